@@ -1,0 +1,47 @@
+#pragma once
+// Input from a script: tests and headless runs queue touches, keys and tilt per frame.
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "platform/input/input.h"
+
+namespace kestrova {
+
+class ScriptedInput : public InputSource {
+ public:
+  // A finger: pressed at a point, moved, released. Phases follow frame by frame
+  // (Began, then Moved or Stationary each frame, then Ended for one frame).
+  void TouchDown(int fingerId, Vector2 position);
+  void TouchMove(int fingerId, Vector2 position);
+  void TouchUp(int fingerId);
+  void Tap(Vector2 position, int fingerId = 0);  // down this frame, up the next
+
+  void KeyDown(KeyCode key);
+  void KeyUp(KeyCode key);
+  void PressKey(KeyCode key);  // down this frame, up the next
+  void SetAcceleration(Vector3 a) { acceleration_ = a; }
+  void SetScreen(int width, int height) { width_ = width, height_ = height; }
+  // Runs at the start of the given frame (Time::frameCount), before the state is filled.
+  void At(long long frame, std::function<void(ScriptedInput&)> action);
+
+ protected:
+  void Fill(Input& input) override;
+
+ private:
+  struct Finger {
+    Vector2 position, previous;
+    TouchPhase phase = TouchPhase::Began;
+    bool releasePending = false, moved = false;
+  };
+  std::map<int, Finger> fingers_;
+  std::map<int, bool> releaseNextFrame_;
+  std::map<KeyCode, bool> keys_;
+  std::vector<KeyCode> releaseKeysNextFrame_;
+  std::multimap<long long, std::function<void(ScriptedInput&)>> actions_;
+  Vector3 acceleration_{0, 0, -1};
+  int width_ = 1280, height_ = 720;
+};
+
+}  // namespace kestrova
