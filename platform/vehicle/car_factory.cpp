@@ -1,0 +1,27 @@
+#include "platform/vehicle/car_factory.h"
+
+#include "platform/physics/layer_mask.h"
+
+namespace kestrova {
+
+CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaternion rotation, std::string name) {
+  GameObject* car = GameObject::Create(std::move(name));
+  car->layer = LayerMask::NameToLayer("Car");
+  car->transform().SetPositionAndRotation(position, rotation);
+  auto* body = car->AddComponent<BoxCollider>();
+  body->size = tuning.chassisSize;
+  // The chassis clears the ground by a little less than the wheel radius.
+  body->center = {0, tuning.wheelRadius * 0.6f + tuning.chassisSize.y * 0.5f, 0};
+  auto* rb = car->AddComponent<Rigidbody>();
+  rb->SetMass(tuning.mass);
+  rb->SetCenterOfMass({0, tuning.centerOfMassHeight, 0});
+  rb->SetAngularDrag(0.1f);
+  GameObject* hood = GameObject::Create("Hood Camera");
+  hood->transform().SetParent(&car->transform(), false);
+  hood->transform().SetLocalPosition({0, tuning.chassisSize.y + tuning.wheelRadius * 0.6f, tuning.chassisSize.z * 0.1f});
+  auto* controller = car->AddComponent<CarController>(tuning);
+  controller->hoodCamera = hood;
+  return controller;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,14 @@
+#pragma once
+// A drivable car from a tuning: the root carries the Rigidbody, the chassis BoxCollider (on the
+// "Car" layer) and the CarController; a "Hood Camera" child marks the hood view.
+
+#include <string>
+
+#include "platform/vehicle/car_controller.h"
+
+namespace kestrova {
+
+CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaternion rotation = {},
+                         std::string name = "Car");
+
+}  // namespace kestrova

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/vehicle/vehicle_tuning.h"
+#include "tests/support/test_world.h"
+
+namespace kestrova {
+namespace {
+
+TEST(VehicleTuning, RefusesBadFilesNamingTheField) {
+  struct Case { const char* text; const char* field; };
+  for (Case c : {Case{"{\"mass\": -3}", "mass"}, Case{"{\"mass\": 0}", "mass"}, Case{"{\"gears\": []}", "gears"},
+                 Case{"{\"gears\": [1.0, 2.0]}", "gears"}, Case{"{\"topSpeed\": \"fast\"}", "topSpeed"},
+                 Case{"{\"grip\": 99}", "grip"}, Case{"{\"torqueCurve\": [[1000, 200]]}", "torqueCurve"},
+                 Case{"{\"drive\": \"sideways\"}", "drive"}, Case{"{\"maxRpm\": 800, \"idleRpm\": 900}", "maxRpm"},
+                 Case{"{\"carCode\": \"../x\"}", "carCode"}}) {
+    const VehicleTuningResult r = ParseVehicleTuning(c.text, "cars/x.json");
+    EXPECT_FALSE(r.tuning) << c.text;
+    EXPECT_NE(r.error.find("cars/x.json"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(std::string("\"") + c.field + "\""), std::string::npos) << r.error;
+  }
+  EXPECT_NE(ParseVehicleTuning("{ nope", "a.json").error.find("not valid JSON"), std::string::npos);
+}
+
+TEST(VehicleTuning, ReadsFieldsAndKeepsDefaults) {
+  const VehicleTuningResult r = ParseVehicleTuning(R"({"carCode": "Q17", "mass": 1100, "gears": [3.0, 2.0, 1.0],
+      "drive": "all", "chassisSize": [1.7, 1.3, 4.0]})", "q17.json");
+  ASSERT_TRUE(r.tuning) << r.error;
+  EXPECT_EQ(r.tuning->carCode, "Q17");
+  EXPECT_EQ(r.tuning->mass, 1100);
+  EXPECT_EQ(r.tuning->gears.size(), 3u);
+  EXPECT_EQ(r.tuning->drive, DriveWheels::All);
+  EXPECT_EQ(r.tuning->topSpeed, VehicleTuning{}.topSpeed);
+}
+
+TEST(VehicleTuning, EveryShippedTuningLoads) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(VehicleDataFolder())) {
+    const VehicleTuningResult r = LoadVehicleTuning(e.path().string());
+    EXPECT_TRUE(r.tuning) << r.error;
+    if (r.tuning) EXPECT_EQ(r.tuning->carCode, e.path().stem().string());
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(TuningForCar("default").carCode, "default");
+  EXPECT_EQ(TuningForCar("NO_SUCH_CAR").carCode, "default");
+}
+
+}  // namespace
+}  // namespace kestrova
