@@ -1,22 +1,40 @@
 // One physics step with N raycast-vehicle cars on a mesh road: through our layer (sync, step,
-// write-back, contact reports, engine and gearbox) and the same scene in bare Bullet.
+// write-back, contact reports, components, engine and gearbox) and the same scene in bare Bullet
+// (the same shapes, masses, wheels and road, each car driven by the same drivetrain and vehicle
+// dynamics at the same cruise, with no engine objects around it). Before timing, both scenes run 200 steps and their
+// cars must stand within a few centimetres of each other, or the comparison is not of the same
+// scene and a warning says so. OurLayer reports `ratio`, its time per step over bare Bullet's.
 #include <benchmark/benchmark.h>
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
+#include "platform/vehicle/drivetrain.h"
+#include "platform/vehicle/vehicle_dynamics.h"
 
 namespace kestrova {
 namespace {
 
-constexpr float kHalf = 1500;
+using vehicle_detail::VehicleDynamics;
+using vehicle_detail::WheelCommand;
+
+constexpr float kHalf = 20000;  // wide enough that no car leaves it while timed
 constexpr int kGrid = 120;  // quads per side: a road mesh of 28 800 triangles
+constexpr float kStep = 0.02f;
+constexpr float kCruise = 10;  // m/s held by every car
+
+// The throttle each car's driver gives for its forward speed, in both scenes.
+float CruiseThrottle(float forwardSpeed) { return Mathf::Clamp01((kCruise - forwardSpeed) * 0.5f); }
+constexpr int kCheckSteps = 200;
+constexpr float kAgreement = 0.05f;  // m
 
 MeshPtr RoadMesh() {
   auto m = std::make_shared<Mesh>();
@@ -31,93 +49,175 @@ MeshPtr RoadMesh() {
   return m;
 }
 
-Vector3 Slot(int i) { return {static_cast<float>((i % 10) * 6 - 27), 0.3f, static_cast<float>((i / 10) * 12 - 1200)}; }
+Vector3 Slot(int i) { return {static_cast<float>((i % 10) * 6 - 27), 0.3f, static_cast<float>((i / 10) * 12 - 60)}; }
+
+struct OurScene {
+  Engine engine;
+  PhysicsWorld physics{engine};
+  std::vector<CarController*> cars;
+
+  OurScene(const VehicleTuning& t, int n) {
+    GameObject* road = GameObject::Create("Road");
+    road->layer = LayerMask::NameToLayer("Road");
+    road->AddComponent<MeshCollider>()->sharedMesh = RoadMesh();
+    for (int i = 0; i < n; ++i) {
+      CarController* c = CreateCar(t, Slot(i));
+      c->GetComponent<Rigidbody>()->SetAngularDrag(0);
+      cars.push_back(c);
+    }
+    for (CarController* c : cars) c->FixedUpdate();  // build the vehicles as the first frame would
+  }
+  void Step() {
+    for (CarController* c : cars) c->throttleInput = CruiseThrottle(c->forwardSpeed() / 3.6f);
+    physics.FixedStep(kStep);
+  }
+  Vector3 CarCentre(int i) const { return cars[i]->GetComponent<Rigidbody>()->worldCenterOfMass(); }
+};
+
+struct BareScene {
+  struct Car {
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<vehicle_detail::WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    Drivetrain drivetrain;
+    VehicleDynamics dynamics;
+    explicit Car(const VehicleTuning& t) : drivetrain(t) {}
+  };
+
+  const VehicleTuning tuning;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  MeshPtr mesh = RoadMesh();
+  std::vector<btScalar> verts;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> roadShape;
+  btCollisionObject road;
+  btBoxShape chassisBox;
+  btCompoundShape chassis{false, 1};
+  btRaycastVehicle::btVehicleTuning wheelTuning;
+  std::vector<std::unique_ptr<Car>> cars;
+
+  static btVector3 HalfExtents(const VehicleTuning& t) {
+    return btVector3(t.chassisSize.x, t.chassisSize.y, t.chassisSize.z) * 0.5f;
+  }
+
+  BareScene(const VehicleTuning& t, int n)
+      : tuning(t), chassisBox(HalfExtents(t)), wheelTuning(vehicle_detail::BulletTuning(t)) {
+    world.setGravity({0, -9.81f, 0});
+    // Cars move at the start of each step, before gravity and the solve, as in our layer.
+    world.setInternalTickCallback(&BareScene::BeforeStep, this, true);
+    for (const Vector3& v : mesh->vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+    indices.assign(mesh->triangles.begin(), mesh->triangles.end());
+    array = std::make_unique<btTriangleIndexVertexArray>(mesh->triangleCount(), indices.data(), 3 * sizeof(int),
+                                                         mesh->vertexCount(), verts.data(), 3 * sizeof(btScalar));
+    roadShape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+    road.setCollisionShape(roadShape.get());
+    world.addCollisionObject(&road);
+
+    // The chassis box as CreateCar places it, in the frame of the centre of mass.
+    const Vector3 com{0, t.centerOfMassHeight, 0};
+    chassis.addChildShape(btTransform(btQuaternion::getIdentity(),
+                                      {0, t.wheelRadius * 0.6f + t.chassisSize.y * 0.5f - com.y, 0}),
+                          &chassisBox);
+    btVector3 inertia;
+    chassis.calculateLocalInertia(t.mass, inertia);
+    for (int i = 0; i < n; ++i) {
+      auto c = std::make_unique<Car>(t);
+      const Vector3 p = Slot(i) + com;
+      c->body = std::make_unique<btRigidBody>(t.mass, nullptr, &chassis, inertia);
+      c->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+      c->body->setActivationState(DISABLE_DEACTIVATION);
+      world.addRigidBody(c->body.get());
+      c->raycaster = std::make_unique<vehicle_detail::WheelRaycaster>(world, *c->body);
+      c->vehicle = std::make_unique<btRaycastVehicle>(wheelTuning, c->body.get(), c->raycaster.get());
+      vehicle_detail::AddWheels(*c->vehicle, wheelTuning, t, com);
+      cars.push_back(std::move(c));
+    }
+  }
+
+  ~BareScene() {
+    for (auto& c : cars) world.removeRigidBody(c->body.get());
+    world.removeCollisionObject(&road);
+  }
+
+  static void BeforeStep(btDynamicsWorld* w, btScalar dt) {
+    auto& scene = *static_cast<BareScene*>(w->getWorldUserInfo());
+    for (auto& c : scene.cars) {
+      const float forwardSpeed = c->body->getLinearVelocity().dot(c->body->getWorldTransform().getBasis().getColumn(2));
+      WheelCommand command;
+      command.driveForce = c->drivetrain.Update(forwardSpeed, CruiseThrottle(forwardSpeed), 1, dt);
+      c->dynamics.Step(*c->vehicle, *c->body, scene.tuning, c->drivetrain.dragCoefficient(), command, dt);
+    }
+  }
+
+  void Step() { world.stepSimulation(kStep, 1, kStep); }
+  Vector3 CarCentre(int i) const {
+    const btVector3 p = cars[i]->body->getCenterOfMassPosition();
+    return {p.x(), p.y(), p.z()};
+  }
+};
+
+// Runs both scenes side by side and returns the largest distance between matching cars.
+float Disagreement(OurScene& ours, BareScene& bare, int n) {
+  for (int s = 0; s < kCheckSteps; ++s) {
+    ours.Step();
+    bare.Step();
+  }
+  float worst = 0;
+  for (int i = 0; i < n; ++i) worst = std::max(worst, Vector3::Distance(ours.CarCentre(i), bare.CarCentre(i)));
+  if (worst > kAgreement)
+    std::fprintf(stderr, "warning: with %d cars the bare Bullet scene drifts %.3f m from ours after %d steps; "
+                 "the ratio does not compare the same scene\n", n, worst, kCheckSteps);
+  return worst;
+}
+
+std::map<int, double>& BareSecondsPerStep() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+template <class Scene>
+double TimeSteps(benchmark::State& state, Scene& scene) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) scene.Step();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return state.iterations() > 0 ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+}
+
+void BareBullet(benchmark::State& state) {
+  Log::SetConsoleLevel(LogLevel::Error);
+  const int n = static_cast<int>(state.range(0));
+  const VehicleTuning t;
+  auto ours = std::make_unique<OurScene>(t, n);
+  BareScene bare(t, n);
+  state.counters["drift_m"] = Disagreement(*ours, bare, n);
+  ours.reset();
+  BareSecondsPerStep()[n] = TimeSteps(state, bare);
+  state.counters["cars"] = n;
+}
 
 void OurLayer(benchmark::State& state) {
   Log::SetConsoleLevel(LogLevel::Error);
-  Engine engine;
-  PhysicsWorld physics(engine);
-  GameObject* road = GameObject::Create("Road");
-  road->layer = LayerMask::NameToLayer("Road");
-  road->AddComponent<MeshCollider>()->sharedMesh = RoadMesh();
-  const VehicleTuning tuning;
-  std::vector<CarController*> cars;
-  for (int i = 0; i < state.range(0); ++i) {
-    CarController* c = CreateCar(tuning, Slot(i));
-    c->throttleInput = 0.3f;
-    cars.push_back(c);
-  }
-  for (CarController* c : cars) c->FixedUpdate();  // build the vehicles as the first frame would
-  for (int i = 0; i < 100; ++i) physics.FixedStep(0.02f);
-  for (auto _ : state) physics.FixedStep(0.02f);
-  state.counters["cars"] = static_cast<double>(state.range(0));
-}
-
-struct BareCar {
-  std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
-};
-
-void BareBullet(benchmark::State& state) {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setGravity({0, -9.81f, 0});
-  const MeshPtr mesh = RoadMesh();
-  std::vector<btScalar> verts;
-  for (const Vector3& v : mesh->vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-  std::vector<int> idx(mesh->triangles.begin(), mesh->triangles.end());
-  btTriangleIndexVertexArray array(mesh->triangleCount(), idx.data(), 3 * sizeof(int), mesh->vertexCount(), verts.data(),
-                                   3 * sizeof(btScalar));
-  btBvhTriangleMeshShape roadShape(&array, true);
-  btCollisionObject roadObject;
-  roadObject.setCollisionShape(&roadShape);
-  world.addCollisionObject(&roadObject);
-
+  const int n = static_cast<int>(state.range(0));
   const VehicleTuning t;
-  btBoxShape chassisBox(btVector3(t.chassisSize.x, t.chassisSize.y, t.chassisSize.z) * 0.5f);
-  btCompoundShape chassis;
-  chassis.addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.wheelRadius * 0.6f + t.chassisSize.y * 0.5f - t.centerOfMassHeight, 0}), &chassisBox);
-  btVector3 inertia;
-  chassis.calculateLocalInertia(t.mass, inertia);
-  btRaycastVehicle::btVehicleTuning tuning;
-  tuning.m_suspensionStiffness = t.suspensionStiffness;
-  tuning.m_frictionSlip = t.grip;
-  tuning.m_maxSuspensionForce = t.mass * 40;
-  std::vector<BareCar> cars(state.range(0));
-  for (int i = 0; i < state.range(0); ++i) {
-    BareCar& c = cars[i];
-    const Vector3 p = Slot(i);
-    c.body = std::make_unique<btRigidBody>(t.mass, nullptr, &chassis, inertia);
-    c.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), {p.x, p.y + t.centerOfMassHeight, p.z}));
-    c.body->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(c.body.get());
-    c.raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
-    c.vehicle = std::make_unique<btRaycastVehicle>(tuning, c.body.get(), c.raycaster.get());
-    c.vehicle->setCoordinateSystem(0, 1, 2);
-    const float y = t.wheelRadius + t.suspensionRestLength - 0.06f - t.centerOfMassHeight;
-    const float hx = t.trackWidth / 2, hz = t.wheelBase / 2;
-    for (int w = 0; w < 4; ++w)
-      c.vehicle->addWheel({w % 2 ? hx : -hx, y, w < 2 ? hz : -hz}, {0, -1, 0}, {-1, 0, 0}, t.suspensionRestLength,
-                          t.wheelRadius, tuning, w < 2);
-    for (int w = 2; w < 4; ++w) c.vehicle->applyEngineForce(1500, w);
-    world.addAction(c.vehicle.get());
+  OurScene ours(t, n);
+  {
+    BareScene bare(t, n);
+    state.counters["drift_m"] = Disagreement(ours, bare, n);
   }
-  for (int i = 0; i < 100; ++i) world.stepSimulation(0.02f, 1, 0.02f);
-  for (auto _ : state) world.stepSimulation(0.02f, 1, 0.02f);
-  for (BareCar& c : cars) {
-    world.removeAction(c.vehicle.get());
-    world.removeRigidBody(c.body.get());
-  }
-  world.removeCollisionObject(&roadObject);
-  state.counters["cars"] = static_cast<double>(state.range(0));
+  const double perStep = TimeSteps(state, ours);
+  state.counters["cars"] = n;
+  if (auto it = BareSecondsPerStep().find(n); it != BareSecondsPerStep().end() && it->second > 0)
+    state.counters["ratio"] = perStep / it->second;
 }
 
-BENCHMARK(OurLayer)->Arg(1)->Arg(2)->Arg(14)->Arg(50)->Unit(benchmark::kMicrosecond);
+// Bare Bullet first, so that each of our rows can be divided by it.
 BENCHMARK(BareBullet)->Arg(1)->Arg(2)->Arg(14)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurLayer)->Arg(1)->Arg(2)->Arg(14)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kestrova

@@ -94,9 +94,16 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics_detail::BodyRecord>> records;
   std::vector<physics_detail::TriggerPair> triggerPairs;   // overlapping after the last step
   std::vector<physics_detail::ContactPair> contactPairs;   // touching after the last step
+  // Actions (vehicles) run at the start of each step, before gravity and the contact solve,
+  // so their impulses are integrated in the step that applies them: the velocity a body
+  // reports between steps is the one it moved with, and a car at rest reads zero.
+  std::vector<btActionInterface*> stepActions;
   float lastStep = 0.02f;
   bool structureDirty = true;
 
+  void AddAction(btActionInterface* a);
+  void RemoveAction(btActionInterface* a);
+  static void BeforeStep(btDynamicsWorld* world, btScalar dt);
   // world_sync.cpp
   void SyncStructure();
   void SyncPoses(float dt);

@@ -77,6 +77,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
   // No randomised solver order and no split impulse heuristics that depend on timing.
   impl_->world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   gContactAddedCallback = CombineMaterials;
+  impl_->world.setInternalTickCallback(&Impl::BeforeStep, impl_.get(), true);
   engine.AddSystem(this);
   for (GameObject* go : engine.LiveObjects()) {
     if (!go->activeInHierarchy()) continue;
@@ -93,7 +94,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : r->colliders)
       if (c) c->record_ = nullptr;
     if (r->rigidbody && r->kind == BodyRecord::Kind::Body) r->rigidbody->record_ = nullptr;
-    for (btActionInterface* a : r->actions) impl_->world.removeAction(a);
+    for (btActionInterface* a : r->actions) impl_->RemoveAction(a);
     if (r->inWorld) {
       if (btRigidBody* b = r->body())
         impl_->world.removeRigidBody(b);
@@ -106,6 +107,17 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+void PhysicsWorld::Impl::AddAction(btActionInterface* a) {
+  if (std::find(stepActions.begin(), stepActions.end(), a) == stepActions.end()) stepActions.push_back(a);
+}
+
+void PhysicsWorld::Impl::RemoveAction(btActionInterface* a) { std::erase(stepActions, a); }
+
+void PhysicsWorld::Impl::BeforeStep(btDynamicsWorld* world, btScalar dt) {
+  auto& impl = *static_cast<Impl*>(world->getWorldUserInfo());
+  for (btActionInterface* a : impl.stepActions) a->updateAction(world, dt);
+}
 
 Vector3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
 

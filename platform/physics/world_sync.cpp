@@ -137,13 +137,13 @@ void PhysicsWorld::Impl::AddRecord(BodyRecord& r) {
   else
     world.addCollisionObject(r.object.get(), group, mask);
   r.inWorld = true;
-  for (btActionInterface* a : r.actions) world.addAction(a);
+  for (btActionInterface* a : r.actions) AddAction(a);
 }
 
 void PhysicsWorld::Impl::RemoveRecord(BodyRecord* r) {
   if (!r) return;
   if (r->inWorld) {
-    for (btActionInterface* a : r->actions) world.removeAction(a);
+    for (btActionInterface* a : r->actions) RemoveAction(a);
     if (btRigidBody* b = r->body())
       world.removeRigidBody(b);
     else
@@ -161,7 +161,7 @@ void PhysicsWorld::Impl::RemoveRecord(BodyRecord* r) {
 
 void PhysicsWorld::Impl::BuildSingle(BodyRecord& r) {
   if (r.inWorld) {
-    for (btActionInterface* a : r.actions) world.removeAction(a);
+    for (btActionInterface* a : r.actions) RemoveAction(a);
     world.removeCollisionObject(r.object.get());
     r.inWorld = false;
   }
@@ -209,7 +209,7 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& r) {
     angular = existing->getAngularVelocity();
   }
   if (r.inWorld) {
-    for (btActionInterface* a : r.actions) world.removeAction(a);
+    for (btActionInterface* a : r.actions) RemoveAction(a);
     world.removeRigidBody(existing);
     r.inWorld = false;
   }

@@ -42,7 +42,7 @@ void CarController::Build() {
   if (!record || !record->body()) return;
   action_ = std::make_unique<VehicleAction>(*this, world->impl().world, *record->body(), *record);
   record->actions.push_back(action_.get());
-  if (record->inWorld) world->impl().world.addAction(action_.get());
+  if (record->inWorld) world->impl().AddAction(action_.get());
 }
 
 void CarController::OnDisable() {
@@ -53,7 +53,7 @@ void CarController::OnDisable() {
     auto& list = record->actions;
     if (std::find(list.begin(), list.end(), action_.get()) != list.end()) {
       std::erase(list, action_.get());
-      if (PhysicsWorld* w = PhysicsWorld::Current(); w && record->inWorld) w->impl().world.removeAction(action_.get());
+      if (PhysicsWorld* w = PhysicsWorld::Current(); w && record->inWorld) w->impl().RemoveAction(action_.get());
     }
   }
   action_.reset();

@@ -1,6 +1,7 @@
 #include "platform/vehicle/car_factory.h"
 
 #include "platform/physics/layer_mask.h"
+#include "platform/vehicle/car_sounds.h"
 
 namespace kestrova {
 
@@ -21,6 +22,7 @@ CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaterni
   hood->transform().SetLocalPosition({0, tuning.chassisSize.y + tuning.wheelRadius * 0.6f, tuning.chassisSize.z * 0.1f});
   auto* controller = car->AddComponent<CarController>(tuning);
   controller->hoodCamera = hood;
+  car->AddComponent<CarSounds>();
   return controller;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A drivable car from a tuning: the root carries the Rigidbody, the chassis BoxCollider (on the
-// "Car" layer) and the CarController; a "Hood Camera" child marks the hood view.
+// "Car" layer), the CarController and its CarSounds; a "Hood Camera" child marks the hood view.
 
 #include <string>
 

@@ -1,24 +1,13 @@
 #pragma once
-// Inside the car: the raycast vehicle and the per-step work done within Bullet's step.
-
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+// Inside the car: the raycast vehicle and the per-step work done at the start of each physics
+// step: the driver's inputs become wheel commands for the vehicle's dynamics.
 
 #include "platform/physics/bullet_world.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/drivetrain.h"
+#include "platform/vehicle/vehicle_dynamics.h"
 
 namespace kestrova::vehicle_detail {
-
-// Wheel rays that see solid ground only: not triggers, not the car's own body.
-class WheelRaycaster : public btVehicleRaycaster {
- public:
-  WheelRaycaster(btDynamicsWorld& world, const btRigidBody& own) : world_(world), own_(own) {}
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
-
- private:
-  btDynamicsWorld& world_;
-  const btRigidBody& own_;
-};
 
 class VehicleAction : public btActionInterface {
  public:
@@ -32,7 +21,7 @@ class VehicleAction : public btActionInterface {
   btRaycastVehicle& vehicle() { return vehicle_; }
   const Drivetrain& drivetrain() const { return drivetrain_; }
   int direction() const { return direction_; }
-  float skid() const { return skid_; }
+  float skid() const { return dynamics_.skid(); }
   void Detach();
 
  private:
@@ -46,11 +35,10 @@ class VehicleAction : public btActionInterface {
   btRaycastVehicle::btVehicleTuning bulletTuning_;
   btRaycastVehicle vehicle_;
   Drivetrain drivetrain_;
+  VehicleDynamics dynamics_;
   int direction_ = 1;
   float reverseTimer_ = 0;
   float steering_ = 0;  // applied steering input after the rate limit
-  float skid_ = 0;
-  float wheelBrake_[4] = {1, 1, 1, 1};  // brake assist factor per wheel
   bool reportedNonFinite_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/device/resources.h"
 #include "platform/log.h"
 
 namespace kestrova {
@@ -25,6 +26,16 @@ float Number(const json& j, const char* field, float fallback, float lo, float h
   if (!std::isfinite(d)) throw Refusal{field, "is not finite"};
   if (d < lo || d > hi) throw Refusal{field, "is out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]"};
   return static_cast<float>(d);
+}
+
+// A clip named relative to the data folder; nothing absolute and no stepping out of it.
+std::string SoundPath(const json& j, const char* field, const std::string& fallback) {
+  if (!j.contains(field)) return fallback;
+  const json& v = j.at(field);
+  if (!v.is_string()) throw Refusal{field, "is not a string"};
+  const std::string path = v.get<std::string>();
+  if (!Resources::IsSafeRelativePath(path)) throw Refusal{field, "is not a relative path inside the data folder"};
+  return path;
 }
 
 VehicleTuning Read(const json& j) {
@@ -96,6 +107,9 @@ VehicleTuning Read(const json& j) {
   t.suspensionDamping = Number(j, "suspensionDamping", t.suspensionDamping, 0, 100);
   t.antiRoll = Number(j, "antiRoll", t.antiRoll, 0, 1e6f);
   t.downforce = Number(j, "downforce", t.downforce, 0, 100);
+  t.engineSound = SoundPath(j, "engineSound", t.engineSound);
+  t.skidSound = SoundPath(j, "skidSound", t.skidSound);
+  t.crashSound = SoundPath(j, "crashSound", t.crashSound);
   return t;
 }
 

@@ -50,6 +50,10 @@ struct VehicleTuning {
   float suspensionDamping = 4.0f;
   float antiRoll = 6000;           // N per unit of travel difference across an axle
   float downforce = 0.9f;          // N per (m/s)²
+  // Sounds: clips under the data folder, played on the effects group.
+  std::string engineSound = "audio/engine_loop.wav";  // a seamless loop, played at its pitch at idle
+  std::string skidSound = "audio/tyre_skid.wav";      // a loop
+  std::string crashSound = "audio/crash.wav";         // a one-shot
 };
 
 struct VehicleTuningResult {

@@ -117,6 +117,23 @@ TEST(CarDriving, HoldingBrakeAtAStandstillDrivesBackwards) {
   }
 }
 
+TEST(CarDriving, SettlesAtRestWithoutInput) {
+  // Placed on its wheels or dropped onto them, a car left alone comes to rest within 2 s and
+  // stays there: the speed it reports is the speed it moves with.
+  struct Case { const char* code; float dropHeight; };
+  for (Case c : {Case{"default", 0}, Case{"default", 0.3f}, Case{"Q17", 0.5f}}) {
+    DrivingScene s;
+    CarController* car = CreateCar(TuningForCar(c.code), {0, c.dropHeight, 0});
+    s.Steps(1);  // a car that has not stepped yet reads zero
+    EXPECT_GE(s.Until([&] { return car->speed() < 0.1f; }, 2.0f), 0) << c.code << " " << c.dropHeight;
+    s.Steps(25);
+    float worst = 0;
+    for (int i = 0; i < 100; ++i, s.Steps(1)) worst = std::max(worst, car->speed());
+    EXPECT_LT(worst, 0.1f) << c.code << " " << c.dropHeight;
+    EXPECT_NEAR(car->transform().position().y, 0, 0.02f) << c.code;
+  }
+}
+
 TEST(CarDriving, NonFiniteInputsAreClampedAndLoggedOnce) {
   DrivingScene s;
   CarController* car = CreateCar(TuningForCar("default"), {0, 0.3f, 0});

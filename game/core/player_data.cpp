@@ -1,0 +1,245 @@
+#include "game/core/player_data.h"
+
+#include <algorithm>
+
+#include "game/core/car_custo.h"
+#include "game/core/developer_switches.h"
+#include "game/core/game_manager.h"
+#include "game/core/loc_manager.h"
+#include "game/core/math_utils.h"
+#include "game/core/race_outcome.h"
+#include "platform/analytics.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/native_services.h"
+
+namespace kestrova {
+
+namespace {
+constexpr float kShortestCredibleTime = 30;  // seconds; a faster run is a bug or cheating
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+}  // namespace
+
+void PlayerData::Awake() {
+  if (!RegisterSingleton(this)) return;
+  KeepAcrossScenes(gameObject());
+  if (CloudStore* c = cloud()) {
+    cloudListenedTo_ = c;
+    cloudReadyListener_ = c->AddReadyListener([](bool success) {
+      Log::Info(success ? "Successfully synchronised in-memory keys and values."
+                        : "Failed to synchronise in-memory keys and values.");
+    });
+    c->Initialize();
+  }
+  remoteUpdated_ = RemoteSettings::updated().Subscribe([this] { HandleRemoteUpdate(); });
+}
+
+void PlayerData::Start() {
+  Load();
+  HandleRemoteUpdate();
+}
+
+void PlayerData::OnDestroy() {
+  if (cloudListenedTo_ && NativeServices::Current().cloudStore == cloudListenedTo_)
+    cloudListenedTo_->RemoveReadyListener(cloudReadyListener_);
+  cloudListenedTo_ = nullptr;
+}
+
+void PlayerData::Load() {
+  std::string language = GetString("LanguageCode", "");
+  if (language.empty()) language = LanguageCodeForSystem();
+  Localization::Instance().SetLanguage(language);
+
+  GameManager* gm = GameManager::instance();
+  const std::vector<const CarDefinition*> noCars;
+  const auto& cars = gm ? gm->validCarDef : noCars;
+  if (!gm) Log::Error("No game manager: the profile loads no cars");
+  Log::Info("Loading from " + std::to_string(cars.size()) + " definitions");
+  unlockedCars.clear();
+  for (const CarDefinition* car : cars) {
+    if (!car) continue;
+    const std::string& id = car->ID;
+    const std::vector<std::string> noDefaults;
+    const auto& defaults = gParams ? gParams->defaultUnlockedCarIDs : noDefaults;
+    auto defaultPos = std::find(defaults.begin(), defaults.end(), id);
+    if (HasKey(id)) {
+      Log::Info("Adding to unlocked cars " + id);
+      unlockedCars.emplace_back(id);
+    } else if (defaultPos != defaults.end()) {
+      SetString(id, "OWNED");
+      SetInt(id + "_COLOR", 0);
+      SetInt(id + "_POS", static_cast<std::int32_t>(defaultPos - defaults.begin()));
+      unlockedCars.emplace_back(id);
+    }
+    totalChallenges += static_cast<std::int32_t>(car->challenges.size());
+    for (const ChallengeDefinition* challenge : car->challenges) {
+      float best = GetFloat(challenge->name, 0);
+      if (best > 0 && !challengeScores.count(challenge->name)) {
+        challengeScores[challenge->name] = best;
+        if (GetInt(challenge->name + "_completed", 0) == 1) {
+          completedChallenges += 1;
+          challengeCompletion.push_back(challenge->name);
+        }
+      }
+    }
+  }
+  totalPoints = GetInt("Points", 0);
+  PopulateUnlockedItems();
+  ApplyControlSettings(GetInt("ControlMode", 1));
+  steeringWheelInputMult = GetFloat("SteeringWheelSensi", 1.5f);
+  minSteerAngleForGasDim = GetFloat("MinSteerAngleForGasDim", 10);
+  gasCoeffAtMaxSteerAngle = GetFloat("GasCoeffAtMaxSteerAngle", 0.5f);
+}
+
+void PlayerData::PopulateUnlockedItems() {
+  unlockedItems.clear();
+  unlockedColors.clear();
+  if (!gParams) return;
+  for (const Unlock& unlock : gParams->unlocks) {
+    if (unlock.totalPointsToUnlock > totalPoints) break;
+    unlockedItems.push_back(unlock.unlockID);
+    if (unlock.unlockID.find('_') == std::string::npos) unlockedColors.push_back(unlock.unlockID);
+  }
+}
+
+bool PlayerData::IsIDUnlocked(const std::string& ID) const { return Contains(unlockedItems, ID); }
+
+bool PlayerData::IsChallengeCompleted(const ChallengeDefinition& challenge) const {
+  return Contains(challengeCompletion, challenge.name);
+}
+
+void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float score, bool timeValue) {
+  const std::string& name = challenge.name;
+  Log::Info("Challenge ended, setting score " + FloatText(score) + " to challenge " + name);
+  bool completedBefore = IsChallengeCompleted(challenge);
+  if (timeValue && score < kShortestCredibleTime) {
+    Log::Error("This score is a time of under 30 seconds, it is either a bug or cheating; ignore it.");
+    return;
+  }
+  if (!challengeScores.count(name)) {
+    Log::Info("Setting as new high score for this challenge");
+    challengeScores[name] = score;
+    SetFloat(name, score);
+  }
+  float best = challengeScores[name];
+  bool better = challenge.higherScoreIsBetter ? score >= best : score <= best;
+  bool won = RaceOutcome::playerVictory();
+  if (better) {
+    Log::Info("Setting as better score for this challenge");
+    if (won) onHighScoreEvent.Invoke();
+    challengeScores[name] = score;
+    SetFloat(name, score);
+  }
+  if (!completedBefore && won && !Contains(challengeCompletion, name)) {
+    challengeCompletion.push_back(name);
+    SetInt(name + "_completed", 1);
+    Log::Info("Challenge newly completed !");
+    AddPoints(challenge.pointsOnCompletion);
+  }
+  if (const DeveloperSwitches* dev = DeveloperSwitches::Current(); dev && dev->AlwaysCreateGhost())
+    onGhostRecordEvent.Invoke();
+  if (GetInt("leaderboardPrivacy", 0) != 1) ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score);
+}
+
+void PlayerData::AddPoints(std::int32_t amount) {
+  bool bonusBefore = IsIDUnlocked("Bonus_Car");
+  std::size_t colorsBefore = unlockedColors.size();
+  totalPoints += amount;
+  completedChallenges += 1;
+  SetInt("Points", totalPoints);
+  PopulateUnlockedItems();
+  if (unlockedColors.size() > colorsBefore) colorJustUnlocked = true;
+  if (!bonusBefore && IsIDUnlocked("Bonus_Car")) UnlockBonusCar();
+}
+
+void PlayerData::UnlockBonusCar() {
+  Log::Info("Bonus Car Unlocked");
+  GameManager* gm = GameManager::instance();
+  if (!gm || !gParams) {
+    Log::Error("No game manager to place the bonus car");
+    return;
+  }
+  gm->carScanned = gParams->bonusCarID;
+  gm->ValidateCarScanned(static_cast<int>(gParams->defaultUnlockedCarIDs.size()));
+  velisaJustUnlocked = true;
+}
+
+void PlayerData::HandleRemoteUpdate() {
+  Log::Info("Remote Settings Updated");
+  carUnlockDate.clear();
+  const std::string suffix = "_Unlock_" + GetString("Country", "BE");
+  for (const std::string& key : RemoteSettings::GetKeys()) {
+    if (key.find(suffix) == std::string::npos) continue;
+    std::string code = key.substr(0, key.size() - suffix.size());
+    std::string value = RemoteSettings::GetString(key);
+    std::optional<DateTime> date = ParseUsDateTime(value);
+    if (!date) {
+      // The dates read so far stay; the rest waits for a corrected update.
+      Log::Error("Remote date of " + key + " does not parse: \"" + value + "\"");
+      return;
+    }
+    carUnlockDate[code] = *date;
+  }
+}
+
+float PlayerData::GetChallengeScore() const {
+  GameManager* gm = GameManager::instance();
+  if (!gm || gm->challengeSelectedIndex < 0 ||
+      gm->challengeSelectedIndex >= static_cast<int>(gm->validChallenges.size())) {
+    Log::Error("No selected challenge");
+    return -1;
+  }
+  return GetChallengeScore(gm->SelectedChallenge(), gm->SelectedCar());
+}
+
+float PlayerData::GetChallengeScore(const ChallengeDefinition& challenge, const CarCusto* car) const {
+  if (!car) {
+    Log::Error("Null car");
+    return -1;
+  }
+  if (!car->carDefRef) {
+    Log::Error("Null car def");
+    return -1;
+  }
+  auto it = challengeScores.find(challenge.name);
+  return it == challengeScores.end() ? -1 : it->second;
+}
+
+std::string PlayerData::GetFormattedChallengeScore(const ChallengeDefinition& challenge, const CarCusto* car) const {
+  float score = GetChallengeScore(challenge, car);
+  switch (challenge.type) {
+    case ChallengeType::RACE:
+    case ChallengeType::TIME_ATTACK:
+    case ChallengeType::DELIVERY: return TimeText(score);
+    case ChallengeType::TOP_SPEED: return FixedText(score, 1) + " KMH";
+    case ChallengeType::TEST_DRIVE: return FloatText(score);
+  }
+  return FloatText(score);
+}
+
+void PlayerData::SetBrakeAssist(float newValue) { SetFloat("BrakeAssist", newValue); }
+void PlayerData::SetSteerAssist(float newValue) { SetFloat("SteerAssist", newValue); }
+
+void PlayerData::ReportScoreToLeaderboard(const std::string& leaderboardID, float score) {
+  Leaderboards* boards = NativeServices::Current().leaderboards;
+  if (!boards) {
+    Log::Warning("No leaderboards service: score for " + leaderboardID + " not reported");
+    return;
+  }
+  auto value = static_cast<std::int64_t>(score);  // truncated
+  boards->ReportScore(leaderboardID, value, [leaderboardID, value](const std::string& error) {
+    if (error.empty()) {
+      Log::Info("Request to report score to leaderboard with GID= " + leaderboardID + " finished successfully.");
+      Log::Info("New score= " + std::to_string(value) + ".");
+    } else {
+      Log::Info("Request to report score to leaderboard with GID= " + leaderboardID + " failed.");
+      Log::Info("Error= " + error + ".");
+    }
+  });
+}
+
+}  // namespace kestrova

@@ -1,0 +1,209 @@
+#include "game/scenes/track/track_scene_builder.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "game/scenes/track/track_mesh_set.h"
+#include "game/scenes/track/track_variants.h"
+#include "game/track/brake_zone.h"
+#include "game/track/race_track_manager.h"
+#include "game/scenes/models/scenery.h"
+#include "game/scenes/models/shapes.h"
+#include "game/scenes/track/track_scenery.h"
+#include "game/track/waypoints_container.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scenes.h"
+
+namespace kestrova {
+
+namespace {
+
+// Tags the developer scenery switches look for.
+const char* SceneryTag(const std::string& kind) {
+  if (kind == "trees") return "Vegetation";
+  if (kind == "rocks" || kind == "cliff") return "Rocks";
+  return "Extra";
+}
+
+GameObject* Child(Transform& parent, const std::string& name) {
+  GameObject* go = GameObject::Create(name);
+  go->transform().SetParent(&parent, false);
+  return go;
+}
+
+void AddMesh(GameObject& go, MeshPtr mesh, Color colour, bool collider) {
+  go.AddComponent<MeshRenderer>(mesh, MakeMaterial(go.name, colour));
+  if (collider) go.AddComponent<MeshCollider>()->sharedMesh = std::move(mesh);
+}
+
+Prefab VariantTemplate(std::shared_ptr<const TrackSceneData> data, size_t index) {
+  return Prefab(data->variants[index].name, [data, index](GameObject& root) {
+    const TrackChainFile& file = data->variants[index];
+    auto* manager = root.AddComponent<RaceTrackManager>();
+    static_cast<RaceTrackChain&>(*manager) = file.chain;
+    auto* waypoints = root.AddComponent<WaypointsContainer>();
+    waypoints->mode = file.waypoints.mode;
+    waypoints->preferredNodeIndex = file.waypoints.preferredNodeIndex;
+    // A test drive's brake zones come and go with its track model.
+    for (const TrackBrakeZoneEntry& z : data->layout.brakeZones) {
+      if (z.variant != file.name) continue;
+      GameObject* zone = Child(root.transform(), "BrakeZone " + std::to_string(z.interfaceIndex));
+      zone->transform().SetPosition(z.position);
+      zone->transform().SetRotation(Quaternion::AngleAxis(z.yawDegrees, Vector3::up()));
+      auto* box = zone->AddComponent<BoxCollider>();
+      box->isTrigger = true;
+      box->size = z.size;
+      zone->AddComponent<BrakeZone>()->targetSpeed = z.targetSpeed;
+    }
+  });
+}
+
+Mesh StartLineMesh(const TrackInterface& ti) {
+  Mesh mesh;
+  mesh.name = "Start line";
+  Vector3 lift = ti.up() * 0.02f, along = ti.look() * 0.6f;
+  mesh.vertices = {ti.leftWallNode() - along + lift, ti.rightWallNode() - along + lift, ti.leftWallNode() + along + lift,
+                   ti.rightWallNode() + along + lift};
+  mesh.normals.assign(4, ti.up());
+  mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  mesh.triangles = {0, 2, 3, 0, 3, 1};
+  return mesh;
+}
+
+std::string ReadText(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream text;
+  if (ok) text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const std::string& scene) {
+  auto data = std::make_shared<TrackSceneData>();
+  const std::string layoutPath = dataDir + "/tracks/" + scene + ".json";
+  bool readable = false;
+  std::string text = ReadText(layoutPath, readable);
+  if (!readable) {
+    data->error = layoutPath + ": cannot be read";
+    return data;
+  }
+  TrackSceneLayoutResult layout = ParseTrackSceneLayout(text, layoutPath);
+  if (!layout.ok) {
+    data->error = layout.error;
+    return data;
+  }
+  data->layout = std::move(layout.layout);
+  const TrackChainFile* road = nullptr;
+  for (const TrackVariantEntry& v : data->layout.variants) {
+    TrackChainLoadResult chain = LoadTrackChainFile(dataDir + "/" + v.chain);
+    if (!chain.ok) {
+      data->error = chain.error;
+      return data;
+    }
+    data->variants.push_back(std::move(chain.file));
+  }
+  for (size_t i = 0; i < data->variants.size(); ++i)
+    if (data->layout.variants[i].name == data->layout.roadVariant) road = &data->variants[i];
+  TrackMeshOptions options;
+  options.interfacesPerPiece = data->layout.interfacesPerPortion;
+  data->pieces = BuildTrackPieces(road->chain, options);
+  data->ground = BuildGroundMesh(road->chain, options.groundMargin, options.groundDrop);
+  for (const TrackSceneryRange& range : data->layout.scenery)
+    data->scenery.emplace_back(range.kind, BuildSceneryMesh(road->chain, range));
+  return data;
+}
+
+void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> data) {
+  // The steps may run over several frames; each finds the scene's root through this.
+  auto track = std::make_shared<Ref<GameObject>>();
+  build.AddStep([data, track] {
+    GameObject* root = GameObject::Create("Track");
+    *track = root;
+    auto* variants = root->AddComponent<TrackVariants>();
+    for (size_t i = 0; i < data->variants.size(); ++i) variants->templates.push_back(VariantTemplate(data, i));
+    // The scene's own track model until a race launch puts the challenge's variant in its place.
+    Instantiate(*variants->Find(data->layout.roadVariant));
+  });
+  build.AddStep([data, track] {
+    GameObject* root = track->get();
+    if (!root) return;
+    auto* meshes = root->AddComponent<TrackMeshes>();
+    GameObject* roadParent = Child(root->transform(), "Road");
+    for (const TrackMeshPiece& piece : data->pieces) {
+      std::string range = std::to_string(piece.firstSection) + "-" + std::to_string(piece.lastSection);
+      auto road = std::make_shared<const Mesh>(piece.road);
+      auto walls = std::make_shared<const Mesh>(piece.walls);
+      GameObject* roadGo = Child(roadParent->transform(), "Road " + range);
+      roadGo->tag = "Road";
+      AddMesh(*roadGo, road, Color{0.22f, 0.22f, 0.24f, 1}, true);
+      GameObject* wallGo = Child(roadParent->transform(), "Walls " + range);
+      wallGo->tag = "RoadSide";
+      AddMesh(*wallGo, walls, Color{0.85f, 0.85f, 0.82f, 1}, true);
+      meshes->pieces.push_back({piece.firstSection, piece.lastSection, road, walls});
+    }
+    meshes->ground = std::make_shared<const Mesh>(data->ground);
+    AddMesh(*Child(root->transform(), "Ground"), meshes->ground, Color{0.3f, 0.45f, 0.25f, 1}, true);
+  });
+  build.AddStep([data, track] {
+    GameObject* root = track->get();
+    if (!root) return;
+    auto* meshes = root->GetComponent<TrackMeshes>();
+    GameObject* sceneryParent = Child(root->transform(), "Scenery");
+    bool coast = data->layout.scene.find("Coast") != std::string::npos;
+    models::ApplySky(coast ? models::SkyLook::Coast : models::SkyLook::Circuit);
+    models::BuildSun()->transform().SetParent(&root->transform());
+    for (size_t i = 0; i < data->scenery.size(); ++i) {
+      const auto& [kind, mesh] = data->scenery[i];
+      auto shared = std::make_shared<const Mesh>(mesh);
+      GameObject* go = Child(sceneryParent->transform(), mesh.name);
+      go->tag = SceneryTag(kind);
+      AddMesh(*go, shared, SceneryColor(kind), kind == "tunnel" || kind == "cliff");
+      meshes->scenery.push_back(shared);
+    }
+  });
+  build.AddStep([data, track] {
+    GameObject* root = track->get();
+    if (!root) return;
+    const RaceTrackChain* road = nullptr;
+    for (const TrackChainFile& f : data->variants)
+      if (f.name == data->layout.roadVariant) road = &f.chain;
+    // Five start lines in the order A (and any other), B, C, D, C reversed.
+    GameObject* lines = Child(root->transform(), "StartLines");
+    const char* slots[5] = {"StartLine_A", "StartLine_B", "StartLine_C", "StartLine_D", "StartLine_CRev"};
+    for (int slot = 0; slot < 5; ++slot) {
+      const RaceTrackChain* chain = road;
+      int at = 0;
+      for (size_t i = 0; i < data->variants.size(); ++i)
+        if (data->layout.variants[i].startLineIndex == slot) {
+          chain = &data->variants[i].chain;
+          at = data->layout.variants[i].startInterface;
+          break;
+        }
+      GameObject* line = Child(lines->transform(), slots[slot]);
+      AddMesh(*line, std::make_shared<const Mesh>(StartLineMesh(*chain->GetInterface(at))), Color::white(), false);
+    }
+    GameObject* blocks = Child(root->transform(), "Blockers_Race");
+    GameObject* colliders = Child(root->transform(), "BlockersColliderParent");
+    for (size_t i = 0; i < data->layout.roadBlocks.size(); ++i) {
+      const TrackRoadBlock& b = data->layout.roadBlocks[i];
+      Quaternion yaw = Quaternion::AngleAxis(b.yawDegrees, Vector3::up());
+      Mesh box;
+      box.name = "Road block";
+      models::AppendBox(box, Vector3::zero(), b.size * 0.5f, Color::white());
+      GameObject* visible = Child(blocks->transform(), "Block " + std::to_string(i));
+      visible->transform().SetPosition(b.position);
+      visible->transform().SetRotation(yaw);
+      AddMesh(*visible, std::make_shared<const Mesh>(std::move(box)), Color{0.9f, 0.2f, 0.1f, 1}, false);
+      GameObject* solid = Child(colliders->transform(), "BlockCollider " + std::to_string(i));
+      solid->transform().SetPosition(b.position);
+      solid->transform().SetRotation(yaw);
+      solid->AddComponent<BoxCollider>()->size = b.size;
+    }
+  });
+}
+
+}  // namespace kestrova

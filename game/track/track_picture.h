@@ -1,0 +1,21 @@
+#pragma once
+// Top views of a chain, drawn in memory: a check picture with every lane coloured by its
+// speed (red slow, green fast), and the minimap of the loading and selection screens.
+
+#include "game/track/race_track_chain.h"
+#include "platform/rendering/image.h"
+
+namespace kestrova {
+
+// The lane speed range that the picture's colours span, for a legend or a summary.
+struct LaneSpeedRange {
+  float min = 0.0f;
+  float max = 0.0f;
+};
+LaneSpeedRange GetLaneSpeedRange(const RaceTrackChain& chain);
+
+Image DrawTrackPicture(const RaceTrackChain& chain, int size);
+// White road on a clear background, with the start (interface `startInterface`) marked in red.
+Image DrawMinimap(const RaceTrackChain& chain, int size, int startInterface);
+
+}  // namespace kestrova

@@ -1,0 +1,95 @@
+#include "platform/analytics/analytics.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device/application.h"
+#include "platform/device/files.h"
+#include "platform/log.h"
+
+namespace kestrova {
+
+namespace {
+
+struct State {
+  std::mutex mutex;
+  AnalyticsSink* sink = nullptr;
+  std::vector<AnalyticsCapture*> captures;
+};
+
+State& Current() {
+  static State state;
+  return state;
+}
+
+}  // namespace
+
+bool Analytics::Send(AnalyticsEvent event) {
+  auto& state = Current();
+  std::lock_guard lock(state.mutex);
+  for (auto* capture : state.captures) capture->events_.push_back(event);
+  return state.sink && state.sink->Record(event);
+}
+
+bool Analytics::LevelEvent(const char* name, const std::string& levelName, std::optional<double> score) {
+  AnalyticsEvent event{name, {{"level_name", levelName}}};
+  if (score) event.params["score"] = *score;
+  return Send(std::move(event));
+}
+
+JsonLinesAnalyticsSink::JsonLinesAnalyticsSink(std::string path)
+    : path_(path.empty() ? Files::Join(Application::persistentDataPath(), kFileName) : std::move(path)) {}
+
+bool JsonLinesAnalyticsSink::Record(const AnalyticsEvent& event) {
+  nlohmann::json params = nlohmann::json::object();
+  for (const auto& [key, value] : event.params)
+    std::visit([&params, &key = key](const auto& v) { params[key] = v; }, value);
+  auto seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  nlohmann::json line = {{"time", seconds}, {"event", event.name}, {"params", params}};
+  // Replacement keeps a line with bad UTF-8 in a name writable instead of throwing.
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  auto appended = Files::AppendText(path_, text);
+  if (!appended) Log::Error("Analytics event \"" + event.name + "\" not recorded: " + appended.error);
+  return appended.ok;
+}
+
+void Analytics::SetSink(AnalyticsSink* sink) {
+  auto& state = Current();
+  std::lock_guard lock(state.mutex);
+  state.sink = sink;
+}
+
+bool Analytics::LevelStart(const std::string& levelName) { return LevelEvent("level_start", levelName, std::nullopt); }
+bool Analytics::LevelComplete(const std::string& levelName, std::optional<double> score) {
+  return LevelEvent("level_complete", levelName, score);
+}
+bool Analytics::LevelFail(const std::string& levelName, std::optional<double> score) {
+  return LevelEvent("level_fail", levelName, score);
+}
+bool Analytics::LevelQuit(const std::string& levelName, std::optional<double> score) {
+  return LevelEvent("level_quit", levelName, score);
+}
+bool Analytics::CustomEvent(const std::string& name, const AnalyticsParams& params) {
+  return Send(AnalyticsEvent{name, params});
+}
+
+AnalyticsCapture::AnalyticsCapture() {
+  auto& state = Current();
+  std::lock_guard lock(state.mutex);
+  state.captures.push_back(this);
+}
+
+AnalyticsCapture::~AnalyticsCapture() {
+  auto& state = Current();
+  std::lock_guard lock(state.mutex);
+  std::erase(state.captures, this);
+}
+
+int AnalyticsCapture::Count(const std::string& name) const {
+  return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const auto& e) { return e.name == name; }));
+}
+
+}  // namespace kestrova

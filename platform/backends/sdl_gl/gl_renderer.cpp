@@ -1,0 +1,233 @@
+#include "platform/backends/sdl_gl/gl_renderer.h"
+
+#include <cstring>
+
+#include "platform/backends/sdl_gl/gl_shaders.h"
+#include "platform/backends/sdl_gl/sdl_window.h"
+#include "platform/log.h"
+
+namespace kestrova {
+
+GlRenderer::GlRenderer(SdlWindow& window)
+    : window_(window),
+      resources_(std::make_unique<GlResources>()),
+      scene_("scene", shaders::kSceneVertex, shaders::kSceneFragment),
+      depth_("depth", shaders::kDepthVertex, shaders::kDepthFragment),
+      sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
+  glGenVertexArrays(1, &skyVao_);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info(std::string("OpenGL ") + (version ? version : "?") + " on " + (device ? device : "?"));
+}
+
+GlRenderer::~GlRenderer() {
+  glDeleteVertexArrays(1, &skyVao_);
+  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+}
+
+int GlRenderer::screenWidth() const { return window_.drawableWidth(); }
+int GlRenderer::screenHeight() const { return window_.drawableHeight(); }
+
+void GlRenderer::Present() { window_.Swap(); }
+
+void GlRenderer::Render(const FramePlan& plan, RenderStats& stats) {
+  resources_->Collect();
+  Lighting light;
+  if (plan.sun) {
+    light.towardsSun = -plan.sun->transform().forward().normalized();
+    light.sun = plan.sun->color * plan.sun->intensity;
+    light.shadowStrength = plan.sun->shadowStrength;
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);  // meshes wind clockwise seen from the front
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  if (plan.shadow.enabled) RenderShadowMap(plan.shadow);
+
+  // A fresh frame starts from black where no camera draws.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, screenWidth(), screenHeight());
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  for (const CameraPass& pass : plan.cameras) RenderCamera(pass, plan, light, stats);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, screenWidth(), screenHeight());
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  if (interface_) stats.uiDrawCalls += interface_(screenWidth(), screenHeight());
+  if (overlay_) stats.otherDrawCalls += overlay_(screenWidth(), screenHeight());
+  glBindVertexArray(0);
+}
+
+void GlRenderer::RenderShadowMap(const ShadowPass& shadow) {
+  if (shadowSize_ != shadow.resolution) {
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (!shadowFramebuffer_) glGenFramebuffers(1, &shadowFramebuffer_);
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow.resolution, shadow.resolution, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize_ = shadow.resolution;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glDisable(GL_CULL_FACE);  // thin parts (wheels, walls) cast from both sides
+  depth_.Use();
+  depth_.Set("uLightViewProjection", shadow.lightViewProjection);
+  for (const DrawBatch& b : shadow.casters) {
+    const GpuMesh& m = resources_->Mesh(b.mesh);
+    glBindVertexArray(m.vao);
+    resources_->UploadInstances(b.models.front().data(), static_cast<int>(b.models.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.models.size()));
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats) {
+  const Camera& cam = *pass.camera;
+  if (cam.targetTexture)
+    glBindFramebuffer(GL_FRAMEBUFFER, resources_->Target(cam.targetTexture).framebuffer);
+  else
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint x = static_cast<GLint>(pass.viewport.x), y = static_cast<GLint>(pass.viewport.y);
+  GLsizei w = static_cast<GLsizei>(pass.viewport.width), h = static_cast<GLsizei>(pass.viewport.height);
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      DrawSky(pass, light);
+      ++stats.otherDrawCalls;
+      break;
+    case CameraClearFlags::SolidColor:
+      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+  }
+
+  const RenderSettings& rs = RenderSettings::current();
+  scene_.Use();
+  scene_.Set("uViewProjection", pass.projection * pass.view);
+  scene_.Set("uEye", pass.position);
+  scene_.Set("uSunDirection", light.towardsSun);
+  scene_.Set("uSunColor", light.sun);
+  scene_.Set("uAmbient", rs.ambientLight);
+  scene_.Set("uFog", rs.fog ? (rs.fogMode == FogMode::Linear ? 1 : 2) : 0);
+  scene_.Set("uFogColor", rs.fogColor);
+  scene_.Set("uFogParams", Vector3{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
+  scene_.Set("uLightViewProjection", plan.shadow.lightViewProjection);
+  scene_.Set("uShadowStrength", light.shadowStrength);
+  scene_.Set("uShadowTexel", plan.shadow.resolution > 0 ? 1.0f / plan.shadow.resolution : 0.0f);
+  scene_.Set("uTexture", 0);
+  scene_.Set("uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, plan.shadow.enabled ? shadowMap_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glDisable(GL_BLEND);
+  DrawBatches(pass.opaque, false, plan.shadow);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  DrawBatches(pass.transparent, true, plan.shadow);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow) {
+  for (const DrawBatch& b : batches) {
+    const Material& mat = *b.material;
+    if (blended) {
+      if (mat.blend == BlendMode::Additive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (mat.doubleSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    scene_.Set("uColor", mat.color);
+    scene_.Set("uEmission", mat.emission);
+    scene_.Set("uGlow", mat.GetFloat("_Glow", 1.0f));
+    scene_.Set("uSmoothness", mat.smoothness);
+    scene_.Set("uHasTexture", mat.mainTexture ? 1 : 0);
+    scene_.Set("uDissolve", mat.HasFloat("_DissolveAmount") ? 1 : 0);
+    scene_.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
+    scene_.Set("uShadows", shadow.enabled && b.receiveShadows ? (shadow.soft ? 2 : 1) : 0);
+    glBindTexture(GL_TEXTURE_2D, resources_->Texture(mat.mainTexture));
+    const GpuMesh& m = resources_->Mesh(b.mesh);
+    glBindVertexArray(m.vao);
+    resources_->UploadInstances(b.models.front().data(), static_cast<int>(b.models.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.models.size()));
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
+  const RenderSettings& rs = RenderSettings::current();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  sky_.Use();
+  sky_.Set("uInverseViewProjection", (pass.projection * pass.view).inverse());
+  sky_.Set("uEye", pass.position);
+  sky_.Set("uTop", rs.skyTopColor);
+  sky_.Set("uHorizon", rs.skyHorizonColor);
+  sky_.Set("uGround", rs.skyGroundColor);
+  sky_.Set("uSunDirection", light.towardsSun);
+  sky_.Set("uSunColor", light.sun);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+Image GlRenderer::ReadScreen() {
+  Image img;
+  img.width = screenWidth();
+  img.height = screenHeight();
+  if (img.empty()) return {};
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(img.width) * img.height * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  // GL rows run bottom-up; files top-down.
+  img.rgba.resize(raw.size());
+  std::size_t row = static_cast<std::size_t>(img.width) * 4;
+  for (int y = 0; y < img.height; ++y)
+    std::memcpy(&img.rgba[y * row], &raw[(img.height - 1 - y) * row], row);
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,59 @@
+#pragma once
+// The OpenGL 3.3 drawing of the frame plan: the sun's shadow map (size and filtering from the
+// quality settings), each camera into the screen or its render texture with its sky or clear
+// colour, instanced batches of opaque then blended surfaces with fog, then the interface and
+// the developer overlays on the screen.
+
+#include <functional>
+#include <memory>
+
+#include "platform/backends/sdl_gl/gl_program.h"
+#include "platform/backends/sdl_gl/gl_resources.h"
+#include "platform/rendering.h"
+
+namespace kestrova {
+
+class SdlWindow;
+
+class GlRenderer : public Renderer {
+ public:
+  // Draws into the window's GL context, which must be current on this thread.
+  explicit GlRenderer(SdlWindow& window);
+  ~GlRenderer() override;
+
+  Image ReadScreen() override;
+  GlResources& resources() { return *resources_; }
+
+  // Draws over the scene into the screen; returns its draw calls.
+  using LayerDrawer = std::function<int(int width, int height)>;
+  void SetInterfaceDrawer(LayerDrawer drawer) { interface_ = std::move(drawer); }
+  void SetOverlayDrawer(LayerDrawer drawer) { overlay_ = std::move(drawer); }
+
+ protected:
+  void Render(const FramePlan& plan, RenderStats& stats) override;
+  int screenWidth() const override;
+  int screenHeight() const override;
+  void Present() override;
+
+ private:
+  struct Lighting {
+    Vector3 towardsSun{0, 1, 0};
+    Color sun = Color::black();
+    float shadowStrength = 0;
+  };
+  void RenderShadowMap(const ShadowPass& shadow);
+  void RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats);
+  void DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow);
+  void DrawSky(const CameraPass& pass, const Lighting& light);
+
+  SdlWindow& window_;
+  std::unique_ptr<GlResources> resources_;
+  GlProgram scene_, depth_, sky_;
+  GLuint skyVao_ = 0;
+  GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
+  int shadowSize_ = 0;
+  std::vector<float> instanceScratch_;
+  LayerDrawer interface_, overlay_;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,167 @@
+#include "platform/backends/sdl_gl/gl_shaders.h"
+
+namespace kestrova::shaders {
+
+const char* const kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+out float vLocalHeight;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(aModel) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  vLight = uLightViewProjection * world;
+  vLocalHeight = aPosition.y;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kSceneFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+in float vLocalHeight;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform float uGlow;
+uniform float uSmoothness;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform int uDissolve;
+uniform float uDissolveAmount;
+uniform vec3 uSunDirection;   // towards the sun
+uniform vec4 uSunColor;       // rgb × intensity
+uniform vec4 uAmbient;
+uniform vec3 uEye;
+uniform int uShadows;         // 0 none, 1 hard, 2 soft
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform int uFog;             // 0 none, 1 linear, 2 exponential
+uniform vec4 uFogColor;
+uniform vec3 uFogParams;      // start, end, density
+out vec4 fragColor;
+
+float Lit() {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0015;
+  if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+  float sum = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+  return sum / 9.0;
+}
+
+void main() {
+  if (uDissolve == 1 && vLocalHeight * 100.0 > uDissolveAmount) discard;
+  vec4 base = uColor * vColor;
+  if (uHasTexture == 1) base *= texture(uTexture, vUv);
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+  float diffuse = max(dot(n, uSunDirection), 0.0);
+  float shadow = 1.0;
+  if (uShadows > 0 && diffuse > 0.0) shadow = mix(1.0, Lit(), uShadowStrength);
+  vec3 view = normalize(uEye - vWorld);
+  vec3 halfway = normalize(view + uSunDirection);
+  float spec = uSmoothness * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uSmoothness)) * step(0.0, diffuse);
+  vec3 rgb = base.rgb * (uAmbient.rgb + uSunColor.rgb * diffuse * shadow) + uSunColor.rgb * spec * shadow * 0.5;
+  rgb += uEmission.rgb * uGlow;
+  if (uFog > 0) {
+    float d = length(uEye - vWorld);
+    float f = uFog == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0)
+                        : exp(-uFogParams.z * d);
+    rgb = mix(uFogColor.rgb, rgb, f);
+  }
+  fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uGround;
+uniform vec3 uSunDirection;
+uniform vec4 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  float h = dir.y;
+  vec3 sky = h >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(h, 0.6)) : mix(uHorizon.rgb, uGround.rgb, min(-h * 4.0, 1.0));
+  float sun = pow(max(dot(dir, uSunDirection), 0.0), 400.0);
+  fragColor = vec4(sky + uSunColor.rgb * sun, 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aCoverage;
+layout(location = 4) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vCoverage;
+out vec4 vClip;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vCoverage = aCoverage;
+  vClip = aClip;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vCoverage;
+in vec4 vClip;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w) discard;
+  vec4 t = texture(uTexture, vUv);
+  fragColor = vCoverage > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+}  // namespace kestrova::shaders

@@ -1,0 +1,125 @@
+#include "platform/backends/sdl_gl/input_mapping.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+
+namespace kestrova {
+
+namespace {
+constexpr const char* kKeyNames[] = {
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
+    "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
+    "Alpha9", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space", "Return", "Escape", "Backspace", "Tab",
+    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "BackQuote", "F1", "F2", "F3",
+    "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "GamepadA", "GamepadB", "GamepadX", "GamepadY",
+    "GamepadStart", "GamepadBack", "GamepadLeftShoulder", "GamepadRightShoulder"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(KeyCode::Count));
+
+std::vector<KeyCode> Keys(const nlohmann::json& list, const std::string& where) {
+  std::vector<KeyCode> out;
+  for (const auto& k : list) {
+    KeyCode code = k.is_string() ? KeyFromName(k.get<std::string>()) : KeyCode::None;
+    if (code == KeyCode::None)
+      Log::Warning("Input settings: unknown key " + k.dump() + " in " + where);
+    else
+      out.push_back(code);
+  }
+  return out;
+}
+
+nlohmann::json KeyList(const std::vector<KeyCode>& keys) {
+  nlohmann::json a = nlohmann::json::array();
+  for (KeyCode k : keys) a.push_back(KeyName(k));
+  return a;
+}
+}  // namespace
+
+const char* KeyName(KeyCode key) {
+  auto i = static_cast<std::size_t>(key);
+  return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
+}
+
+KeyCode KeyFromName(const std::string& name) {
+  for (std::size_t i = 1; i < std::size(kKeyNames); ++i)
+    if (name == kKeyNames[i]) return static_cast<KeyCode>(i);
+  return KeyCode::None;
+}
+
+InputMapping InputMapping::Defaults() {
+  InputMapping m;
+  m.zones = {
+      {"throttle", {0.90f, 0.18f}, {KeyCode::UpArrow, KeyCode::W}, {"righttrigger", "a"}},
+      {"brake", {0.10f, 0.18f}, {KeyCode::DownArrow, KeyCode::S}, {"lefttrigger", "b"}},
+      {"left", {0.22f, 0.18f}, {KeyCode::LeftArrow, KeyCode::A}, {"dpleft"}},
+      {"right", {0.34f, 0.18f}, {KeyCode::RightArrow, KeyCode::D}, {"dpright"}},
+      {"handbrake", {0.78f, 0.12f}, {KeyCode::Space}, {"x"}},
+  };
+  m.tiltLeft = {KeyCode::LeftArrow, KeyCode::A};
+  m.tiltRight = {KeyCode::RightArrow, KeyCode::D};
+  return m;
+}
+
+InputMapping InputMapping::Load(const std::string& path) {
+  InputMapping m = Defaults();
+  std::ifstream in(path);
+  if (!in) return m;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error("Input settings " + path + " are not valid JSON; using the default keys");
+    return m;
+  }
+  try {
+    if (j.contains("zones")) {
+      m.zones.clear();
+      for (const auto& z : j.at("zones")) {
+        TouchZone zone;
+        zone.name = z.at("name").get<std::string>();
+        zone.point = {z.at("x").get<float>(), z.at("y").get<float>()};
+        zone.keys = Keys(z.value("keys", nlohmann::json::array()), "zone " + zone.name);
+        zone.gamepad = z.value("gamepad", std::vector<std::string>{});
+        m.zones.push_back(std::move(zone));
+      }
+    }
+    if (j.contains("tilt")) {
+      const auto& t = j.at("tilt");
+      if (t.contains("left")) m.tiltLeft = Keys(t.at("left"), "tilt");
+      if (t.contains("right")) m.tiltRight = Keys(t.at("right"), "tilt");
+      m.maxTilt = t.value("max", m.maxTilt);
+      m.tiltRate = t.value("rate", m.tiltRate);
+      m.tiltAxis = t.value("gamepadAxis", m.tiltAxis);
+    }
+    if (j.contains("secondFinger")) {
+      KeyCode k = KeyFromName(j.at("secondFinger").get<std::string>());
+      if (k == KeyCode::None)
+        Log::Warning("Input settings: unknown second-finger key " + j.at("secondFinger").dump());
+      else
+        m.secondFinger = k;
+    }
+    m.triggerThreshold = j.value("triggerThreshold", m.triggerThreshold);
+  } catch (const nlohmann::json::exception& e) {
+    Log::Error("Input settings " + path + " have a bad entry (" + e.what() + "); using the default keys");
+    return Defaults();
+  }
+  return m;
+}
+
+bool InputMapping::Save(const std::string& path) const {
+  nlohmann::json j;
+  j["zones"] = nlohmann::json::array();
+  for (const TouchZone& z : zones)
+    j["zones"].push_back({{"name", z.name}, {"x", z.point.x}, {"y", z.point.y}, {"keys", KeyList(z.keys)}, {"gamepad", z.gamepad}});
+  j["tilt"] = {{"left", KeyList(tiltLeft)}, {"right", KeyList(tiltRight)}, {"max", maxTilt}, {"rate", tiltRate}, {"gamepadAxis", tiltAxis}};
+  j["secondFinger"] = KeyName(secondFinger);
+  j["triggerThreshold"] = triggerThreshold;
+  std::ofstream out(path);
+  out << j.dump(2) << "\n";
+  if (!out) {
+    Log::Error("Input settings could not be written: " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrova

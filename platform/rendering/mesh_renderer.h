@@ -1,0 +1,37 @@
+#pragma once
+// Draws a mesh with its object's transform. The mesh is drawn once per material slot (the
+// first slot is the surface; further slots are extra passes such as a glow over the paint).
+
+#include <vector>
+
+#include "platform/mesh.h"
+#include "platform/objects.h"
+#include "platform/rendering/material.h"
+
+namespace kestrova {
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh(std::move(mesh)), materials{std::move(material)} {}
+
+  MeshPtr mesh;
+  std::vector<MaterialPtr> materials;
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // The first slot (null when there is none); SetMaterial replaces it or adds it.
+  Material* material() const { return materials.empty() ? nullptr : materials.front().get(); }
+  const MaterialPtr& sharedMaterial() const;
+  void SetMaterial(MaterialPtr m);
+
+  // The mesh's box moved into the world (a box around the transformed corners).
+  Bounds worldBounds() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Renderers drawing now (enabled, on active objects), in the order they were enabled.
+  static const std::vector<MeshRenderer*>& active();
+};
+
+}  // namespace kestrova

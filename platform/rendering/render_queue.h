@@ -1,0 +1,57 @@
+#pragma once
+// What a frame would draw, worked out once for every backend: the cameras in order, for each
+// the renderers that pass its layer mask and its view frustum, grouped into batches of the same
+// mesh and material (one instanced draw each), opaque front to back, transparent back to front;
+// and the shadow casters for the sun when the quality allows shadows.
+
+#include <vector>
+
+#include "platform/rendering/camera.h"
+#include "platform/rendering/light.h"
+#include "platform/rendering/mesh_renderer.h"
+#include "platform/rendering/render_settings.h"
+
+namespace kestrova {
+
+struct DrawBatch {
+  MeshPtr mesh;
+  const Material* material = nullptr;
+  std::vector<Matrix4x4> models;  // one per instance
+  bool receiveShadows = true;
+};
+
+struct Frustum {
+  Plane planes[6];
+  static Frustum FromMatrix(const Matrix4x4& viewProjection);
+  bool Intersects(const Bounds& box) const;
+};
+
+struct CameraPass {
+  Camera* camera = nullptr;
+  Matrix4x4 view, projection;
+  Vector3 position;
+  Rect viewport;  // pixels of the target
+  std::vector<DrawBatch> opaque, transparent;
+  int visibleRenderers = 0, culledRenderers = 0;
+};
+
+struct ShadowPass {
+  bool enabled = false;
+  bool soft = false;
+  Matrix4x4 lightViewProjection;
+  int resolution = 1024;  // pixels a side
+  std::vector<DrawBatch> casters;
+};
+
+struct FramePlan {
+  std::vector<CameraPass> cameras;
+  ShadowPass shadow;  // fitted to the first screen camera
+  Light* sun = nullptr;
+};
+
+// Builds the plan for every enabled camera plus the cameras asked to Render() once.
+FramePlan PlanFrame(int screenWidth, int screenHeight);
+// Groups renderers into batches; exposed for the shadow pass and for tests.
+std::vector<DrawBatch> BuildBatches(const std::vector<const MeshRenderer*>& renderers, Vector3 eye, bool transparent);
+
+}  // namespace kestrova

@@ -1,0 +1,43 @@
+#pragma once
+// The root of an interface tree: maps its rectangles to the screen, scaled so that a layout
+// authored for the reference resolution fits the current screen. A canvas inside another one
+// draws and takes hits in its parent's order; switching it off hides its subtree.
+
+#include <vector>
+
+#include "platform/ui/rect_transform.h"
+
+namespace kestrova::ui {
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+class Canvas : public Component {
+ public:
+  ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1280, 720};
+  float matchWidthOrHeight = 0;  // 0: follow the width, 1: follow the height, between: blend
+  float scaleFactor = 1;         // used with ConstantPixelSize
+  int sortingOrder = 0;          // higher orders draw later and take hits first
+
+  // Pixels per canvas unit on the current screen.
+  float ComputedScaleFactor() const;
+  // The screen this canvas maps to, in pixels (the current input's screen size).
+  static Vector2 ScreenSize();
+  bool isRootCanvas() const;
+  Canvas& rootCanvas();
+  RectLayout RootLayout() const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Enabled root canvases in draw order (sorting order, then enabling order).
+  static std::vector<Canvas*> RootCanvasesInOrder();
+};
+
+// A new interface object with a rect transform, under `parent` when given.
+GameObject* CreateUIObject(std::string name, GameObject* parent = nullptr);
+// A new root object with a canvas (and a rect transform covering the screen).
+Canvas* CreateCanvas(std::string name = "Canvas", int sortingOrder = 0);
+
+}  // namespace kestrova::ui

@@ -1,0 +1,85 @@
+#include "platform/vehicle/car_sounds.h"
+
+#include <filesystem>
+#include <map>
+
+#include "platform/device/resources.h"
+#include "platform/log.h"
+#include "platform/scheduling.h"
+#include "platform/vehicle/car_controller.h"
+
+namespace kestrova {
+
+AudioClipPtr CarSounds::LoadClip(const std::string& resourcePath, const std::string& what) {
+  // Missing names are kept too, so that fourteen cars report a missing clip once.
+  static std::map<std::string, AudioClipPtr> loaded;
+  if (auto it = loaded.find(resourcePath); it != loaded.end()) return it->second;
+  AudioClipPtr clip;
+  const std::string path = Resources::PathOf(resourcePath);
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error))
+    Log::Warning("Car sounds: the " + what + " clip \"" + resourcePath + "\" is not in the data folder; cars play without it");
+  else
+    clip = AudioClip::Load(resourcePath).clip;
+  loaded.emplace(resourcePath, clip);
+  return clip;
+}
+
+AudioSource* CarSounds::MakeSource(const char* name, AudioClipPtr clip, bool loop) {
+  GameObject* child = GameObject::Create(name);
+  child->transform().SetParent(&transform(), false);
+  auto* source = child->AddComponent<AudioSource>();
+  source->playOnAwake = false;
+  source->loop = loop;
+  source->clip = std::move(clip);
+  source->spatialBlend = 1;
+  source->minDistance = 5;
+  source->maxDistance = 300;
+  source->outputAudioMixerGroup = output ? output : AudioMixer::Game().FindGroup("Effects");
+  return source;
+}
+
+void CarSounds::Start() {
+  const CarController* car = GetComponent<CarController>();
+  if (!car) {
+    Log::Error("CarSounds on " + gameObject().name + " needs a CarController");
+    return;
+  }
+  const VehicleTuning& t = car->tuning();
+  if (!engineClip) engineClip = LoadClip(t.engineSound, "engine");
+  if (!skidClip) skidClip = LoadClip(t.skidSound, "tyre");
+  if (!crashClip) crashClip = LoadClip(t.crashSound, "crash");
+  engineSource = MakeSource("Engine Sound", engineClip, true);
+  skidSource = MakeSource("Skid Sound", skidClip, true);
+  crashSource = MakeSource("Crash Sound", nullptr, false);
+  if (engineClip) engineSource->Play();
+}
+
+void CarSounds::Update() {
+  const CarController* car = GetComponent<CarController>();
+  if (!car) return;
+  const VehicleTuning& t = car->tuning();
+  if (engineSource) {
+    engineSource->pitch = Mathf::Lerp(idleEnginePitch, maxEnginePitch, Mathf::InverseLerp(t.idleRpm, t.maxRpm, car->engineRPM()));
+    const float throttle = car->canControl ? Mathf::Clamp01(car->direction() > 0 ? car->throttleInput : car->brakeInput) : 0;
+    engineSource->volume = Mathf::Lerp(idleEngineVolume, 1.0f, throttle);
+  }
+  if (skidSource && skidClip) {
+    const bool sliding = car->isGrounded() && car->speed() > minSkidSpeed;
+    const float level = sliding ? Mathf::Clamp01((car->skidAmount() - skidThreshold) / (1 - skidThreshold)) : 0;
+    skidSource->volume = level;
+    if (level > 0.01f && !skidSource->isPlaying()) skidSource->Play();
+    if (level <= 0.01f && skidSource->isPlaying()) skidSource->Stop();
+  }
+}
+
+void CarSounds::OnCollisionEnter(const Collision& collision) {
+  if (!crashSource || !crashClip) return;
+  float impact = collision.relativeVelocity.magnitude();
+  if (collision.contactCount() > 0) impact = std::fabs(Vector3::Dot(collision.relativeVelocity, collision.GetContact(0).normal));
+  if (impact < minCrashSpeed || Time::time() - lastCrash_ < crashInterval) return;
+  lastCrash_ = Time::time();
+  crashSource->PlayOneShot(crashClip, Mathf::Clamp01(impact / fullCrashSpeed));
+}
+
+}  // namespace kestrova

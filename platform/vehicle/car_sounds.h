@@ -1,0 +1,44 @@
+#pragma once
+// The sounds of a car: an engine loop whose pitch follows the rpm and whose level follows the
+// throttle, a tyre squeal that grows with the skid, and a crash one-shot scaled by the impact
+// speed. Each plays from its own child source routed to the effects group, so the player's
+// effects volume governs them. Clips not set before Start are loaded by the names in the car's
+// tuning; a clip missing from the data folder is reported once and that sound stays silent.
+
+#include "platform/audio.h"
+#include "platform/physics/collision.h"
+
+namespace kestrova {
+
+class CarController;
+
+class CarSounds : public Component {
+ public:
+  AudioClipPtr engineClip, skidClip, crashClip;
+  // Where the sources play; null: the "Effects" group of the game's mixer.
+  AudioMixerGroup* output = nullptr;
+
+  float idleEnginePitch = 1.0f;   // the engine loop's pitch at idle rpm
+  float maxEnginePitch = 2.4f;    // … and at the rev limit
+  float idleEngineVolume = 0.45f;  // at no throttle; full throttle plays at 1
+  float skidThreshold = 0.25f;    // skid amount below which the tyres are quiet
+  float minSkidSpeed = 5;         // km/h
+  float minCrashSpeed = 1.5f;     // m/s of impact along the contact normal
+  float fullCrashSpeed = 15;      // m/s that plays the crash at full volume
+  float crashInterval = 0.2f;     // s between two crash sounds
+
+  Ref<AudioSource> engineSource, skidSource, crashSource;
+
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter(const Collision& collision) override;
+
+  // A clip from the data folder, loaded once per process; null (logged once) when missing.
+  static AudioClipPtr LoadClip(const std::string& resourcePath, const std::string& what);
+
+ private:
+  AudioSource* MakeSource(const char* name, AudioClipPtr clip, bool loop);
+  float lastCrash_ = -1e9f;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,153 @@
+#include "services/api.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "services/api_replies.h"
+#include "services/request_checks.h"
+#include "services/secrets.h"
+
+namespace kestrova::services {
+namespace {
+
+using nlohmann::json;
+
+std::int64_t SystemNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string Trim(std::string text) {
+  auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t'; };
+  text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+  text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+  return text;
+}
+
+json PlayerJson(const Player& player) {
+  return {{"id", std::to_string(player.id)}, {"alias", player.alias}, {"hidden", player.hidden}};
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+Api::Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock)
+    : storage_(storage),
+      settings_(settings),
+      geo_(geo),
+      clock_(clock ? std::move(clock) : Clock(SystemNow)),
+      tokens_(std::make_unique<TokenCache>()) {}
+
+Api::~Api() = default;
+
+ApiResponse Api::Handle(const ApiRequest& request) const {
+  if (request.body.size() > settings_.maxBodyBytes) return Error(413, "body too large");
+  try {
+    return Route(request);
+  } catch (const StorageError&) {
+    return Error(503, "storage unavailable");
+  }
+}
+
+ApiResponse Api::Route(const ApiRequest& request) const {
+  const std::string& path = request.path;
+  const bool get = request.method == "GET";
+  const bool post = request.method == "POST";
+  if (path == "/health") return get ? Health() : Error(405, "method not allowed");
+  if (path == "/geo") return get ? Geo(request) : Error(405, "method not allowed");
+  if (path == "/v1/sign-in") return post ? SignIn(request) : Error(405, "method not allowed");
+  if (!StartsWith(path, "/v1/")) return Error(404, "not found");
+  return AuthenticatedCall(request);
+}
+
+ApiResponse Api::Health() const {
+  if (!storage_.Healthy()) return Reply(503, {{"status", "storage unavailable"}});
+  return Reply(200, {{"status", "ok"}, {"storage", settings_.storage}, {"geo", geo_.Available()}});
+}
+
+std::string Api::ClientAddress(const ApiRequest& request) const {
+  const auto& proxies = settings_.trustedProxies;
+  auto trusted = [&](const std::string& address) {
+    return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
+  };
+  if (request.forwardedFor.empty() || !trusted(request.peer)) return request.peer;
+  // Walk from the nearest hop outwards; the first address that is not one of our proxies
+  // is the client. Anything further left was written by the client and proves nothing.
+  std::string client = request.peer;
+  std::string list = request.forwardedFor;
+  while (!list.empty()) {
+    auto comma = list.rfind(',');
+    std::string hop = Trim(comma == std::string::npos ? list : list.substr(comma + 1));
+    list = comma == std::string::npos ? "" : list.substr(0, comma);
+    if (hop.empty()) break;
+    client = hop;
+    if (!trusted(hop)) break;
+  }
+  return client;
+}
+
+ApiResponse Api::Geo(const ApiRequest& request) const {
+  std::string address = ClientAddress(request);
+  auto code = geo_.CountryCode(address);
+  if (!code) return Reply(200, {{"status", "unknown"}, {"countryCode", ""}, {"query", address}});
+  return Reply(200, {{"status", "success"}, {"countryCode", *code}, {"query", address}});
+}
+
+ApiResponse Api::SignIn(const ApiRequest& request) const {
+  auto body = ParseObject(request.body);
+  if (body.error) return *body.error;
+  auto device = body.json.find("device");
+  if (device == body.json.end() || !device->is_string()) return Error(400, "\"device\" must be a string");
+  const auto& id = device->get_ref<const std::string&>();
+  if (id.empty() || id.size() > kMaxDeviceBytes) return Error(400, "\"device\" must be 1..256 bytes");
+  std::string token = NewToken();
+  std::int64_t now = clock_();
+  std::int64_t expires = now + std::int64_t{settings_.tokenDays} * 24 * 3600;
+  Player player = storage_.SignIn(HashSecret("device:" + id), "Player" + std::to_string(RandomAliasNumber()),
+                                  HashSecret(token), now, expires);
+  return Reply(200, {{"token", token}, {"expires", expires}, {"player", PlayerJson(player)}}, player.id);
+}
+
+ApiResponse Api::AuthenticatedCall(const ApiRequest& request) const {
+  std::string token = BearerToken(request.authorization);
+  if (token.empty()) return Error(401, "missing token");
+  std::string hash = HashSecret(token);
+  std::int64_t now = clock_();
+  auto player = tokens_->Find(hash, now);
+  if (!player) {
+    auto owner = storage_.PlayerForToken(hash, now);
+    if (!owner) return Error(401, "invalid or expired token");
+    tokens_->Remember(hash, *owner);
+    player = owner->playerId;
+  }
+  const std::string& path = request.path;
+  if (StartsWith(path, "/v1/leaderboards")) return LeaderboardCall(request, *player, path.substr(16));
+  if (StartsWith(path, "/v1/cloud")) return CloudCall(request, *player, path.substr(9));
+  if (path == "/v1/player" && request.method == "GET") {
+    auto record = storage_.GetPlayer(*player);
+    if (!record) return Error(401, "invalid or expired token");
+    return Reply(200, PlayerJson(*record), *player);
+  }
+  if (request.method != "POST" || (path != "/v1/player/alias" && path != "/v1/player/hidden"))
+    return Error(404, "not found", *player);
+  auto body = ParseObject(request.body);
+  if (body.error) return *body.error;
+  if (path == "/v1/player/alias") {
+    auto alias = body.json.find("alias");
+    if (alias == body.json.end() || !alias->is_string()) return Error(400, "\"alias\" must be a string", *player);
+    if (auto problem = CheckAlias(alias->get_ref<const std::string&>()); !problem.empty())
+      return Error(400, problem, *player);
+    storage_.SetAlias(*player, alias->get<std::string>());
+  } else {
+    auto hidden = body.json.find("hidden");
+    if (hidden == body.json.end() || !hidden->is_boolean())
+      return Error(400, "\"hidden\" must be true or false", *player);
+    storage_.SetHidden(*player, hidden->get<bool>());
+  }
+  auto record = storage_.GetPlayer(*player);
+  if (!record) return Error(401, "invalid or expired token");
+  return Reply(200, PlayerJson(*record), *player);
+}
+
+}  // namespace kestrova::services

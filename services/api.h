@@ -1,0 +1,61 @@
+#pragma once
+// The services' HTTP API without the transport: a request in, a JSON answer out. The HTTP
+// server and the fuzz target both drive it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "services/geo_lookup.h"
+#include "services/server_settings.h"
+#include "services/storage.h"
+#include "services/token_cache.h"
+
+namespace kestrova::services {
+
+struct ApiRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // decoded, without the query
+  std::map<std::string, std::string> query;
+  std::string authorization;  // the Authorization header
+  std::string forwardedFor;   // the X-Forwarded-For header
+  std::string peer;           // the connection's remote address
+  std::string body;
+};
+
+struct ApiResponse {
+  int status = 200;
+  std::string body;           // JSON; errors are {"error": "<short text>"}
+  std::int64_t playerId = 0;  // the authenticated player, for the log; 0 when none
+};
+
+class Api {
+ public:
+  using Clock = std::function<std::int64_t()>;  // unix seconds
+
+  // Storage, settings and geo lookup must outlive the Api. Thread-safe.
+  Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock = {});
+  ~Api();
+
+  ApiResponse Handle(const ApiRequest& request) const;
+
+ private:
+  ApiResponse Route(const ApiRequest& request) const;
+  ApiResponse SignIn(const ApiRequest& request) const;
+  ApiResponse Geo(const ApiRequest& request) const;
+  ApiResponse Health() const;
+  ApiResponse AuthenticatedCall(const ApiRequest& request) const;
+  ApiResponse LeaderboardCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const;
+  ApiResponse CloudCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const;
+  std::string ClientAddress(const ApiRequest& request) const;
+
+  Storage& storage_;
+  const ServerSettings& settings_;
+  const GeoLookup& geo_;
+  Clock clock_;
+  std::unique_ptr<TokenCache> tokens_;
+};
+
+}  // namespace kestrova::services

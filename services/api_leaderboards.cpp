@@ -1,0 +1,75 @@
+#include <algorithm>
+
+#include "services/api.h"
+#include "services/api_replies.h"
+#include "services/request_checks.h"
+
+namespace kestrova::services {
+namespace {
+
+using nlohmann::json;
+
+json OwnEntry(const std::optional<RankedScore>& entry) { return entry ? ToJson(*entry) : json(nullptr); }
+
+json Scores(const std::vector<RankedScore>& page) {
+  json list = json::array();
+  for (const auto& score : page) list.push_back(ToJson(score));
+  return list;
+}
+
+}  // namespace
+
+// rest is what follows "/v1/leaderboards": "" or "/<id>/<action>".
+ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const {
+  if (rest.empty()) {
+    if (request.method != "GET") return Error(405, "method not allowed", player);
+    json boards = json::array();
+    for (const auto& [id, order] : settings_.leaderboards) {
+      boards.push_back({{"id", id}, {"order", order == ScoreOrder::HigherIsBetter ? "higher" : "lower"}});
+    }
+    return Reply(200, {{"leaderboards", boards}}, player);
+  }
+  auto slash = rest.find('/', 1);
+  if (rest[0] != '/' || slash == std::string::npos) return Error(404, "not found", player);
+  std::string id = rest.substr(1, slash - 1);
+  std::string action = rest.substr(slash + 1);
+  auto board = settings_.leaderboards.find(id);
+  if (board == settings_.leaderboards.end()) return Error(404, "unknown leaderboard", player);
+  ScoreOrder order = board->second;
+
+  if (action == "scores") {
+    if (request.method != "POST") return Error(405, "method not allowed", player);
+    auto body = ParseObject(request.body);
+    if (body.error) return *body.error;
+    auto value = body.json.find("value");
+    if (value == body.json.end() || !value->is_number()) return Error(400, "\"value\" must be a number", player);
+    if (value->is_number_float()) return Error(400, "\"value\" must be a whole number", player);
+    if (value->is_number_integer() && value->get<std::int64_t>() < 0 && !value->is_number_unsigned())
+      return Error(400, "\"value\" must not be negative", player);
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+      return Error(400, "\"value\" is out of range", player);
+    auto outcome = storage_.ReportScore(id, order, player, value->get<std::int64_t>());
+    return Reply(200, {{"accepted", true}, {"best", outcome.best}, {"improved", outcome.improved}}, player);
+  }
+
+  if (request.method != "GET") return Error(405, "method not allowed", player);
+  auto entry = storage_.Entry(id, order, player);
+  if (action == "me") return Reply(200, {{"player", OwnEntry(entry)}}, player);
+  if (action != "top" && action != "around") return Error(404, "not found", player);
+  int count = action == "top" ? kMaxPageSize : 10;
+  if (auto given = request.query.find("count"); given != request.query.end()) {
+    auto parsed = ParsePageSize(given->second);
+    if (!parsed) return Error(400, "\"count\" must be 1..100", player);
+    count = *parsed;
+  }
+  std::vector<RankedScore> page;
+  if (action == "top") {
+    page = storage_.Top(id, order, count);
+  } else if (entry) {
+    std::int64_t first = std::max<std::int64_t>(1, entry->rank - (count - 1) / 2);
+    page = storage_.Page(id, order, first, count);
+  }
+  return Reply(200, {{"scores", Scores(page)}, {"player", OwnEntry(entry)}}, player);
+}
+
+}  // namespace kestrova::services

@@ -1,0 +1,229 @@
+#include "services/redis_storage.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrova::services {
+namespace {
+
+// KEYS: device, player counter, token, aliases. ARGV: player key prefix, new alias, expiresAt.
+const RedisScript kSignIn(R"lua(
+local id = redis.call('GET', KEYS[1])
+if not id then
+  id = tostring(redis.call('INCR', KEYS[2]))
+  redis.call('SET', KEYS[1], id)
+  redis.call('HSET', ARGV[1] .. id, 'hidden', '0')
+  redis.call('HSET', KEYS[4], id, ARGV[2])
+end
+redis.call('SET', KEYS[3], id .. ':' .. ARGV[3])
+redis.call('EXPIREAT', KEYS[3], ARGV[3])
+return {id, redis.call('HGET', KEYS[4], id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
+)lua");
+
+// KEYS: best hash, sorted set, sequence, player hash, player's boards. ARGV: player, sort key
+// (16 hex digits), board. Returns {1, member} when the report became the best, {0, member} else.
+const RedisScript kReport(R"lua(
+if redis.call('EXISTS', KEYS[4]) == 0 then return redis.error_reply('no such player') end
+local old = redis.call('HGET', KEYS[1], ARGV[1])
+if old and ARGV[2] >= string.sub(old, 1, 16) then return {0, old} end
+local seq = redis.call('INCR', KEYS[3])
+local member = ARGV[2] .. string.format('%016x', seq) .. ':' .. ARGV[1]
+if old then redis.call('ZREM', KEYS[2], old) end
+redis.call('HSET', KEYS[1], ARGV[1], member)
+redis.call('SADD', KEYS[5], ARGV[3])
+if redis.call('HGET', KEYS[4], 'hidden') ~= '1' then redis.call('ZADD', KEYS[2], 0, member) end
+return {1, member}
+)lua");
+
+// KEYS: player hash, player's boards. ARGV: player, '1' or '0', board key prefix.
+const RedisScript kHide(R"lua(
+redis.call('HSET', KEYS[1], 'hidden', ARGV[2])
+for _, board in ipairs(redis.call('SMEMBERS', KEYS[2])) do
+  local member = redis.call('HGET', ARGV[3] .. board .. ':best', ARGV[1])
+  if member then
+    if ARGV[2] == '1' then
+      redis.call('ZREM', ARGV[3] .. board .. ':rank', member)
+    else
+      redis.call('ZADD', ARGV[3] .. board .. ':rank', 0, member)
+    end
+  end
+end
+return 1
+)lua");
+
+// KEYS: sorted set, aliases. ARGV: first index, last index. Returns members, then aliases.
+const RedisScript kPage(R"lua(
+local members = redis.call('ZRANGE', KEYS[1], ARGV[1], ARGV[2])
+if #members == 0 then return {} end
+local ids = {}
+for i, member in ipairs(members) do ids[i] = string.sub(member, 34) end
+local aliases = redis.call('HMGET', KEYS[2], unpack(ids))
+for i = 1, #members do members[#ids + i] = aliases[i] or '' end
+return members
+)lua");
+
+// KEYS: best hash, sorted set, aliases. ARGV: player. Returns {member, entries ahead, alias}.
+const RedisScript kEntry(R"lua(
+local member = redis.call('HGET', KEYS[1], ARGV[1])
+if not member then return {} end
+return {member, redis.call('ZLEXCOUNT', KEYS[2], '-', '(' .. member), redis.call('HGET', KEYS[3], ARGV[1]) or ''}
+)lua");
+
+// Members sort by bytes, so the sort key is biased to unsigned and written as fixed hex.
+std::string EncodeSortKey(ScoreOrder order, std::int64_t value) {
+  std::int64_t key = order == ScoreOrder::HigherIsBetter ? -value : value;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(key) ^ (std::uint64_t{1} << 63));
+  return text;
+}
+
+struct Member {
+  std::int64_t player = 0;
+  std::int64_t value = 0;
+};
+
+Member Decode(ScoreOrder order, const std::string& member) {
+  if (member.size() < 34 || member[32] != ':') throw StorageError("redis: malformed leaderboard member");
+  auto key = static_cast<std::int64_t>(std::strtoull(member.substr(0, 16).c_str(), nullptr, 16) ^
+                                       (std::uint64_t{1} << 63));
+  return {std::stoll(member.substr(33)), order == ScoreOrder::HigherIsBetter ? -key : key};
+}
+
+std::string Encode(const CloudValue& value) {
+  switch (value.index()) {
+    case 0: return "s" + std::get<std::string>(value);
+    case 1: return "i" + std::to_string(std::get<std::int64_t>(value));
+    default: {
+      char text[32];
+      std::snprintf(text, sizeof text, "d%.17g", std::get<double>(value));
+      return text;
+    }
+  }
+}
+
+CloudValue DecodeValue(const std::string& text) {
+  if (text.empty()) return std::string();
+  if (text[0] == 'i') return static_cast<std::int64_t>(std::stoll(text.substr(1)));
+  if (text[0] == 'd') return std::strtod(text.c_str() + 1, nullptr);
+  return text.substr(1);
+}
+
+}  // namespace
+
+RedisStorage::RedisStorage(const std::string& address, std::string prefix)
+    : pool_(address), prefix_(std::move(prefix)) {}
+
+std::string RedisStorage::Key(const std::string& a, const std::string& b, const std::string& c) const {
+  return prefix_ + a + b + c;
+}
+
+Player RedisStorage::SignIn(const std::string& deviceHash, const std::string& newAlias,
+                            const std::string& tokenHash, std::int64_t, std::int64_t expiresAt) {
+  auto device = Key("device:", deviceHash), counter = Key("players"), token = Key("token:", tokenHash);
+  auto players = Key("player:"), expires = std::to_string(expiresAt);
+  auto aliases = Key("aliases");
+  auto reply = pool_.Eval(kSignIn, {device, counter, token, aliases}, {players, newAlias, expires});
+  return {reply.Element(0).Integer(), reply.Element(1).String(), reply.Element(2).String() == "1"};
+}
+
+std::optional<TokenOwner> RedisStorage::PlayerForToken(const std::string& tokenHash, std::int64_t now) {
+  auto reply = pool_.Command({"GET", Key("token:", tokenHash)});
+  if (reply.IsNil()) return std::nullopt;
+  std::string text = reply.String();
+  auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  TokenOwner owner{std::stoll(text.substr(0, colon)), std::stoll(text.substr(colon + 1))};
+  if (owner.expiresAt <= now) return std::nullopt;
+  return owner;
+}
+
+std::optional<Player> RedisStorage::GetPlayer(std::int64_t id) {
+  auto idText = std::to_string(id);
+  auto replies = pool_.Pipeline({{"HGET", Key("aliases"), idText}, {"HGET", PlayerKey(id), "hidden"}});
+  if (replies[0].IsNil()) return std::nullopt;
+  return Player{id, replies[0].String(), replies[1].String() == "1"};
+}
+
+void RedisStorage::SetAlias(std::int64_t id, const std::string& alias) {
+  pool_.Command({"HSET", Key("aliases"), std::to_string(id), alias});
+}
+
+void RedisStorage::SetHidden(std::int64_t id, bool hidden) {
+  auto player = PlayerKey(id), boards = Key("player:", std::to_string(id), ":boards");
+  auto idText = std::to_string(id), prefix = Key("lb:");
+  pool_.Eval(kHide, {player, boards}, {idText, hidden ? "1" : "0", prefix});
+}
+
+ReportOutcome RedisStorage::ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
+                                        std::int64_t value) {
+  auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), seq = Key("seq");
+  auto playerKey = PlayerKey(player), boards = Key("player:", std::to_string(player), ":boards");
+  auto idText = std::to_string(player), sortKey = EncodeSortKey(order, value);
+  // Most reports do not beat the best; a plain read settles those without running the script
+  // (which checks again, atomically, before it writes).
+  auto current = pool_.Command({"HGET", best, idText});
+  if (!current.IsNil() && sortKey >= current.String().substr(0, 16)) {
+    return {Decode(order, current.String()).value, false};
+  }
+  auto reply = pool_.Eval(kReport, {best, rank, seq, playerKey, boards}, {idText, sortKey, board});
+  return {Decode(order, reply.Element(1).String()).value, reply.Element(0).Integer() == 1};
+}
+
+std::vector<RankedScore> RedisStorage::Top(const std::string& board, ScoreOrder order, int count) {
+  return Page(board, order, 1, count);
+}
+
+std::vector<RankedScore> RedisStorage::Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
+                                            int count) {
+  auto rank = BoardKey(board, ":rank"), aliases = Key("aliases");
+  auto first = std::to_string(firstRank - 1), last = std::to_string(firstRank - 1 + count - 1);
+  auto reply = pool_.Eval(kPage, {rank, aliases}, {first, last});
+  std::size_t rows = reply.Size() / 2;
+  std::vector<RankedScore> page;
+  for (std::size_t i = 0; i < rows; ++i) {
+    Member m = Decode(order, reply.Element(i).String());
+    page.push_back({m.player, reply.Element(rows + i).String(), m.value, firstRank + static_cast<std::int64_t>(i)});
+  }
+  return page;
+}
+
+std::optional<RankedScore> RedisStorage::Entry(const std::string& board, ScoreOrder order, std::int64_t player) {
+  auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), aliases = Key("aliases");
+  auto idText = std::to_string(player);
+  auto reply = pool_.Eval(kEntry, {best, rank, aliases}, {idText});
+  if (reply.Size() < 3) return std::nullopt;
+  return RankedScore{player, reply.Element(2).String(), Decode(order, reply.Element(0).String()).value,
+                     reply.Element(1).Integer() + 1};
+}
+
+CloudValues RedisStorage::GetCloudValues(std::int64_t player) {
+  auto reply = pool_.Command({"HGETALL", Key("cloud:", std::to_string(player))});
+  CloudValues values;
+  for (std::size_t i = 0; i + 1 < reply.Size(); i += 2) {
+    values.emplace(reply.Element(i).String(), DecodeValue(reply.Element(i + 1).String()));
+  }
+  return values;
+}
+
+std::size_t RedisStorage::CloudValueCount(std::int64_t player) {
+  return static_cast<std::size_t>(pool_.Command({"HLEN", Key("cloud:", std::to_string(player))}).Integer());
+}
+
+void RedisStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) {
+  pool_.Command({"HSET", Key("cloud:", std::to_string(player)), key, Encode(value)});
+}
+
+void RedisStorage::DeleteCloudValues(std::int64_t player) {
+  pool_.Command({"DEL", Key("cloud:", std::to_string(player))});
+}
+
+bool RedisStorage::Healthy() {
+  try {
+    return pool_.Command({"PING"}).String() == "PONG";
+  } catch (const StorageError&) {
+    return false;
+  }
+}
+
+}  // namespace kestrova::services

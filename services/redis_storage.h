@@ -1,0 +1,46 @@
+#pragma once
+// Storage on Redis, for when one machine is not enough. Leaderboards are sorted sets whose
+// members order by (best value, report sequence); aliases are one hash for all players, so a
+// page is one lookup; cloud values are one hash per account.
+// Each multi-key change runs as one server-side script, so it is atomic.
+
+#include <string>
+
+#include "services/redis_connection.h"
+#include "services/storage.h"
+
+namespace kestrova::services {
+
+class RedisStorage final : public Storage {
+ public:
+  // address is host:port; every key starts with prefix. Throws StorageError when unreachable.
+  RedisStorage(const std::string& address, std::string prefix);
+
+  Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                std::int64_t now, std::int64_t expiresAt) override;
+  std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) override;
+  std::optional<Player> GetPlayer(std::int64_t id) override;
+  void SetAlias(std::int64_t id, const std::string& alias) override;
+  void SetHidden(std::int64_t id, bool hidden) override;
+  ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
+                            std::int64_t value) override;
+  std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) override;
+  std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) override;
+  std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
+                                int count) override;
+  CloudValues GetCloudValues(std::int64_t player) override;
+  std::size_t CloudValueCount(std::int64_t player) override;
+  void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;
+  void DeleteCloudValues(std::int64_t player) override;
+  bool Healthy() override;
+
+ private:
+  std::string Key(const std::string& a, const std::string& b = "", const std::string& c = "") const;
+  std::string PlayerKey(std::int64_t id) const { return Key("player:", std::to_string(id)); }
+  std::string BoardKey(const std::string& board, const char* part) const { return Key("lb:", board, part); }
+
+  RedisPool pool_;
+  std::string prefix_;
+};
+
+}  // namespace kestrova::services

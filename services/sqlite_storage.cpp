@@ -1,0 +1,330 @@
+#include "services/sqlite_storage.h"
+
+#include <sqlite3.h>
+
+namespace kestrova::services {
+namespace {
+
+constexpr std::size_t kMaxGroup = 512;
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  id INTEGER PRIMARY KEY, device TEXT NOT NULL UNIQUE, alias TEXT NOT NULL,
+  hidden INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS tokens(
+  hash TEXT PRIMARY KEY, player INTEGER NOT NULL, expires INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player, expires);
+CREATE TABLE IF NOT EXISTS scores(
+  board TEXT NOT NULL, player INTEGER NOT NULL, value INTEGER NOT NULL,
+  sort_key INTEGER NOT NULL, seq INTEGER NOT NULL, hidden INTEGER NOT NULL,
+  PRIMARY KEY(board, player)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, hidden, sort_key, seq);
+CREATE INDEX IF NOT EXISTS scores_player ON scores(player);
+CREATE TABLE IF NOT EXISTS cloud(
+  player INTEGER NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL, value,
+  PRIMARY KEY(player, key)) WITHOUT ROWID;
+)sql";
+
+// Sorting ascending on this key puts the best first whatever the board's order.
+std::int64_t SortKey(ScoreOrder order, std::int64_t value) {
+  return order == ScoreOrder::HigherIsBetter ? -value : value;
+}
+
+bool Better(ScoreOrder order, std::int64_t a, std::int64_t b) {
+  return order == ScoreOrder::HigherIsBetter ? a > b : a < b;
+}
+
+std::vector<RankedScore> ReadPage(SqliteConnection& db, const std::string& board, std::int64_t firstRank,
+                                  int count) {
+  auto stmt = db.Prepare(
+      "SELECT s.player, p.alias, s.value FROM scores s JOIN players p ON p.id = s.player "
+      "WHERE s.board = ?1 AND s.hidden = 0 ORDER BY s.sort_key, s.seq LIMIT ?2 OFFSET ?3");
+  stmt.Bind(1, board).Bind(2, std::int64_t{count}).Bind(3, firstRank - 1);
+  std::vector<RankedScore> page;
+  while (stmt.Step()) {
+    page.push_back({stmt.Int(0), stmt.Text(1), stmt.Int(2), firstRank + static_cast<std::int64_t>(page.size())});
+  }
+  return page;
+}
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
+  writer_ = std::make_unique<SqliteConnection>(path);
+  writer_->Execute("PRAGMA journal_mode=WAL");
+  writer_->Execute("PRAGMA synchronous=FULL");
+  writer_->Execute(kSchema);
+  auto seq = writer_->Prepare("SELECT COALESCE(MAX(seq), 0) FROM scores");
+  if (seq.Step()) nextSeq_ = seq.Int(0) + 1;
+  writerThread_ = std::thread([this] { RunWriter(); });
+}
+
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueWake_.notify_all();
+  writerThread_.join();
+}
+
+template <typename Result>
+Result SqliteStorage::Write(std::function<Result(SqliteConnection&)> work) {
+  auto promise = std::make_shared<std::promise<Result>>();
+  auto result = std::make_shared<std::optional<Result>>();
+  Job job{[work = std::move(work), result](SqliteConnection& db) { result->emplace(work(db)); },
+          [promise](std::exception_ptr error) { promise->set_exception(error); },
+          [promise, result] { promise->set_value(std::move(**result)); }};
+  auto future = promise->get_future();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (stopping_) throw StorageError("storage is closing");
+    queue_.push_back(std::move(job));
+  }
+  queueWake_.notify_one();
+  return future.get();
+}
+
+template <typename Result>
+Result SqliteStorage::Read(const std::function<Result(SqliteConnection&)>& work) {
+  std::unique_ptr<SqliteConnection> db;
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!readers_.empty()) {
+      db = std::move(readers_.back());
+      readers_.pop_back();
+    }
+  }
+  if (!db) db = std::make_unique<SqliteConnection>(path_);
+  Result result = work(*db);
+  std::lock_guard lock(readersMutex_);
+  readers_.push_back(std::move(db));
+  return result;
+}
+
+void SqliteStorage::RunWriter() {
+  for (;;) {
+    std::vector<Job> group;
+    {
+      std::unique_lock lock(queueMutex_);
+      queueWake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      while (!queue_.empty() && group.size() < kMaxGroup) {
+        group.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    CommitGroup(group);
+  }
+}
+
+void SqliteStorage::CommitGroup(std::vector<Job>& group) {
+  std::vector<std::exception_ptr> errors(group.size());
+  try {
+    writer_->Execute("BEGIN IMMEDIATE");
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      // A savepoint per job keeps one failed write from undoing the others of the group.
+      writer_->Execute("SAVEPOINT job");
+      try {
+        group[i].work(*writer_);
+        writer_->Execute("RELEASE job");
+      } catch (...) {
+        errors[i] = std::current_exception();
+        writer_->Execute("ROLLBACK TO job");
+        writer_->Execute("RELEASE job");
+      }
+    }
+    writer_->Execute("COMMIT");
+  } catch (...) {
+    auto error = std::current_exception();
+    try {
+      writer_->Execute("ROLLBACK");
+    } catch (const StorageError&) {
+    }
+    for (auto& job : group) job.fail(error);
+    return;
+  }
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (errors[i]) {
+      group[i].fail(errors[i]);
+    } else {
+      group[i].done();
+    }
+  }
+}
+
+Player SqliteStorage::SignIn(const std::string& deviceHash, const std::string& newAlias,
+                             const std::string& tokenHash, std::int64_t now, std::int64_t expiresAt) {
+  return Write<Player>([&](SqliteConnection& db) {
+    auto insert = db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2) ON CONFLICT(device) DO NOTHING");
+    insert.Bind(1, deviceHash).Bind(2, newAlias).Run();
+    auto find = db.Prepare("SELECT id, alias, hidden FROM players WHERE device = ?1");
+    find.Bind(1, deviceHash);
+    if (!find.Step()) throw StorageError("account vanished during sign-in");
+    Player player{find.Int(0), find.Text(1), find.Int(2) != 0};
+    find.Reset();
+    db.Prepare("DELETE FROM tokens WHERE player = ?1 AND expires <= ?2")
+        .Bind(1, player.id)
+        .Bind(2, now)
+        .Run();
+    db.Prepare("INSERT INTO tokens(hash, player, expires) VALUES(?1, ?2, ?3)")
+        .Bind(1, tokenHash)
+        .Bind(2, player.id)
+        .Bind(3, expiresAt)
+        .Run();
+    return player;
+  });
+}
+
+std::optional<TokenOwner> SqliteStorage::PlayerForToken(const std::string& tokenHash, std::int64_t now) {
+  return Read<std::optional<TokenOwner>>([&](SqliteConnection& db) -> std::optional<TokenOwner> {
+    auto stmt = db.Prepare("SELECT player, expires FROM tokens WHERE hash = ?1 AND expires > ?2");
+    stmt.Bind(1, tokenHash).Bind(2, now);
+    if (!stmt.Step()) return std::nullopt;
+    return TokenOwner{stmt.Int(0), stmt.Int(1)};
+  });
+}
+
+std::optional<Player> SqliteStorage::GetPlayer(std::int64_t id) {
+  return Read<std::optional<Player>>([&](SqliteConnection& db) -> std::optional<Player> {
+    auto stmt = db.Prepare("SELECT id, alias, hidden FROM players WHERE id = ?1");
+    stmt.Bind(1, id);
+    if (!stmt.Step()) return std::nullopt;
+    return Player{stmt.Int(0), stmt.Text(1), stmt.Int(2) != 0};
+  });
+}
+
+void SqliteStorage::SetAlias(std::int64_t id, const std::string& alias) {
+  Write<bool>([&](SqliteConnection& db) {
+    db.Prepare("UPDATE players SET alias = ?2 WHERE id = ?1").Bind(1, id).Bind(2, alias).Run();
+    return true;
+  });
+}
+
+void SqliteStorage::SetHidden(std::int64_t id, bool hidden) {
+  Write<bool>([&](SqliteConnection& db) {
+    std::int64_t flag = hidden ? 1 : 0;
+    db.Prepare("UPDATE players SET hidden = ?2 WHERE id = ?1").Bind(1, id).Bind(2, flag).Run();
+    db.Prepare("UPDATE scores SET hidden = ?2 WHERE player = ?1").Bind(1, id).Bind(2, flag).Run();
+    return true;
+  });
+}
+
+ReportOutcome SqliteStorage::ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
+                                         std::int64_t value) {
+  return Write<ReportOutcome>([&](SqliteConnection& db) {
+    auto current = db.Prepare("SELECT value FROM scores WHERE board = ?1 AND player = ?2");
+    current.Bind(1, board).Bind(2, player);
+    if (current.Step()) {
+      std::int64_t best = current.Int(0);
+      current.Reset();
+      if (!Better(order, value, best)) return ReportOutcome{best, false};
+      db.Prepare("UPDATE scores SET value = ?3, sort_key = ?4, seq = ?5 WHERE board = ?1 AND player = ?2")
+          .Bind(1, board)
+          .Bind(2, player)
+          .Bind(3, value)
+          .Bind(4, SortKey(order, value))
+          .Bind(5, nextSeq_++)
+          .Run();
+      return ReportOutcome{value, true};
+    }
+    current.Reset();
+    db.Prepare(
+          "INSERT INTO scores(board, player, value, sort_key, seq, hidden) "
+          "SELECT ?1, ?2, ?3, ?4, ?5, hidden FROM players WHERE id = ?2")
+        .Bind(1, board)
+        .Bind(2, player)
+        .Bind(3, value)
+        .Bind(4, SortKey(order, value))
+        .Bind(5, nextSeq_++)
+        .Run();
+    if (db.Changes() != 1) throw StorageError("no such player");
+    return ReportOutcome{value, true};
+  });
+}
+
+std::vector<RankedScore> SqliteStorage::Top(const std::string& board, ScoreOrder order, int count) {
+  return Page(board, order, 1, count);
+}
+
+std::vector<RankedScore> SqliteStorage::Page(const std::string& board, ScoreOrder, std::int64_t firstRank,
+                                             int count) {
+  return Read<std::vector<RankedScore>>(
+      [&](SqliteConnection& db) { return ReadPage(db, board, firstRank, count); });
+}
+
+std::optional<RankedScore> SqliteStorage::Entry(const std::string& board, ScoreOrder, std::int64_t player) {
+  return Read<std::optional<RankedScore>>([&](SqliteConnection& db) -> std::optional<RankedScore> {
+    auto own = db.Prepare(
+        "SELECT s.value, s.sort_key, s.seq, p.alias FROM scores s JOIN players p ON p.id = s.player "
+        "WHERE s.board = ?1 AND s.player = ?2");
+    own.Bind(1, board).Bind(2, player);
+    if (!own.Step()) return std::nullopt;
+    RankedScore entry{player, own.Text(3), own.Int(0), 0};
+    std::int64_t sortKey = own.Int(1), seq = own.Int(2);
+    own.Reset();
+    auto ahead = db.Prepare(
+        "SELECT COUNT(*) FROM scores WHERE board = ?1 AND hidden = 0 AND (sort_key, seq) < (?2, ?3)");
+    ahead.Bind(1, board).Bind(2, sortKey).Bind(3, seq);
+    ahead.Step();
+    entry.rank = ahead.Int(0) + 1;
+    return entry;
+  });
+}
+
+CloudValues SqliteStorage::GetCloudValues(std::int64_t player) {
+  return Read<CloudValues>([&](SqliteConnection& db) {
+    auto stmt = db.Prepare("SELECT key, type, value FROM cloud WHERE player = ?1");
+    stmt.Bind(1, player);
+    CloudValues values;
+    while (stmt.Step()) {
+      switch (stmt.Int(1)) {
+        case 0: values.emplace(stmt.Text(0), stmt.Text(2)); break;
+        case 1: values.emplace(stmt.Text(0), stmt.Int(2)); break;
+        default: values.emplace(stmt.Text(0), stmt.Real(2)); break;
+      }
+    }
+    return values;
+  });
+}
+
+std::size_t SqliteStorage::CloudValueCount(std::int64_t player) {
+  return Read<std::size_t>([&](SqliteConnection& db) {
+    auto stmt = db.Prepare("SELECT COUNT(*) FROM cloud WHERE player = ?1");
+    stmt.Bind(1, player);
+    stmt.Step();
+    return static_cast<std::size_t>(stmt.Int(0));
+  });
+}
+
+void SqliteStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) {
+  Write<bool>([&](SqliteConnection& db) {
+    auto stmt = db.Prepare(
+        "INSERT INTO cloud(player, key, type, value) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(player, key) DO UPDATE SET type = excluded.type, value = excluded.value");
+    stmt.Bind(1, player).Bind(2, key).Bind(3, static_cast<std::int64_t>(value.index()));
+    std::visit([&](const auto& v) { stmt.Bind(4, v); }, value);
+    stmt.Run();
+    return true;
+  });
+}
+
+void SqliteStorage::DeleteCloudValues(std::int64_t player) {
+  Write<bool>([&](SqliteConnection& db) {
+    db.Prepare("DELETE FROM cloud WHERE player = ?1").Bind(1, player).Run();
+    return true;
+  });
+}
+
+bool SqliteStorage::Healthy() {
+  try {
+    return Read<bool>([](SqliteConnection& db) {
+      auto stmt = db.Prepare("SELECT 1");
+      return stmt.Step() && stmt.Int(0) == 1;
+    });
+  } catch (const StorageError&) {
+    return false;
+  }
+}
+
+}  // namespace kestrova::services

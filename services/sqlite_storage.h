@@ -1,0 +1,72 @@
+#pragma once
+// Storage in one SQLite file (WAL). Writes go through one writer thread that commits them in
+// groups: every caller waits until the transaction holding its write is committed. Reads use
+// a pool of reader connections, so they never wait behind a commit.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "services/sqlite_connection.h"
+#include "services/storage.h"
+
+namespace kestrova::services {
+
+class SqliteStorage final : public Storage {
+ public:
+  // Opens (or creates) the file. Throws StorageError when it cannot.
+  explicit SqliteStorage(const std::string& path);
+  ~SqliteStorage() override;  // commits what is queued, then closes
+
+  Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                std::int64_t now, std::int64_t expiresAt) override;
+  std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) override;
+  std::optional<Player> GetPlayer(std::int64_t id) override;
+  void SetAlias(std::int64_t id, const std::string& alias) override;
+  void SetHidden(std::int64_t id, bool hidden) override;
+  ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
+                            std::int64_t value) override;
+  std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) override;
+  std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) override;
+  std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
+                                int count) override;
+  CloudValues GetCloudValues(std::int64_t player) override;
+  std::size_t CloudValueCount(std::int64_t player) override;
+  void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;
+  void DeleteCloudValues(std::int64_t player) override;
+  bool Healthy() override;
+
+ private:
+  struct Job {
+    std::function<void(SqliteConnection&)> work;
+    std::function<void(std::exception_ptr)> fail;
+    std::function<void()> done;
+  };
+
+  template <typename Result>
+  Result Write(std::function<Result(SqliteConnection&)> work);
+  template <typename Result>
+  Result Read(const std::function<Result(SqliteConnection&)>& work);
+  void RunWriter();
+  void CommitGroup(std::vector<Job>& group);
+
+  std::string path_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::int64_t nextSeq_ = 1;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueWake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+  std::thread writerThread_;
+
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<SqliteConnection>> readers_;
+};
+
+}  // namespace kestrova::services

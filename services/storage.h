@@ -1,0 +1,80 @@
+#pragma once
+// The one storage interface of the services server. Every call is thread-safe and returns
+// only once a write is committed; a backend failure throws StorageError.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kestrova::services {
+
+struct StorageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class ScoreOrder { HigherIsBetter, LowerIsBetter };
+
+struct Player {
+  std::int64_t id = 0;
+  std::string alias;
+  bool hidden = false;
+};
+
+struct RankedScore {
+  std::int64_t playerId = 0;
+  std::string alias;
+  std::int64_t value = 0;
+  std::int64_t rank = 0;  // among entries others can see; 1 = best
+};
+
+struct TokenOwner {
+  std::int64_t playerId = 0;
+  std::int64_t expiresAt = 0;  // unix seconds
+};
+
+struct ReportOutcome {
+  std::int64_t best = 0;  // the player's best after this report
+  bool improved = false;  // this report became the best
+};
+
+using CloudValue = std::variant<std::string, std::int64_t, double>;
+using CloudValues = std::map<std::string, CloudValue>;
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  // Finds the account of a device (hashed identifier), creating it with `newAlias` on first
+  // sign-in, keeps the token hash until `expiresAt` and forgets the account's tokens that
+  // expired before `now` (unix seconds).
+  virtual Player SignIn(const std::string& deviceHash, const std::string& newAlias,
+                        const std::string& tokenHash, std::int64_t now, std::int64_t expiresAt) = 0;
+  virtual std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) = 0;
+  virtual std::optional<Player> GetPlayer(std::int64_t id) = 0;
+  virtual void SetAlias(std::int64_t id, const std::string& alias) = 0;
+  virtual void SetHidden(std::int64_t id, bool hidden) = 0;
+
+  // Keeps the player's best; an equal report keeps the earlier one (and its rank).
+  virtual ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
+                                    std::int64_t value) = 0;
+  virtual std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) = 0;
+  // The player's own entry, ranked as if visible, even when hidden.
+  virtual std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) = 0;
+  // Visible entries from rank `firstRank` on.
+  virtual std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
+                                        int count) = 0;
+
+  virtual CloudValues GetCloudValues(std::int64_t player) = 0;
+  virtual std::size_t CloudValueCount(std::int64_t player) = 0;
+  virtual void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) = 0;
+  virtual void DeleteCloudValues(std::int64_t player) = 0;
+
+  // A cheap round trip for the health endpoint.
+  virtual bool Healthy() = 0;
+};
+
+}  // namespace kestrova::services

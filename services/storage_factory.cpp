@@ -1,0 +1,13 @@
+#include "services/storage_factory.h"
+
+#include "services/redis_storage.h"
+#include "services/sqlite_storage.h"
+
+namespace kestrova::services {
+
+std::unique_ptr<Storage> OpenStorage(const ServerSettings& settings) {
+  if (settings.storage == "redis") return std::make_unique<RedisStorage>(settings.redis, settings.redisPrefix);
+  return std::make_unique<SqliteStorage>(settings.database);
+}
+
+}  // namespace kestrova::services

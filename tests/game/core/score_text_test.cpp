@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "game/core/challenge_definition.h"
+#include "game/core/math_utils.h"
+#include "platform/localization.h"
+#include "tests/game/core/core_fixture.h"
+
+namespace kestrova {
+namespace {
+
+struct TimeCase {
+  float seconds;
+  const char* text;
+};
+
+TEST(TimeText, FloorsEveryPart) {
+  for (TimeCase c : {TimeCase{75.456f, "1:15.45"}, TimeCase{59.999f, "0:59.99"}, TimeCase{0, "0:00.00"},
+                     TimeCase{3600, "60:00.00"}, TimeCase{605.07f, "10:05.07"}})
+    EXPECT_EQ(TimeText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(FloatToTimeString, AddsHoursAboveOneHourOnly) {
+  for (TimeCase c : {TimeCase{3725.5f, "1:02:05.50"}, TimeCase{3600, "60:00.00"}, TimeCase{0, "0:00.00"},
+                     TimeCase{75.456f, "1:15.45"}, TimeCase{3600.5f, "1:00:00.50"}})
+    EXPECT_EQ(MathUtils::FloatToTimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST(FixedText, RoundsToTheGivenDecimals) {
+  EXPECT_EQ(FixedText(212.46f, 1), "212.5");
+  EXPECT_EQ(FixedText(180.f, 0), "180");
+  EXPECT_EQ(FixedText(179.6f, 0), "180");
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova::testing {
+namespace {
+
+ChallengeDefinition Make(ChallengeType type, float target, const std::string& trackManager = "") {
+  ChallengeDefinition c;
+  c.name = "T_" + ToString(type);
+  c.type = type;
+  c.targetScore = target;
+  c.trackManager = trackManager;
+  return c;
+}
+
+TEST(ChallengeTexts, BestAndObjectiveByType) {
+  CoreGame game;
+  PlayerData& p = game.profile();
+  struct Case {
+    ChallengeType type;
+    float best;
+    float target;
+    const char* bestText;
+    const char* targetText;
+  };
+  for (Case k : {Case{ChallengeType::TOP_SPEED, 212.46f, 180, "212.5 KMH", "180 KMH"},
+                 Case{ChallengeType::TOP_SPEED, 199.96f, 179.6f, "200.0 KMH", "180 KMH"},
+                 Case{ChallengeType::TIME_ATTACK, 75.456f, 90, "1:15.45", "1:30.00"},
+                 Case{ChallengeType::DELIVERY, 59.999f, 125.5f, "0:59.99", "2:05.50"},
+                 Case{ChallengeType::RACE, 95, 0, "Victory", "Victory"},
+                 Case{ChallengeType::TEST_DRIVE, 10, 0, "NONE", "NONE"}}) {
+    ChallengeDefinition c = Make(k.type, k.target);
+    p.challengeScores[c.name] = k.best;
+    EXPECT_EQ(c.FormattedHighScore(), k.bestText) << ToString(k.type);
+    EXPECT_EQ(c.FormattedTargetScore(), k.targetText) << ToString(k.type);
+  }
+  EXPECT_TRUE(game.world().log().Contains("getting high score for challenge : T_TOP_SPEED"));
+  EXPECT_TRUE(game.world().log().Contains("High score : 212.46"));
+}
+
+TEST(ChallengeTexts, RaceObjectiveFollowsTheLanguage) {
+  CoreGame game;
+  ChallengeDefinition race = Make(ChallengeType::RACE, 0);
+  Localization::Instance().SetLanguage("fr");
+  EXPECT_EQ(race.FormattedTargetScore(), "Victoire");
+  Localization::Instance().SetLanguage("nl");
+  EXPECT_EQ(race.FormattedTargetScore(), "Overwinning");
+  Localization::Instance().SetLanguage("en");
+}
+
+TEST(ChallengeTexts, DescriptionKeyByType) {
+  EXPECT_EQ(Make(ChallengeType::RACE, 0).DescriptionKey(), "ChallengeDescription.Race");
+  EXPECT_EQ(Make(ChallengeType::TIME_ATTACK, 0).DescriptionKey(), "ChallengeDescription.TimeTrial");
+  EXPECT_EQ(Make(ChallengeType::TOP_SPEED, 0).DescriptionKey(), "ChallengeDescription.TopSpeed");
+  EXPECT_EQ(Make(ChallengeType::DELIVERY, 0).DescriptionKey(), "ChallengeDescription.Delivery");
+  EXPECT_EQ(Make(ChallengeType::TEST_DRIVE, 0).DescriptionKey(), "ChallengeDescription.TestDrive");
+  EXPECT_EQ(Make(static_cast<ChallengeType>(9), 0).DescriptionKey(), "9");
+}
+
+TEST(ChallengeTexts, TrackVariantFromTheTemplateName) {
+  struct Case {
+    const char* manager;
+    int variant;
+    const char* text;
+  };
+  for (Case k : {Case{"Circuit_RaceTrackManagerA", 0, "A"}, Case{"Coast_RaceTrackManagerB", 1, "B"},
+                 Case{"Circuit_RaceTrackManagerC", 2, "C"}, Case{"Coast_RaceTrackManagerCRev", 2, "C (rev)"},
+                 Case{"Circuit_RaceTrackManagerD", 3, "D"}, Case{"Coast_RaceTrackTestDrive", 4, "Test Drive"},
+                 Case{"Coast_RaceTrack", -1, ""}, Case{"", -1, ""}}) {
+    ChallengeDefinition c = Make(ChallengeType::RACE, 0, k.manager);
+    EXPECT_EQ(c.trackVariant(), k.variant) << k.manager;
+    EXPECT_EQ(c.trackVariantString(), k.text) << k.manager;
+  }
+}
+
+TEST(ChallengeTexts, EveryShippedKeyHasAllThreeLanguages) {
+  CoreGame game;
+  Localization& loc = Localization::Instance();
+  std::vector<std::string> keys = {"WIN", "TrackName.Section"};
+  for (const auto& c : game.records().challenges) {
+    keys.push_back(c->trackName);
+    keys.push_back(c->challengeName);
+    keys.push_back(c->DescriptionKey());
+  }
+  for (const auto& car : game.records().cars) keys.push_back(car->carHistoryText);
+  for (const std::string& key : keys)
+    for (const char* language : {"en", "fr", "nl"}) EXPECT_FALSE(loc.GetIn(key, language).empty()) << key << " " << language;
+}
+
+}  // namespace
+}  // namespace kestrova::testing

@@ -1,0 +1,69 @@
+#pragma once
+// Starts the real kestrova-services executable on a free loopback port for a test.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "services_fixture.h"
+
+extern char** environ;
+
+namespace kestrova::services::testing {
+
+class ServerProcess {
+ public:
+  ServerProcess(const ServerSettings& settings, const TempFolder& folder, std::vector<std::string> extra = {}) {
+    std::string portFile = folder.File("port-" + UniqueName());
+    std::vector<std::string> args = {KESTROVA_SERVICES_EXE, "--port", "0", "--port-file", portFile,
+                                     "--storage", settings.storage, "--database", settings.database,
+                                     "--redis", settings.redis, "--redis-prefix", settings.redisPrefix};
+    for (const auto& [id, order] : settings.leaderboards) {
+      args.push_back("--leaderboard");
+      args.push_back(id + (order == ScoreOrder::HigherIsBetter ? "=higher" : "=lower"));
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, folder.File("server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 200 && pid_ > 0 && port_ == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::ifstream in(portFile);
+      in >> port_;
+    }
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) Signal(SIGKILL), Wait();
+  }
+
+  int Port() const { return port_; }
+  void Signal(int signal) { ::kill(pid_, signal); }
+  // The exit status, or -1 when killed by a signal.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace kestrova::services::testing

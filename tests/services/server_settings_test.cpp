@@ -1,0 +1,78 @@
+#include <fstream>
+
+#include "services/request_checks.h"
+#include "services/server_settings.h"
+#include "services_fixture.h"
+
+namespace kestrova::services::testing {
+namespace {
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(ServerSettings, FileValuesOverrideTheDefaults) {
+  TempFolder folder;
+  Write(folder.File("s.json"), R"({"address":"0.0.0.0","port":9000,"storage":"redis",
+      "trusted_proxy":["10.0.0.1"],"leaderboards":{"Race_BE":"lower","Speed_BE":"higher"}})");
+  ServerSettings settings;
+  ASSERT_EQ(LoadSettingsFile(folder.File("s.json"), settings), "");
+  EXPECT_EQ(settings.address, "0.0.0.0");
+  EXPECT_EQ(settings.port, 9000);
+  EXPECT_EQ(settings.storage, "redis");
+  EXPECT_EQ(settings.trustedProxies, std::vector<std::string>{"10.0.0.1"});
+  EXPECT_EQ(settings.leaderboards.at("Race_BE"), ScoreOrder::LowerIsBetter);
+  EXPECT_EQ(settings.database, ServerSettings{}.database);
+  EXPECT_EQ(ValidateSettings(settings), "");
+}
+
+TEST(ServerSettings, BadFilesAreReportedWithTheirProblem) {
+  TempFolder folder;
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"{", "is not JSON"},
+      {"[1]", "must be a JSON object"},
+      {R"({"port":"80"})", "\"port\" has the wrong type"},
+      {R"({"leaderboards":{"Race_BE":"fast"}})", "must be \"higher\" or \"lower\""},
+  };
+  for (const auto& c : cases) {
+    Write(folder.File("bad.json"), c.text);
+    ServerSettings settings;
+    EXPECT_NE(LoadSettingsFile(folder.File("bad.json"), settings).find(c.expected), std::string::npos) << c.text;
+  }
+  ServerSettings settings;
+  EXPECT_NE(LoadSettingsFile(folder.File("missing.json"), settings), "");
+  settings.port = 70000;
+  EXPECT_NE(ValidateSettings(settings), "");
+}
+
+TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
+  TempFolder folder;
+  Write(folder.File("challenges.json"), R"({"challenges":[
+      {"name":"Circuit_TimeAttack","higherScoreIsBetter":false,"laps":3},
+      {"name":"Coast_TopSpeed","higherScoreIsBetter":true}]})");
+  Write(folder.File("cars.json"), R"([{"ID":"Q17","name":"Quattro"}])");
+  ServerSettings settings;
+  ASSERT_EQ(LoadLeaderboardsFromRecords(folder.File(""), settings), "");
+  EXPECT_EQ(settings.leaderboards, (std::map<std::string, ScoreOrder>{
+                                       {"Circuit_TimeAttack_BE", ScoreOrder::LowerIsBetter},
+                                       {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
+}
+
+TEST(RequestChecks, PageSizesAreStrictDecimals) {
+  struct Case {
+    const char* text;
+    std::optional<int> expected;
+  } cases[] = {{"1", 1}, {"100", 100}, {"050", 50}, {"0", {}}, {"101", {}}, {"", {}},
+               {"-3", {}}, {"+3", {}}, {"3 ", {}}, {"1e2", {}}, {"0x10", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ParsePageSize(c.text), c.expected) << c.text;
+}
+
+TEST(RequestChecks, BearerTokensNeedTheScheme) {
+  EXPECT_EQ(BearerToken("Bearer abc"), "abc");
+  EXPECT_EQ(BearerToken("bearer abc"), "");
+  EXPECT_EQ(BearerToken("abc"), "");
+}
+
+}  // namespace
+}  // namespace kestrova::services::testing

@@ -1,0 +1,133 @@
+#include "tools/audiogen/sounds.h"
+
+#include <cmath>
+
+namespace kestrova::audiogen {
+
+namespace {
+
+Samples Click(double from, double to) {
+  Samples s = Tone(0.09, from, to, 0.002, 0.025, 0.8);
+  MixAt(s, Tone(0.09, from * 2, to * 2, 0.002, 0.015, 0.25), 0);
+  FadeEnds(s, 0.004);
+  return s;
+}
+
+Samples Slide() {
+  Noise noise(7);
+  Samples s = Silence(0.28);
+  double low = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kSampleRate;
+    double cutoff = 0.05 + 0.25 * (t / 0.28);  // a brightening swoosh
+    low += cutoff * (noise.Next() - low);
+    s[i] = low * std::sin(3.14159265358979 * t / 0.28);
+  }
+  Normalize(s, 0.7);
+  return s;
+}
+
+Samples Shutter() {
+  Noise noise(11);
+  Samples s = Silence(0.18);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kSampleRate;
+    double env = std::exp(-t / 0.012) + 0.6 * (t > 0.07 ? std::exp(-(t - 0.07) / 0.015) : 0);
+    s[i] = noise.Next() * env;
+  }
+  MixAt(s, Tone(0.05, 2400, 1800, 0.001, 0.01, 0.3), 0);
+  Normalize(s, 0.8);
+  return s;
+}
+
+struct EngineVoice {
+  std::string code;
+  int cylinders;
+  double idleRpm;
+  double rasp;  // share of noise in the exhaust note
+  std::uint32_t seed;
+};
+
+// Starter cranking, the engine catching with a blip of revs, then a settling idle.
+Samples EngineStart(const EngineVoice& v) {
+  constexpr double kLength = 2.6, kCatch = 0.75;
+  Noise noise(v.seed);
+  Samples s = Silence(kLength);
+  double phase = 0, starter = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kSampleRate;
+    double value = 0;
+    if (t < kCatch + 0.05) {
+      // The starter motor whines and the compression strokes make it chug.
+      starter += (170 + 25 * std::fmin(t / kCatch, 1.0)) / kSampleRate;
+      double chug = 0.55 + 0.45 * Sine(t * (6 + 3 * t));
+      value += 0.35 * chug * (Sine(starter) + 0.3 * Sine(starter * 3)) * (t < kCatch ? 1.0 : (kCatch + 0.05 - t) / 0.05);
+    }
+    if (t >= kCatch) {
+      double since = t - kCatch;
+      double blip = since < 0.25 ? since / 0.25 : std::exp(-(since - 0.25) / 0.35);
+      double rpm = v.idleRpm * (1 + 1.6 * blip);
+      double firing = rpm / 60.0 * v.cylinders / 2.0;
+      phase += firing / kSampleRate;
+      double pulse = std::pow(0.5 + 0.5 * Sine(phase), 4);
+      double tone = Sine(phase) + 0.5 * Sine(phase * 2) + 0.25 * Sine(phase * 3) + 0.12 * Sine(phase * 0.5);
+      double rise = since < 0.04 ? since / 0.04 : 1.0;
+      value += rise * (0.45 * tone * (1 - v.rasp) + 0.9 * v.rasp * pulse * noise.Next() + 0.3 * pulse);
+    }
+    s[i] = value;
+  }
+  // The tail fades out: the garage plays the start, not a running engine.
+  std::size_t fade = static_cast<std::size_t>(0.5 * kSampleRate);
+  for (std::size_t i = 0; i < fade; ++i) s[s.size() - fade + i] *= 1.0 - double(i) / fade;
+  Normalize(s, 0.85);
+  FadeEnds(s, 0.005);
+  return s;
+}
+
+double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+// Eight seconds that loop without a seam: every note dies away inside its bar.
+Samples MusicLoop() {
+  constexpr double kBar = 2.0;
+  const int chords[4][3] = {{0, 3, 7}, {-4, 0, 3}, {-9, -5, -2}, {-2, 2, 5}};  // Am F C G around A4
+  const int bass[4] = {-24, -28, -33, -26};
+  Samples s = Silence(4 * kBar);
+  for (int bar = 0; bar < 4; ++bar) {
+    double at = bar * kBar;
+    MixAt(s, Tone(kBar * 0.95, Note(bass[bar]), Note(bass[bar]), 0.01, 0.6, 0.45), at);
+    MixAt(s, Tone(kBar * 0.45, Note(bass[bar]), Note(bass[bar]), 0.01, 0.3, 0.3), at + kBar / 2);
+    for (int step = 0; step < 8; ++step) {
+      int pitch = chords[bar][step % 3] + (step >= 3 && step < 6 ? 12 : 0);
+      MixAt(s, Tone(0.24, Note(pitch), Note(pitch), 0.005, 0.09, 0.22), at + step * kBar / 8);
+    }
+  }
+  s.resize(static_cast<std::size_t>(4 * kBar * kSampleRate));
+  Normalize(s, 0.6);
+  return s;
+}
+
+}  // namespace
+
+std::vector<Sound> AllSounds() {
+  std::vector<Sound> sounds;
+  sounds.push_back({"ui_valid.wav", Click(880, 1320)});
+  sounds.push_back({"ui_back.wav", Click(990, 620)});
+  sounds.push_back({"ui_slide.wav", Slide()});
+  sounds.push_back({"ui_flash.wav", Shutter()});
+  Samples beep = Tone(0.22, 880, 880, 0.004, 0.0, 0.7);
+  FadeEnds(beep, 0.01);
+  sounds.push_back({"countdown_beep.wav", beep});
+  Samples go = Tone(0.65, 1320, 1320, 0.004, 0.35, 0.75);
+  MixAt(go, Tone(0.65, 660, 660, 0.004, 0.35, 0.3), 0);
+  FadeEnds(go, 0.01);
+  sounds.push_back({"countdown_go.wav", go});
+  const EngineVoice voices[] = {
+      {"q17", 4, 850, 0.25, 17},  {"rz64", 4, 900, 0.2, 64}, {"drn", 6, 800, 0.15, 3},   {"q58", 6, 700, 0.1, 58},
+      {"hl5", 4, 1000, 0.45, 5}, {"miro", 4, 950, 0.3, 9},  {"kb2", 8, 750, 0.2, 2},
+  };
+  for (const EngineVoice& v : voices) sounds.push_back({"engine_start_" + v.code + ".wav", EngineStart(v)});
+  sounds.push_back({"music_garage_loop.wav", MusicLoop()});
+  return sounds;
+}
+
+}  // namespace kestrova::audiogen
