@@ -104,6 +104,7 @@ void BM_InstantiatePrefab(benchmark::State& state) {
       state.PauseTiming();
       for (GameObject* go : made) DestroyImmediate(go);
       made.clear();
+      engine.Tick(0);  // frees the destroyed objects, as a frame would
       state.ResumeTiming();
     }
   }

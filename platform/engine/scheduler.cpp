@@ -8,6 +8,7 @@
 namespace kestrova {
 
 struct Scheduler::Record {
+  std::weak_ptr<Record> self;
   TaskId id = 0;
   Task::Handle root;
   const Component* owner = nullptr;
@@ -65,13 +66,14 @@ Scheduler* Scheduler::Current() {
 TaskId Scheduler::Start(Task task, Component* owner) {
   if (!task.valid() || task.done()) return 0;
   auto record = std::make_shared<Record>();
+  record->self = record;
   record->id = ++nextId_;
   record->root = task.Release();
   record->owner = owner;
   record->object = owner ? &owner->gameObject() : nullptr;
   record->ownerLife = owner ? owner->liveness() : nullptr;
   records_.emplace(record->id, record);
-  Wait first{record, record->root, 0, {}};
+  Wait first{record, record->root, 0};
   Resume(first);
   return record->id;
 }
@@ -121,15 +123,18 @@ void Scheduler::StopAllOn(const GameObject* object) {
 
 bool Scheduler::IsRunning(TaskId id) const { return records_.count(id) > 0; }
 
-bool Scheduler::Register(std::vector<Wait>& list, std::coroutine_handle<> h, double due,
-                         std::function<bool()> predicate) {
+std::shared_ptr<Scheduler::Record> Scheduler::CurrentRecord() const {
   if (!current_) {
     Log::Error("a task awaited outside the scheduler; it goes on at once");
-    return false;
+    return nullptr;
   }
-  auto it = records_.find(current_->id);
-  if (it == records_.end()) return false;
-  list.push_back(Wait{it->second, h, due, std::move(predicate)});
+  return current_->stopped ? nullptr : current_->self.lock();
+}
+
+bool Scheduler::Register(WaitList<Wait>& list, std::coroutine_handle<> h, double due) {
+  std::shared_ptr<Record> record = CurrentRecord();
+  if (!record) return false;
+  list.waiting.push_back(Wait{std::move(record), h, due});
   return true;
 }
 
@@ -143,30 +148,35 @@ bool Scheduler::WaitSeconds(std::coroutine_handle<> h, float seconds, bool realt
 }
 
 bool Scheduler::WaitUntil(std::coroutine_handle<> h, std::function<bool()> predicate) {
-  return Register(untilWaits_, h, static_cast<double>(clock_.frameCount), std::move(predicate));
+  std::shared_ptr<Record> record = CurrentRecord();
+  if (!record) return false;
+  ConditionWait wait;
+  wait.record = std::move(record);
+  wait.handle = h;
+  wait.due = static_cast<double>(clock_.frameCount);
+  wait.predicate = std::move(predicate);
+  untilWaits_.waiting.push_back(std::move(wait));
+  return true;
 }
 
 bool Scheduler::WaitEndOfFrame(std::coroutine_handle<> h) { return Register(endWaits_, h, 0); }
 bool Scheduler::WaitFixedStep(std::coroutine_handle<> h) { return Register(fixedWaits_, h, 0); }
 
-// Takes the list out so that waits registered while resuming go to the next round, then
-// resumes each entry that is due and puts the rest back in front of the new ones.
-template <class Due>
-void Scheduler::Drain(std::vector<Wait>& list, Due due) {
-  std::vector<Wait> batch = std::move(list);
-  list.clear();
-  std::vector<Wait> keep;
-  for (auto& w : batch) {
+// Swaps the waiting entries out so that waits registered while resuming go to the next
+// round, resumes each entry that is due and puts the others back.
+template <class W, class Due>
+void Scheduler::Drain(WaitList<W>& list, Due due) {
+  std::vector<W>& batch = list.spare;
+  batch.clear();
+  batch.swap(list.waiting);
+  for (W& w : batch) {
     if (w.record->stopped) continue;
     if (due(w))
       Resume(w);
     else
-      keep.push_back(std::move(w));
+      list.waiting.push_back(std::move(w));
   }
-  if (!keep.empty()) {
-    keep.insert(keep.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    list = std::move(keep);
-  }
+  batch.clear();
 }
 
 void Scheduler::ResumeFixedStep() {
@@ -178,7 +188,7 @@ void Scheduler::ResumeFrame() {
   Drain(frameWaits_, [frame](const Wait& w) { return w.due < frame; });
   Drain(timeWaits_, [this](const Wait& w) { return clock_.time >= w.due; });
   Drain(realtimeWaits_, [this](const Wait& w) { return clock_.unscaledTime >= w.due; });
-  Drain(untilWaits_, [frame](const Wait& w) { return w.due < frame && w.predicate(); });
+  Drain(untilWaits_, [frame](const ConditionWait& w) { return w.due < frame && w.predicate(); });
 }
 
 void Scheduler::ResumeEndOfFrame() {

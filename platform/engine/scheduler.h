@@ -54,7 +54,14 @@ class Scheduler {
     std::shared_ptr<Record> record;
     std::coroutine_handle<> handle;
     double due = 0;  // frame number, game time or real time, by list
+  };
+  struct ConditionWait : Wait {
     std::function<bool()> predicate;
+  };
+  // Each list has a spare of the same type, so that draining keeps capacity across frames.
+  template <class W>
+  struct WaitList {
+    std::vector<W> waiting, spare;
   };
   struct Delayed {
     Component* owner;
@@ -65,17 +72,19 @@ class Scheduler {
     bool cancelled = false;
   };
 
-  bool Register(std::vector<Wait>& list, std::coroutine_handle<> h, double due, std::function<bool()> predicate = {});
+  std::shared_ptr<Record> CurrentRecord() const;
+  bool Register(WaitList<Wait>& list, std::coroutine_handle<> h, double due);
   void Resume(Wait& wait);
-  template <class Due>
-  void Drain(std::vector<Wait>& list, Due due);
+  template <class W, class Due>
+  void Drain(WaitList<W>& list, Due due);
   void Finish(const std::shared_ptr<Record>& record);
   void StopRecord(const std::shared_ptr<Record>& record);
 
   const Clock& clock_;
   TaskId nextId_ = 0;
   std::unordered_map<TaskId, std::shared_ptr<Record>> records_;
-  std::vector<Wait> frameWaits_, timeWaits_, realtimeWaits_, untilWaits_, endWaits_, fixedWaits_;
+  WaitList<Wait> frameWaits_, timeWaits_, realtimeWaits_, endWaits_, fixedWaits_;
+  WaitList<ConditionWait> untilWaits_;
   std::vector<Delayed> delayed_;
   Record* current_ = nullptr;
 };
