@@ -75,8 +75,19 @@ void ScriptedInput::Fill(Input& input) {
   releaseNextFrame_.clear();
 
   input.SetTouches(std::move(touches));
-  if (!input.touches().empty()) input.SetMouse(input.touches().front().position);
-  input.SetMouseButton(0, !input.touches().empty() && input.touches().front().phase != TouchPhase::Ended);
+  if (!input.touches().empty()) {
+    input.SetMouse(input.touches().front().position);
+    input.SetMouseButton(0, input.touches().front().phase != TouchPhase::Ended);
+  } else {
+    input.SetMouse(mouse_);
+    input.SetMouseButton(0, mouseButtons_[0]);
+  }
+  for (auto& [button, held] : mouseButtons_)
+    if (button != 0) input.SetMouseButton(button, held);
+  input.AddScroll(scroll_);
+  scroll_ = 0;
+  input.AddText(typed_);
+  typed_.clear();
   for (auto& [key, held] : keys_) input.SetKey(key, held);
   for (KeyCode k : releaseKeysNextFrame_) keys_[k] = false;
   releaseKeysNextFrame_.clear();

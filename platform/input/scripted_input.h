@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/input/input.h"
 
@@ -21,6 +22,13 @@ class ScriptedInput : public InputSource {
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
   void PressKey(KeyCode key);  // down this frame, up the next
+  // The mouse apart from fingers; while no finger is down, button 0 follows MouseDown/Up.
+  void SetMouse(Vector2 position) { mouse_ = position; }
+  void MouseDown(int button) { mouseButtons_[button] = true; }
+  void MouseUp(int button) { mouseButtons_[button] = false; }
+  void Scroll(float delta) { scroll_ += delta; }
+  // Text typed during the next frame.
+  void Type(std::string text) { typed_ += text; }
   void SetAcceleration(Vector3 a) { acceleration_ = a; }
   void SetScreen(int width, int height) { width_ = width, height_ = height; }
   // Runs at the start of the given frame (Time::frameCount), before the state is filled.
@@ -40,6 +48,10 @@ class ScriptedInput : public InputSource {
   std::map<KeyCode, bool> keys_;
   std::vector<KeyCode> releaseKeysNextFrame_;
   std::multimap<long long, std::function<void(ScriptedInput&)>> actions_;
+  Vector2 mouse_;
+  std::map<int, bool> mouseButtons_;
+  float scroll_ = 0;
+  std::string typed_;
   Vector3 acceleration_{0, 0, -1};
   int width_ = 1280, height_ = 720;
 };

@@ -45,3 +45,27 @@ TEST(ScriptedInput, KeysHaveEdgesAndScriptsRunAtTheirFrame) {
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+TEST(ScriptedInput, MouseScrollAndTypedTextLastOneFrame) {
+  testing::TestWorld world;
+  world.input().SetMouse({40, 50});
+  world.input().MouseDown(0);
+  world.input().Scroll(2);
+  world.input().Type("héllo");
+  world.Step(1);
+  EXPECT_EQ(Input::mousePosition().x, 40);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mouseScrollDelta(), 2);
+  EXPECT_EQ(Input::inputString(), "héllo");
+  world.input().MouseUp(0);
+  world.Step(1);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_EQ(Input::mouseScrollDelta(), 0);
+  EXPECT_EQ(Input::inputString(), "");
+}
+
+}  // namespace
+}  // namespace kestrova
