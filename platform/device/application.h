@@ -30,6 +30,19 @@ class Application {
   static bool OpenURL(const std::string& url);
   // The check OpenURL applies.
   static bool IsOpenableUrl(const std::string& url);
+
+  // Frames per second the desktop loop paces itself to; -1 runs as fast as the display allows.
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);
+};
+
+// Whether the display may dim and sleep while the game runs.
+enum class SleepTimeout { NeverSleep = -1, SystemSetting = -2 };
+
+class Screen {
+ public:
+  static SleepTimeout sleepTimeout();
+  static void SetSleepTimeout(SleepTimeout timeout);
 };
 
 // Records the addresses OpenURL accepts instead of starting a browser (tests).

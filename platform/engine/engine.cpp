@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/scheduler.h"
 #include "platform/log/log.h"
@@ -9,7 +10,7 @@
 namespace kestrova {
 namespace {
 Engine* g_current = nullptr;
-std::uint64_t g_nextInstanceId = 1;
+std::atomic<std::uint64_t> g_nextInstanceId{1};
 }  // namespace
 
 Object::Object() : liveness_(std::make_shared<Liveness>()), id_(g_nextInstanceId++) {}
