@@ -1,5 +1,5 @@
 // The game core's costs: reading and checking every authored record, the profile's Load over
-// all records on a stored profile, and one cloud-aware integer write.
+// all records on a stored profile, one cloud-aware integer write and a text lookup.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
 #include "game/core/records_loader.h"
+#include "game/core/string_extensions.h"
 #include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/device.h"
 #include "platform/localization.h"
@@ -94,6 +95,14 @@ void BM_ProfileSetInt(benchmark::State& state) {
   for (auto _ : state) p.profile->SetInt("Points", ++value);
 }
 BENCHMARK(BM_ProfileSetInt)->Unit(benchmark::kMicrosecond);
+
+void BM_LocalizeKey(benchmark::State& state) {
+  Log::SetConsoleLevel(LogLevel::Error);
+  Localization::Instance().LoadResource("localization.csv");
+  Localization::Instance().SetLanguage("fr");
+  for (auto _ : state) benchmark::DoNotOptimize(StringExtensions::Localize("RacingHUD.TopLeft.Objective"));
+}
+BENCHMARK(BM_LocalizeKey);
 
 }  // namespace
 }  // namespace kestrova

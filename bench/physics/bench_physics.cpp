@@ -1,16 +1,17 @@
 // One physics step with N raycast-vehicle cars on a mesh road: through our layer (sync, step,
 // write-back, contact reports, components, engine and gearbox) and the same scene in bare Bullet
 // (the same shapes, masses, wheels and road, each car driven by the same drivetrain and vehicle
-// dynamics at the same cruise, with no engine objects around it). Before timing, both scenes run 200 steps and their
-// cars must stand within a few centimetres of each other, or the comparison is not of the same
-// scene and a warning says so. OurLayer reports `ratio`, its time per step over bare Bullet's.
+// dynamics at the same cruise, with no engine objects around it). Before timing, both scenes
+// run 200 steps and their cars must stand within a few centimetres of each other, or the
+// comparison is not of the same scene and a warning says so. OurLayer reports `ratio`: its time
+// per step over bare Bullet's, the two timed in alternation in the same run.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -175,17 +176,29 @@ float Disagreement(OurScene& ours, BareScene& bare, int n) {
   return worst;
 }
 
-std::map<int, double>& BareSecondsPerStep() {
-  static std::map<int, double> seconds;
-  return seconds;
+template <class Scene>
+double SecondsPerStep(Scene& scene, int steps) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) scene.Step();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / steps;
 }
 
-template <class Scene>
-double TimeSteps(benchmark::State& state, Scene& scene) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) scene.Step();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return state.iterations() > 0 ? elapsed.count() / static_cast<double>(state.iterations()) : 0;
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Our time per step over bare Bullet's, timed in alternating blocks so that a busy machine
+// weighs on both sides alike: the ratio of the medians of the blocks.
+double InterleavedRatio(OurScene& ours, BareScene& bare) {
+  constexpr int kBlocks = 15, kBlockSteps = 40;
+  std::vector<double> a, b;
+  for (int k = 0; k < kBlocks; ++k) {
+    a.push_back(SecondsPerStep(ours, kBlockSteps));
+    b.push_back(SecondsPerStep(bare, kBlockSteps));
+  }
+  return Median(a) / Median(b);
 }
 
 void BareBullet(benchmark::State& state) {
@@ -196,7 +209,7 @@ void BareBullet(benchmark::State& state) {
   BareScene bare(t, n);
   state.counters["drift_m"] = Disagreement(*ours, bare, n);
   ours.reset();
-  BareSecondsPerStep()[n] = TimeSteps(state, bare);
+  for (auto _ : state) bare.Step();
   state.counters["cars"] = n;
 }
 
@@ -208,14 +221,12 @@ void OurLayer(benchmark::State& state) {
   {
     BareScene bare(t, n);
     state.counters["drift_m"] = Disagreement(ours, bare, n);
+    state.counters["ratio"] = InterleavedRatio(ours, bare);
   }
-  const double perStep = TimeSteps(state, ours);
+  for (auto _ : state) ours.Step();
   state.counters["cars"] = n;
-  if (auto it = BareSecondsPerStep().find(n); it != BareSecondsPerStep().end() && it->second > 0)
-    state.counters["ratio"] = perStep / it->second;
 }
 
-// Bare Bullet first, so that each of our rows can be divided by it.
 BENCHMARK(BareBullet)->Arg(1)->Arg(2)->Arg(14)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurLayer)->Arg(1)->Arg(2)->Arg(14)->Arg(50)->Unit(benchmark::kMicrosecond);
 

@@ -51,7 +51,8 @@ std::vector<Vector3> Drive(const RaceTrackChain& chain) {
     Vector3 a = chain.GetInterface(i)->GetRaceLineNode(2)->position();
     Vector3 b = chain.GetInterface((i + 1) % n)->GetRaceLineNode(2)->position();
     int steps = std::max(1, int(Vector3::Distance(a, b)));
-    for (int s = 0; s < steps; ++s) points.push_back(Vector3::LerpUnclamped(a, b, float(s) / steps) + Vector3::up() * 0.5f);
+    for (int s = 0; s < steps; ++s)
+      points.push_back(Vector3::LerpUnclamped(a, b, float(s) / steps) + Vector3::up() * 0.5f);
   }
   return points;
 }
@@ -111,7 +112,7 @@ void BM_LoadChainFile2000x5(benchmark::State& state) {
 BENCHMARK(BM_LoadChainFile2000x5)->Unit(benchmark::kMillisecond);
 
 void BM_LoadShippedCoastRoad(benchmark::State& state) {
-  const std::string path = std::string(KESTROVA_SOURCE_DATA_DIR) + "/tracks/Coast_Road_ManagerA.json";
+  const std::string path = std::string(KESTROVA_SOURCE_DATA_DIR) + "/tracks/Coast_RaceTrackManagerA.json";
   for (auto _ : state) {
     TrackChainLoadResult r = LoadTrackChainFile(path);
     if (!r.ok) state.SkipWithError(r.error.c_str());

@@ -3,6 +3,7 @@
 #include "game/core/car_custo.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 #include "platform/log.h"
 #include "platform/math.h"
 #include "platform/scheduling.h"
@@ -111,9 +112,9 @@ void AudioManager::Unmute() { AudioListener::SetVolume(1); }
 void AudioManager::GetVolumes() {
   PlayerData* profile = PlayerData::instance();
   if (!profile) return;
-  SetMusicVolume(profile->GetFloat("MusicVolume", 1));
-  SetSfxVolume(profile->GetFloat("SfxVolume", 1));
-  AudioListener::SetVolume(profile->GetFloat("SoundVolume", 1));
+  SetMusicVolume(profile->GetFloat(profile_keys::kMusicVolume, 1));
+  SetSfxVolume(profile->GetFloat(profile_keys::kSfxVolume, 1));
+  AudioListener::SetVolume(profile->GetFloat(profile_keys::kSoundVolume, 1));
 }
 
 void AudioManager::ManageSoundNewScene(Scene*, Scene* next) {

@@ -15,11 +15,11 @@ namespace kestrova {
 
 class CarCusto : public Component {
  public:
-  std::string ghostMat;       // material name used when the car is a ghost
-  bool playable = true;       // false for previews of cars not yet owned
-  int currentColor = 0;       // paint index in use
-  int materialID = -1;        // paint slot of the body; -1: cannot be repainted
-  CarPlayerValues cpvRef;     // the profile entry of the owned car
+  std::string ghostMat;    // material name used when the car is a ghost
+  bool playable = true;    // false for previews of cars not yet owned
+  int currentColor = 0;    // paint index in use
+  int materialID = -1;     // paint slot of the body; -1: cannot be repainted
+  CarPlayerValues cpvRef;  // the profile entry of the owned car
   const CarDefinition* carDefRef = nullptr;
   PilotType pilotType = PilotType::player;
 };

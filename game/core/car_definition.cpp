@@ -4,9 +4,7 @@
 
 namespace kestrova {
 
-const CarPaint& CarDefinition::GetCarPaint(int index) const {
-  return carPaints.at(static_cast<std::size_t>(index));
-}
+const CarPaint& CarDefinition::GetCarPaint(int index) const { return carPaints.at(static_cast<std::size_t>(index)); }
 
 const CarPaint* CarDefinition::GetCarPaint(const std::string& id) const {
   PlayerData* profile = PlayerData::instance();

@@ -11,7 +11,7 @@ namespace kestrova {
 struct ChallengeDefinition;
 
 struct CarDefinition {
-  std::string ID;  // the car code: key of the car in stored values, scan target name
+  std::string ID;                              // the car code: key of the car in stored values, scan target name
   std::vector<const CarDefinition*> carGroup;  // further cars presented with this one
   // Template names (built by the scenes): garage model, drivable car, ghost / preview, scan.
   std::string garagePrefab;
@@ -20,14 +20,14 @@ struct CarDefinition {
   std::string scanPrefab;
   std::string carNameText;  // shown unchanged
   std::string yearText;
-  std::vector<CarPaint> carPaints;  // position = colour index stored under <ID>_COLOR
-  float performance = 100;          // percent, scales the lane speeds of the track model
-  std::string carInfoText;          // shown unchanged
-  std::string carHistoryText;       // localization key
-  std::string carStartSound;        // clip file name under data/audio/
-  std::string carImage;             // side-view picture name
-  std::string tachometer;           // rev-counter template name
-  float displayMaxSpeed = 0;        // carried
+  std::vector<CarPaint> carPaints;                     // position = colour index stored under <ID>_COLOR
+  float performance = 100;                             // percent, scales the lane speeds of the track model
+  std::string carInfoText;                             // shown unchanged
+  std::string carHistoryText;                          // localization key
+  std::string carStartSound;                           // clip file name under data/audio/
+  std::string carImage;                                // side-view picture name
+  std::string tachometer;                              // rev-counter template name
+  float displayMaxSpeed = 0;                           // carried
   std::vector<const ChallengeDefinition*> challenges;  // in display order
 
   // The car's own paint at `index`; std::out_of_range for an index outside the list.

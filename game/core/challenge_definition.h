@@ -13,11 +13,11 @@ struct CarDefinition;
 
 struct ChallengeDefinition {
   std::string name;
-  std::string trackName;      // localization key of the track's display name
-  std::string challengeName;  // localization key of the challenge's display name
+  std::string trackName;                     // localization key of the track's display name
+  std::string challengeName;                 // localization key of the challenge's display name
   const CarDefinition* carDefRef = nullptr;  // carried; cars reach challenges through their list
   std::string sceneName;                     // track scene to load
-  std::string trackManager;  // track model template name; carries the track variant
+  std::string trackManager;                  // track model template name; carries the track variant
   std::int32_t playerSpawnInterface = 0;
   std::int32_t aiSpawnInterface = -1;       // -1: no opponent
   std::int32_t endChallengeInterface = -1;  // -1: no interface ends the run

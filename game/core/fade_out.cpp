@@ -5,7 +5,8 @@
 namespace kestrova {
 
 void FadeOut::Awake() {
-  transform().SetLocalScale(Vector3(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()), 0));
+  transform().SetLocalScale(
+      Vector3(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()), 0));
 }
 
 }  // namespace kestrova

@@ -10,8 +10,8 @@ namespace kestrova {
 using ui::Image;
 
 namespace {
-constexpr float kHiddenBelow = 0.05f;       // an image this faint is switched off so it stops blocking touches
-constexpr float kClearTextBelow = 0.8f;     // a fade to clear empties the loading text from here on
+constexpr float kHiddenBelow = 0.05f;    // an image this faint is switched off so it stops blocking touches
+constexpr float kClearTextBelow = 0.8f;  // a fade to clear empties the loading text from here on
 constexpr float kFlashLength = 1.1f;
 
 void SetAlpha(Image& image, float alpha) {

@@ -25,7 +25,7 @@ class FaderManager : public Component, public Singleton<FaderManager> {
   Ref<ui::Image> fadeImageFront;  // black, above everything (scene transitions)
   Ref<ui::Image> whiteImage;      // flashes
   Ref<ui::Text> loadingText;      // cleared as a fade to clear passes below 0.8 opacity
-  TaskId coroutine = 0;       // the fade most recently started by the fader itself
+  TaskId coroutine = 0;           // the fade most recently started by the fader itself
   bool fading = false;
 
   void Awake() override;

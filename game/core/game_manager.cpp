@@ -9,6 +9,7 @@
 #include "game/core/developer_console.h"
 #include "game/core/fader_manager.h"
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 #include "game/core/template_catalog.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -29,11 +30,13 @@ void GameManager::Awake() {
   if (!carAnchors.empty() && carAnchors[0]) KeepAcrossScenes(*carAnchors[0]);
   activeSceneChanged_ = Engine::Current().scenes().activeSceneChanged.Subscribe(
       [this](Scene* current, Scene* next) { ManageSoundNewScene(current, next); });
+  Application::SetTargetFrameRate(60);
+  Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
   if (Camera* main = Camera::main()) {
     defaultCameraPos = main->transform().position();
     defaultCameraRot = main->transform().rotation();
   }
-  if (PlayerPrefs::GetInt("DevMode", 0) == 1) DeveloperConsole::Start();
+  if (PlayerPrefs::GetInt(profile_keys::kDevMode, 0) == 1) DeveloperConsole::Start();
 }
 
 CarCusto* GameManager::SelectedCar() const {
@@ -62,7 +65,9 @@ void GameManager::StartCarScan() {
   if (!active || active->name() != carScanSceneName()) scenes.LoadScene(carScanSceneName(), LoadSceneMode::Single);
 }
 
-void GameManager::LoadGarageScene() { Engine::Current().scenes().LoadScene(scene_names::kGarage, LoadSceneMode::Single); }
+void GameManager::LoadGarageScene() {
+  Engine::Current().scenes().LoadScene(scene_names::kGarage, LoadSceneMode::Single);
+}
 
 void GameManager::LoadGarageSceneWithFader() {
   FaderManager* fader = FaderManager::instance();
@@ -114,11 +119,15 @@ void GameManager::ValidateCarScanned(int anchorIndex) {
     return;
   }
   const std::string id = carScanned;
+  if (id.empty()) {
+    Log::Warning("No scanned car to validate");
+    return;
+  }
   for (const CarPlayerValues& owned : profile->unlockedCars) {
     if (!Contains(owned.carID, id)) continue;
     Log::Info("Car " + id + " already scanned");
     carSelectedIndex = IndexOfCarContaining(ownedCars, id);
-    profile->SetInt(id + "_COLOR", 0);
+    profile->SetInt(profile_keys::CarColor(id), 0);
     if (CarCusto* selected = SelectedCar()) selected->currentColor = 0;
     carScanned = "";
     return;
@@ -137,9 +146,9 @@ void GameManager::ValidateCarScanned(int anchorIndex) {
     DestroyImmediate(&standing->gameObject());
   }
 
-  profile->SetString(id, "OWNED");
-  profile->SetInt(id + "_COLOR", 0);
-  profile->SetInt(id + "_POS", anchorIndex);
+  profile->SetString(profile_keys::Car(id), "OWNED");
+  profile->SetInt(profile_keys::CarColor(id), 0);
+  profile->SetInt(profile_keys::CarPosition(id), anchorIndex);
   profile->unlockedCars.emplace_back(id);
 
   auto def = std::find_if(validCarDef.begin(), validCarDef.end(),

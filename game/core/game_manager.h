@@ -21,11 +21,11 @@ class Localization;
 
 class GameManager : public Component, public Singleton<GameManager> {
  public:
-  std::vector<const CarDefinition*> validCarDef;          // every car of the game
+  std::vector<const CarDefinition*> validCarDef;            // every car of the game
   std::vector<const ChallengeDefinition*> validChallenges;  // the selected car's challenges
-  std::vector<Ref<GameObject>> carAnchors;          // garage display spots, carousel order
-  std::vector<Ref<GameObject>> carAnchorsAddOrder;  // the same spots in filling order
-  std::vector<Ref<CarCusto>> ownedCars;             // the cars standing on the anchors
+  std::vector<Ref<GameObject>> carAnchors;                  // garage display spots, carousel order
+  std::vector<Ref<GameObject>> carAnchorsAddOrder;          // the same spots in filling order
+  std::vector<Ref<CarCusto>> ownedCars;                     // the cars standing on the anchors
   Prefab startLine;
   Prefab speedTrapCircuit;
   Prefab speedTrapRoad;

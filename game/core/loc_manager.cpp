@@ -1,6 +1,7 @@
 #include "game/core/loc_manager.h"
 
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 #include "platform/device.h"
 #include "platform/log.h"
 
@@ -8,9 +9,12 @@ namespace kestrova {
 
 std::string LanguageCodeForSystem() {
   switch (SystemInfo::systemLanguage()) {
-    case SystemLanguage::French: return "fr";
-    case SystemLanguage::Dutch: return "nl";
-    default: return "en";
+    case SystemLanguage::French:
+      return "fr";
+    case SystemLanguage::Dutch:
+      return "nl";
+    default:
+      return "en";
   }
 }
 
@@ -18,7 +22,8 @@ void LocManager::Awake() { RegisterSingleton(this); }
 
 void LocManager::Start() {
   PlayerData* profile = PlayerData::instance();
-  currentLanguageID = profile ? profile->GetString("LanguageID", "en") : PlayerPrefs::GetString("LanguageID", "en");
+  currentLanguageID = profile ? profile->GetString(profile_keys::kLanguageID, "en")
+                              : PlayerPrefs::GetString(profile_keys::kLanguageID, "en");
   TextFile table = Resources::LoadText("localization.csv");
   if (!table) {
     Log::Error("localization.csv cannot be read: " + table.error);

@@ -1,7 +1,7 @@
 #include "game/core/math_utils.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace kestrova {

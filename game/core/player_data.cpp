@@ -7,6 +7,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/loc_manager.h"
 #include "game/core/math_utils.h"
+#include "game/core/profile_keys.h"
 #include "game/core/race_outcome.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
@@ -29,9 +30,10 @@ void PlayerData::Awake() {
   KeepAcrossScenes(gameObject());
   if (CloudStore* c = cloud()) {
     cloudListenedTo_ = c;
-    cloudReadyListener_ = c->AddReadyListener([](bool success) {
+    cloudReadyListener_ = c->AddReadyListener([this](bool success) {
       Log::Info(success ? "Successfully synchronised in-memory keys and values."
                         : "Failed to synchronise in-memory keys and values.");
+      if (success && loaded_) ReloadFromCloud();
     });
     c->Initialize();
   }
@@ -50,7 +52,7 @@ void PlayerData::OnDestroy() {
 }
 
 void PlayerData::Load() {
-  std::string language = GetString("LanguageCode", "");
+  std::string language = GetString(profile_keys::kLanguageCode, "");
   if (language.empty()) language = LanguageCodeForSystem();
   Localization::Instance().SetLanguage(language);
 
@@ -66,33 +68,46 @@ void PlayerData::Load() {
     const std::vector<std::string> noDefaults;
     const auto& defaults = gParams ? gParams->defaultUnlockedCarIDs : noDefaults;
     auto defaultPos = std::find(defaults.begin(), defaults.end(), id);
-    if (HasKey(id)) {
+    if (HasKey(profile_keys::Car(id))) {
       Log::Info("Adding to unlocked cars " + id);
       unlockedCars.emplace_back(id);
     } else if (defaultPos != defaults.end()) {
-      SetString(id, "OWNED");
-      SetInt(id + "_COLOR", 0);
-      SetInt(id + "_POS", static_cast<std::int32_t>(defaultPos - defaults.begin()));
+      SetString(profile_keys::Car(id), "OWNED");
+      SetInt(profile_keys::CarColor(id), 0);
+      SetInt(profile_keys::CarPosition(id), static_cast<std::int32_t>(defaultPos - defaults.begin()));
       unlockedCars.emplace_back(id);
     }
     totalChallenges += static_cast<std::int32_t>(car->challenges.size());
     for (const ChallengeDefinition* challenge : car->challenges) {
-      float best = GetFloat(challenge->name, 0);
+      float best = GetFloat(profile_keys::ChallengeBest(challenge->name), 0);
       if (best > 0 && !challengeScores.count(challenge->name)) {
         challengeScores[challenge->name] = best;
-        if (GetInt(challenge->name + "_completed", 0) == 1) {
+        if (GetInt(profile_keys::ChallengeCompleted(challenge->name), 0) == 1) {
           completedChallenges += 1;
           challengeCompletion.push_back(challenge->name);
         }
       }
     }
   }
-  totalPoints = GetInt("Points", 0);
+  totalPoints = GetInt(profile_keys::kPoints, 0);
   PopulateUnlockedItems();
-  ApplyControlSettings(GetInt("ControlMode", 1));
-  steeringWheelInputMult = GetFloat("SteeringWheelSensi", 1.5f);
-  minSteerAngleForGasDim = GetFloat("MinSteerAngleForGasDim", 10);
-  gasCoeffAtMaxSteerAngle = GetFloat("GasCoeffAtMaxSteerAngle", 0.5f);
+  ApplyControlSettings(GetInt(profile_keys::kControlMode, 1));
+  steeringWheelInputMult = GetFloat(profile_keys::kSteeringWheelSensi, 1.5f);
+  minSteerAngleForGasDim = GetFloat(profile_keys::kMinSteerAngleForGasDim, 10);
+  gasCoeffAtMaxSteerAngle = GetFloat(profile_keys::kGasCoeffAtMaxSteerAngle, 0.5f);
+  loaded_ = true;
+}
+
+void PlayerData::ReloadFromCloud() {
+  Log::Info("Reloading the profile with the cloud values");
+  challengeScores.clear();
+  challengeCompletion.clear();
+  completedChallenges = 0;
+  totalChallenges = 0;
+  Load();
+  // Garage cars placed from the device-only load are rebuilt from the reloaded list.
+  if (GameManager* gm = GameManager::instance(); gm && !gm->ownedCars.empty())
+    gm->ResetAllCars(Localization::Instance());
 }
 
 void PlayerData::PopulateUnlockedItems() {
@@ -123,7 +138,7 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
   if (!challengeScores.count(name)) {
     Log::Info("Setting as new high score for this challenge");
     challengeScores[name] = score;
-    SetFloat(name, score);
+    SetFloat(profile_keys::ChallengeBest(name), score);
   }
   float best = challengeScores[name];
   bool better = challenge.higherScoreIsBetter ? score >= best : score <= best;
@@ -132,17 +147,18 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
     Log::Info("Setting as better score for this challenge");
     if (won) onHighScoreEvent.Invoke();
     challengeScores[name] = score;
-    SetFloat(name, score);
+    SetFloat(profile_keys::ChallengeBest(name), score);
   }
   if (!completedBefore && won && !Contains(challengeCompletion, name)) {
     challengeCompletion.push_back(name);
-    SetInt(name + "_completed", 1);
+    SetInt(profile_keys::ChallengeCompleted(name), 1);
     Log::Info("Challenge newly completed !");
     AddPoints(challenge.pointsOnCompletion);
   }
   if (const DeveloperSwitches* dev = DeveloperSwitches::Current(); dev && dev->AlwaysCreateGhost())
     onGhostRecordEvent.Invoke();
-  if (GetInt("leaderboardPrivacy", 0) != 1) ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score);
+  if (GetInt(profile_keys::kLeaderboardPrivacy, 0) != 1)
+    ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score);
 }
 
 void PlayerData::AddPoints(std::int32_t amount) {
@@ -150,7 +166,7 @@ void PlayerData::AddPoints(std::int32_t amount) {
   std::size_t colorsBefore = unlockedColors.size();
   totalPoints += amount;
   completedChallenges += 1;
-  SetInt("Points", totalPoints);
+  SetInt(profile_keys::kPoints, totalPoints);
   PopulateUnlockedItems();
   if (unlockedColors.size() > colorsBefore) colorJustUnlocked = true;
   if (!bonusBefore && IsIDUnlocked("Bonus_Car")) UnlockBonusCar();
@@ -171,7 +187,7 @@ void PlayerData::UnlockBonusCar() {
 void PlayerData::HandleRemoteUpdate() {
   Log::Info("Remote Settings Updated");
   carUnlockDate.clear();
-  const std::string suffix = "_Unlock_" + GetString("Country", "BE");
+  const std::string suffix = profile_keys::UnlockDateSuffix(GetString(profile_keys::kCountry, "BE"));
   for (const std::string& key : RemoteSettings::GetKeys()) {
     if (key.find(suffix) == std::string::npos) continue;
     std::string code = key.substr(0, key.size() - suffix.size());
@@ -214,15 +230,18 @@ std::string PlayerData::GetFormattedChallengeScore(const ChallengeDefinition& ch
   switch (challenge.type) {
     case ChallengeType::RACE:
     case ChallengeType::TIME_ATTACK:
-    case ChallengeType::DELIVERY: return TimeText(score);
-    case ChallengeType::TOP_SPEED: return FixedText(score, 1) + " KMH";
-    case ChallengeType::TEST_DRIVE: return FloatText(score);
+    case ChallengeType::DELIVERY:
+      return TimeText(score);
+    case ChallengeType::TOP_SPEED:
+      return FixedText(score, 1) + " KMH";
+    case ChallengeType::TEST_DRIVE:
+      return FloatText(score);
   }
   return FloatText(score);
 }
 
-void PlayerData::SetBrakeAssist(float newValue) { SetFloat("BrakeAssist", newValue); }
-void PlayerData::SetSteerAssist(float newValue) { SetFloat("SteerAssist", newValue); }
+void PlayerData::SetBrakeAssist(float newValue) { SetFloat(profile_keys::kBrakeAssist, newValue); }
+void PlayerData::SetSteerAssist(float newValue) { SetFloat(profile_keys::kSteerAssist, newValue); }
 
 void PlayerData::ReportScoreToLeaderboard(const std::string& leaderboardID, float score) {
   Leaderboards* boards = NativeServices::Current().leaderboards;

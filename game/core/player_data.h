@@ -76,11 +76,16 @@ class PlayerData : public Component, public Singleton<PlayerData> {
   void ReportScoreToLeaderboard(const std::string& leaderboardID, float score);
 
  private:
+  // The cloud became ready after Load ran on the device store alone: load again so that the
+  // account's values count, instead of device defaults overwriting them later.
+  void ReloadFromCloud();
+
   static CloudStore* cloud();
   static bool CloudReady();
   // The vehicle simulation's controller settings: mobile controls with this mode.
   static void ApplyControlSettings(int mobileController);
 
+  bool loaded_ = false;
   int cloudReadyListener_ = 0;
   CloudStore* cloudListenedTo_ = nullptr;
   Subscription remoteUpdated_;

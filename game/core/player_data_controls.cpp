@@ -1,4 +1,5 @@
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 
 namespace kestrova {
 
@@ -8,7 +9,7 @@ void PlayerData::SetControlMode(int controlID) {
 
 void PlayerData::SetControlMode(VehicleSettings::MobileController controllerType) {
   auto stored = static_cast<std::int32_t>(controllerType);
-  SetInt("ControlMode", stored);
+  SetInt(profile_keys::kControlMode, stored);
   // Takes effect at once, not at the next load.
   VehicleSettings::Get().SetMobileController(stored);
 }

@@ -4,11 +4,10 @@
 // misspelt field never silently falls back to its default.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/core/records_loader.h"
 #include "platform/math.h"

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "game/core/record_fields.h"
 #include "game/core/scene_names.h"
@@ -164,8 +163,8 @@ void CheckCrossReferences(GameRecords& records, const std::vector<CarFile>& meta
   std::set<std::string> catalogue;
   for (std::size_t i = 0; i < g.carPaints.size(); ++i)
     if (!catalogue.insert(g.carPaints[i].unlockID).second)
-      errors.push_back({kGlobalFile, Indexed("carPaints", i) + ".unlockID",
-                        "duplicate paint \"" + g.carPaints[i].unlockID + "\""});
+      errors.push_back(
+          {kGlobalFile, Indexed("carPaints", i) + ".unlockID", "duplicate paint \"" + g.carPaints[i].unlockID + "\""});
   for (std::size_t i = 0; i < g.unlocks.size(); ++i) {
     const Unlock& u = g.unlocks[i];
     std::string field = Indexed("unlocks", i);
@@ -183,7 +182,8 @@ void CheckCrossReferences(GameRecords& records, const std::vector<CarFile>& meta
     const CarDefinition& car = *records.cars[i];
     const std::string& file = meta[i].file;
     if (!IsUsableIdentifier(car.ID))
-      errors.push_back({file, "ID", "\"" + car.ID + "\" is not usable as a key and file name (letters, digits, _ and -)"});
+      errors.push_back(
+          {file, "ID", "\"" + car.ID + "\" is not usable as a key and file name (letters, digits, _ and -)"});
     else if (!byCode.emplace(car.ID, &car).second)
       errors.push_back({file, "ID", "duplicate car code \"" + car.ID + "\""});
     for (std::size_t p = 0; p < car.carPaints.size(); ++p)
@@ -194,10 +194,10 @@ void CheckCrossReferences(GameRecords& records, const std::vector<CarFile>& meta
       const std::string& id = g.unlocks[u].unlockID;
       if (id.find('_') != std::string::npos) continue;
       if (u >= car.carPaints.size())
-        errors.push_back({file, "carPaints", "ladder entry " + std::to_string(u) + " (\"" + id +
-                                                 "\") gates paint index " + std::to_string(u) +
-                                                 ", beyond the car's " + std::to_string(car.carPaints.size()) +
-                                                 " paints"});
+        errors.push_back({file, "carPaints",
+                          "ladder entry " + std::to_string(u) + " (\"" + id + "\") gates paint index " +
+                              std::to_string(u) + ", beyond the car's " + std::to_string(car.carPaints.size()) +
+                              " paints"});
       else if (car.carPaints[u].unlockID != id)
         errors.push_back({file, Indexed("carPaints", u) + ".unlockID",
                           "is \"" + car.carPaints[u].unlockID + "\" but ladder entry " + std::to_string(u) +
@@ -211,7 +211,8 @@ void CheckCrossReferences(GameRecords& records, const std::vector<CarFile>& meta
     for (std::size_t c = 0; c < car.challenges.size(); ++c) {
       const std::string& name = car.challenges[c]->name;
       if (!name.empty() && !challengeNames.insert(name).second)
-        errors.push_back({meta[i].file, Indexed("challenges", c) + ".name", "duplicate challenge name \"" + name + "\""});
+        errors.push_back(
+            {meta[i].file, Indexed("challenges", c) + ".name", "duplicate challenge name \"" + name + "\""});
     }
     for (std::size_t m = 0; m < meta[i].group.size(); ++m) {
       auto it = byCode.find(meta[i].group[m]);
@@ -224,8 +225,8 @@ void CheckCrossReferences(GameRecords& records, const std::vector<CarFile>& meta
 
   for (std::size_t i = 0; i < g.defaultUnlockedCarIDs.size(); ++i)
     if (!byCode.count(g.defaultUnlockedCarIDs[i]))
-      errors.push_back({kGlobalFile, Indexed("defaultUnlockedCarIDs", i),
-                        "unknown car \"" + g.defaultUnlockedCarIDs[i] + "\""});
+      errors.push_back(
+          {kGlobalFile, Indexed("defaultUnlockedCarIDs", i), "unknown car \"" + g.defaultUnlockedCarIDs[i] + "\""});
   if (!g.bonusCarID.empty() && !byCode.count(g.bonusCarID))
     errors.push_back({kGlobalFile, "bonusCarID", "unknown car \"" + g.bonusCarID + "\""});
 }
@@ -254,7 +255,8 @@ RecordsResult LoadGameRecords(const RecordFileReader& read) {
   std::vector<CarFile> meta;
   for (std::size_t i = 0; i < carCodes.size(); ++i) {
     if (!IsUsableIdentifier(carCodes[i])) {
-      result.errors.push_back({kGlobalFile, Indexed("cars", i), "\"" + carCodes[i] + "\" is not usable as a file name"});
+      result.errors.push_back(
+          {kGlobalFile, Indexed("cars", i), "\"" + carCodes[i] + "\" is not usable as a file name"});
       continue;
     }
     std::string file = "cars/" + carCodes[i] + ".json";
@@ -264,7 +266,8 @@ RecordsResult LoadGameRecords(const RecordFileReader& read) {
     CarFile& m = meta.emplace_back(CarFile{file, {}});
     ReadCar(root, file, *car, *records, m, result.errors);
     if (!car->ID.empty() && car->ID != carCodes[i])
-      result.errors.push_back({file, "ID", "\"" + car->ID + "\" does not match the listed code \"" + carCodes[i] + "\""});
+      result.errors.push_back(
+          {file, "ID", "\"" + car->ID + "\" does not match the listed code \"" + carCodes[i] + "\""});
   }
   CheckCrossReferences(*records, meta, result.errors);
 

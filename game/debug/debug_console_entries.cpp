@@ -14,12 +14,14 @@ T As(const ConsoleValue& v) {
 
 void DebugOptions::RegisterInto(Console& console) {
   auto flag = [&](const char* name, const char* help, bool DebugOptions::*field) {
-    console.RegisterVariable({name, help, [this, field] { return ConsoleValue(this->*field); },
-                              [this, field, name](const ConsoleValue& v) { SetField(this->*field, name, As<bool>(v)); }});
+    console.RegisterVariable(
+        {name, help, [this, field] { return ConsoleValue(this->*field); },
+         [this, field, name](const ConsoleValue& v) { SetField(this->*field, name, As<bool>(v)); }});
   };
   auto number = [&](const char* name, const char* help, float DebugOptions::*field) {
-    console.RegisterVariable({name, help, [this, field] { return ConsoleValue(this->*field); },
-                              [this, field, name](const ConsoleValue& v) { SetField(this->*field, name, As<float>(v)); }});
+    console.RegisterVariable(
+        {name, help, [this, field] { return ConsoleValue(this->*field); },
+         [this, field, name](const ConsoleValue& v) { SetField(this->*field, name, As<float>(v)); }});
   };
   auto value = [&](const char* name, const char* help, auto get, auto set) {
     console.RegisterVariable({name, help, [this, get] { return ConsoleValue((this->*get)()); },
@@ -30,9 +32,11 @@ void DebugOptions::RegisterInto(Console& console) {
   };
 
   value("Points", "points total of the profile", &DebugOptions::Points, &DebugOptions::SetPoints);
-  console.RegisterVariable({"skyBoxActive", "sky box behind the main camera", [this] { return ConsoleValue(skyboxActive); },
+  console.RegisterVariable({"skyBoxActive", "sky box behind the main camera",
+                            [this] { return ConsoleValue(skyboxActive); },
                             [this](const ConsoleValue& v) { SetSkyBoxActive(As<bool>(v)); }});
-  console.RegisterVariable({"carRendererActive", "player car visible", [this] { return ConsoleValue(carRendererActive); },
+  console.RegisterVariable({"carRendererActive", "player car visible",
+                            [this] { return ConsoleValue(carRendererActive); },
                             [this](const ConsoleValue& v) { SetCarRendererActive(As<bool>(v)); }});
   console.RegisterVariable({"shadows", "0 off, 1 hard only, 2 all", [this] { return ConsoleValue(shadows); },
                             [this](const ConsoleValue& v) { SetShadows(As<int>(v)); }});

@@ -4,6 +4,7 @@
 
 #include "game/core/developer_console.h"
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -55,7 +56,7 @@ void DebugOptions::SetPoints(int value) {
   bool bonusBefore = profile->IsIDUnlocked("Bonus_Car");
   std::size_t colorsBefore = profile->unlockedColors.size();
   profile->totalPoints = value;
-  profile->SetInt("Points", value);
+  profile->SetInt(profile_keys::kPoints, value);
   profile->PopulateUnlockedItems();
   if (profile->unlockedColors.size() > colorsBefore) profile->colorJustUnlocked = true;
   if (!bonusBefore && profile->IsIDUnlocked("Bonus_Car")) profile->UnlockBonusCar();
@@ -64,8 +65,7 @@ void DebugOptions::SetPoints(int value) {
 
 void DebugOptions::SetSkyBoxActive(bool value) {
   skyboxActive = value;
-  if (Camera* main = Camera::main())
-    main->clearFlags = value ? CameraClearFlags::Skybox : CameraClearFlags::SolidColor;
+  if (Camera* main = Camera::main()) main->clearFlags = value ? CameraClearFlags::Skybox : CameraClearFlags::SolidColor;
   Changed("skyBoxActive");
 }
 
@@ -107,7 +107,7 @@ void DebugOptions::SetGravity(float value) {
 
 namespace {
 // A profile tuning value: kept on the profile and stored under its key.
-void SetTuning(float PlayerData::*field, const char* key, float value) {
+void SetTuning(float PlayerData::*field, const std::string& key, float value) {
   PlayerData* profile = PlayerData::instance();
   if (!profile) return;
   profile->*field = value;
@@ -121,17 +121,17 @@ float GetTuning(float PlayerData::*field, float fallback) {
 
 float DebugOptions::SteeringWheelMultiplier() const { return GetTuning(&PlayerData::steeringWheelInputMult, 1); }
 void DebugOptions::SetSteeringWheelMultiplier(float value) {
-  SetTuning(&PlayerData::steeringWheelInputMult, "SteeringWheelSensi", value);
+  SetTuning(&PlayerData::steeringWheelInputMult, profile_keys::kSteeringWheelSensi, value);
   Changed("SteeringWheelMultiplier");
 }
 float DebugOptions::MinSteerAngleForGasDim() const { return GetTuning(&PlayerData::minSteerAngleForGasDim, 10); }
 void DebugOptions::SetMinSteerAngleForGasDim(float value) {
-  SetTuning(&PlayerData::minSteerAngleForGasDim, "MinSteerAngleForGasDim", value);
+  SetTuning(&PlayerData::minSteerAngleForGasDim, profile_keys::kMinSteerAngleForGasDim, value);
   Changed("MinSteerAngleForGasDim");
 }
 float DebugOptions::GasCoeffAtMaxSteerAngle() const { return GetTuning(&PlayerData::gasCoeffAtMaxSteerAngle, 0.5f); }
 void DebugOptions::SetGasCoeffAtMaxSteerAngle(float value) {
-  SetTuning(&PlayerData::gasCoeffAtMaxSteerAngle, "GasCoeffAtMaxSteerAngle", value);
+  SetTuning(&PlayerData::gasCoeffAtMaxSteerAngle, profile_keys::kGasCoeffAtMaxSteerAngle, value);
   Changed("GasCoeffAtMaxSteerAngle");
 }
 
@@ -158,7 +158,7 @@ void DebugOptions::SetPlayerAsAI() {
 
 void DebugOptions::CreateGhost() { alwaysCreateGhost = !alwaysCreateGhost; }
 
-bool DebugOptions::IsDeveloperMode() { return PlayerPrefs::GetInt("DevMode", 0) == 1; }
+bool DebugOptions::IsDeveloperMode() { return PlayerPrefs::GetInt(profile_keys::kDevMode, 0) == 1; }
 
 bool DebugOptions::EnterAccessCode(const std::string& code) {
   std::string expected = Settings::GetString("developerAccessCode");
@@ -168,7 +168,7 @@ bool DebugOptions::EnterAccessCode(const std::string& code) {
   }
   if (code != expected) return false;
   bool on = !IsDeveloperMode();
-  PlayerPrefs::SetInt("DevMode", on ? 1 : 0);
+  PlayerPrefs::SetInt(profile_keys::kDevMode, on ? 1 : 0);
   Log::Info(on ? "Developer mode on" : "Developer mode off");
   if (on) DeveloperConsole::Start();
   return true;

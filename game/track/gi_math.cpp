@@ -120,7 +120,8 @@ float GI_Math::UtilDeterminant3(float _11, float _12, float _13, float _21, floa
 }
 
 float GI_Math::UtilDeterminant4(float _11, float _12, float _13, float _14, float _21, float _22, float _23, float _24,
-                                float _31, float _32, float _33, float _34, float _41, float _42, float _43, float _44) {
+                                float _31, float _32, float _33, float _34, float _41, float _42, float _43,
+                                float _44) {
   return _11 * UtilDeterminant3(_22, _23, _24, _32, _33, _34, _42, _43, _44) -
          _12 * UtilDeterminant3(_21, _23, _24, _31, _33, _34, _41, _43, _44) +
          _13 * UtilDeterminant3(_21, _22, _24, _31, _32, _34, _41, _42, _44) -

@@ -54,8 +54,8 @@ class GI_Math {
   static float DistanceToLineSegment(Vector3 vecPoint, Vector3 vecStart, Vector3 vecEnd);
   static float RayIntersectPlane(Vector3 rayStart, Vector3 rayEnd, Vector3 planeNormal, Vector3 planePoint);
   static bool HaveTheSameSign(float first, float second);
-  static bool SphereIntersectPlane(Vector3 sphereCenter, float sphereRadius, Vector3 sphereVelocity, Vector3 planeNormal,
-                                   Vector3 planePoint, float& tMax);
+  static bool SphereIntersectPlane(Vector3 sphereCenter, float sphereRadius, Vector3 sphereVelocity,
+                                   Vector3 planeNormal, Vector3 planePoint, float& tMax);
 
  private:
   friend struct GI_MathTestAccess;

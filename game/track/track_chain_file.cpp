@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/log.h"
 
@@ -93,8 +92,12 @@ double JsonFloat(float value, float scale, bool round) {
 struct Writer {
   bool round;
   Json Number(float v, float scale) const { return JsonFloat(v, scale, round); }
-  Json Vector(Vector3 v, float scale) const { return Json::array({Number(v.x, scale), Number(v.y, scale), Number(v.z, scale)}); }
-  Json Colour(Color c) const { return Json::array({Number(c.r, 1e4f), Number(c.g, 1e4f), Number(c.b, 1e4f), Number(c.a, 1e4f)}); }
+  Json Vector(Vector3 v, float scale) const {
+    return Json::array({Number(v.x, scale), Number(v.y, scale), Number(v.z, scale)});
+  }
+  Json Colour(Color c) const {
+    return Json::array({Number(c.r, 1e4f), Number(c.g, 1e4f), Number(c.b, 1e4f), Number(c.a, 1e4f)});
+  }
 };
 
 Json WriteInterface(const TrackInterface& ti, const Writer& w) {
@@ -216,8 +219,10 @@ TrackChainFile ReadChain(const Json& root, Reader& r) {
   if (manager.contains("_wallColor")) chain._wallColor = r.Colour(manager["_wallColor"], "_wallColor");
   if (manager.contains("_raceLineNodeColor")) {
     const Json& colours = manager["_raceLineNodeColor"];
-    if (!colours.is_array() || colours.size() != chain._raceLineNodeColor.size()) r.Fail("_raceLineNodeColor needs 5 colours");
-    for (size_t i = 0; i < colours.size(); ++i) chain._raceLineNodeColor[i] = r.Colour(colours[i], "_raceLineNodeColor");
+    if (!colours.is_array() || colours.size() != chain._raceLineNodeColor.size())
+      r.Fail("_raceLineNodeColor needs 5 colours");
+    for (size_t i = 0; i < colours.size(); ++i)
+      chain._raceLineNodeColor[i] = r.Colour(colours[i], "_raceLineNodeColor");
   }
   if (manager.contains("_performanceSpeedThreshold")) {
     auto f = r.Floats<2>(manager["_performanceSpeedThreshold"], "_performanceSpeedThreshold");
@@ -249,7 +254,8 @@ TrackChainFile ReadChain(const Json& root, Reader& r) {
     if (!known) r.Fail("waypoints mode \"" + mode + "\" is not NONE, DIRECT or REVERSE");
     out.waypoints.preferredNodeIndex = r.Int(r.Member(wp, "preferredNodeIndex"), "preferredNodeIndex");
     if (out.waypoints.preferredNodeIndex > TrackInterface::kMaxRaceLineNodes)
-      r.Fail("preferredNodeIndex " + std::to_string(out.waypoints.preferredNodeIndex) + " is out of the lane range 1 to 5");
+      r.Fail("preferredNodeIndex " + std::to_string(out.waypoints.preferredNodeIndex) +
+             " is out of the lane range 1 to 5");
   }
   return out;
 }
@@ -308,8 +314,8 @@ std::string SerializeTrackChain(const TrackChainFile& file, TrackChainWriteOptio
   Json colours = Json::array();
   for (Color c : chain._raceLineNodeColor) colours.push_back(w.Colour(c));
   manager["_raceLineNodeColor"] = std::move(colours);
-  manager["_performanceSpeedThreshold"] = Json::array({w.Number(chain._performanceSpeedThreshold.x, 1e4f),
-                                                       w.Number(chain._performanceSpeedThreshold.y, 1e4f)});
+  manager["_performanceSpeedThreshold"] = Json::array(
+      {w.Number(chain._performanceSpeedThreshold.x, 1e4f), w.Number(chain._performanceSpeedThreshold.y, 1e4f)});
   root["manager"] = std::move(manager);
   root["waypoints"] = {{"mode", kModeNames[static_cast<int>(file.waypoints.mode)]},
                        {"preferredNodeIndex", file.waypoints.preferredNodeIndex}};

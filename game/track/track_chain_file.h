@@ -18,7 +18,7 @@ struct WaypointSettings {
 };
 
 struct TrackChainFile {
-  std::string name;  // the variant template's name, e.g. "Race_Circuit_ManagerA"
+  std::string name;  // the variant template's name, e.g. "Circuit_RaceTrackManagerA"
   RaceTrackChain chain;
   WaypointSettings waypoints;
 };

@@ -55,7 +55,8 @@ void TrackInterface::AddRaceLineNode(const TrackInterface* pinterface) {
   int k = raceLineNodeCount();
   RaceLineNode node;
   if (pinterface && pinterface->raceLineNodeCount() > 0) {
-    const RaceLineNode& source = pinterface->_raceLineNodes[static_cast<size_t>(std::min(k, pinterface->raceLineNodeCount() - 1))];
+    const RaceLineNode& source =
+        pinterface->_raceLineNodes[static_cast<size_t>(std::min(k, pinterface->raceLineNodeCount() - 1))];
     node.SetSpeed(source.speed());
     node.SetTValue(source.tValue());
     node.SetReverse(source.reverse());

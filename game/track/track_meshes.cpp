@@ -56,8 +56,8 @@ Mesh BuildWallMesh(const RaceTrackChain& chain, int firstSection, int lastSectio
     auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     Vector3 lift = Vector3::up() * height;
     // Left wall faces right (onto the road), right wall faces left.
-    mesh.vertices.insert(mesh.vertices.end(), {ti.leftWallNode(), ti.leftWallNode() + lift, ti.rightWallNode(),
-                                               ti.rightWallNode() + lift});
+    mesh.vertices.insert(mesh.vertices.end(),
+                         {ti.leftWallNode(), ti.leftWallNode() + lift, ti.rightWallNode(), ti.rightWallNode() + lift});
     mesh.normals.insert(mesh.normals.end(), {ti.right(), ti.right(), -ti.right(), -ti.right()});
     float u = along / height;
     mesh.uv.insert(mesh.uv.end(), {{u, 0.0f}, {u, 1.0f}, {u, 0.0f}, {u, 1.0f}});
@@ -98,8 +98,10 @@ Mesh BuildGroundMesh(const RaceTrackChain& chain, float margin, float drop) {
     hi = Vector3::Max(hi, chain.GetInterface(i)->position());
   }
   float y = lo.y - drop;
-  mesh.vertices = {{lo.x - margin, y, lo.z - margin}, {hi.x + margin, y, lo.z - margin},
-                   {lo.x - margin, y, hi.z + margin}, {hi.x + margin, y, hi.z + margin}};
+  mesh.vertices = {{lo.x - margin, y, lo.z - margin},
+                   {hi.x + margin, y, lo.z - margin},
+                   {lo.x - margin, y, hi.z + margin},
+                   {hi.x + margin, y, hi.z + margin}};
   mesh.normals.assign(4, Vector3::up());
   float su = (hi.x - lo.x + 2 * margin) / 20.0f, sv = (hi.z - lo.z + 2 * margin) / 20.0f;
   mesh.uv = {{0, 0}, {su, 0}, {0, sv}, {su, sv}};

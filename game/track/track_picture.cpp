@@ -13,7 +13,8 @@ namespace {
 // World x/z to pixels (x right, z up the picture), keeping the aspect ratio.
 class Canvas {
  public:
-  Canvas(const RaceTrackChain& chain, int size) : image_{size, size, std::vector<std::uint8_t>(size_t(size) * size * 4, 0)} {
+  Canvas(const RaceTrackChain& chain, int size)
+      : image_{size, size, std::vector<std::uint8_t>(size_t(size) * size * 4, 0)} {
     Vector3 lo = chain.GetInterface(0)->position(), hi = lo;
     for (int i = 0; i < chain.GetInterfaceCount(); ++i) {
       const TrackInterface& ti = *chain.GetInterface(i);

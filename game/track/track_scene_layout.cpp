@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -56,8 +55,9 @@ TrackSceneLayoutResult ParseTrackSceneLayout(std::string_view text, std::string_
       l.roadBlocks.push_back({ReadVec(b.at("position")), ReadFloat(b.at("yaw")), ReadVec(b.at("size"))});
     l.blocksToActivate = j.at("blocksToActivate").get<std::vector<int>>();
     for (const Json& z : j.at("brakeZones"))
-      l.brakeZones.push_back({z.at("variant").get<std::string>(), z.at("interface").get<int>(), ReadVec(z.at("position")),
-                              ReadFloat(z.at("yaw")), ReadVec(z.at("size")), ReadFloat(z.at("speed"))});
+      l.brakeZones.push_back({z.at("variant").get<std::string>(), z.at("interface").get<int>(),
+                              ReadVec(z.at("position")), ReadFloat(z.at("yaw")), ReadVec(z.at("size")),
+                              ReadFloat(z.at("speed"))});
     for (const Json& s : j.at("scenery"))
       l.scenery.push_back({s.at("kind").get<std::string>(), s.at("first").get<int>(), s.at("last").get<int>()});
     if (l.FindVariant(l.roadVariant) == nullptr) throw std::runtime_error("roadVariant names no variant");
@@ -75,8 +75,11 @@ std::string SerializeTrackSceneLayout(const TrackSceneLayout& l) {
   j["interfacesPerPortion"] = l.interfacesPerPortion;
   j["variants"] = Json::array();
   for (const TrackVariantEntry& v : l.variants)
-    j["variants"].push_back({{"name", v.name}, {"chain", v.chain}, {"minimap", v.minimap},
-                             {"startInterface", v.startInterface}, {"startLineIndex", v.startLineIndex},
+    j["variants"].push_back({{"name", v.name},
+                             {"chain", v.chain},
+                             {"minimap", v.minimap},
+                             {"startInterface", v.startInterface},
+                             {"startLineIndex", v.startLineIndex},
                              {"length", Rounded(v.length)}});
   j["roadBlocks"] = Json::array();
   for (const TrackRoadBlock& b : l.roadBlocks)
@@ -84,8 +87,12 @@ std::string SerializeTrackSceneLayout(const TrackSceneLayout& l) {
   j["blocksToActivate"] = l.blocksToActivate;
   j["brakeZones"] = Json::array();
   for (const TrackBrakeZoneEntry& z : l.brakeZones)
-    j["brakeZones"].push_back({{"variant", z.variant}, {"interface", z.interfaceIndex}, {"position", Vec(z.position)},
-                               {"yaw", Rounded(z.yawDegrees)}, {"size", Vec(z.size)}, {"speed", Rounded(z.targetSpeed)}});
+    j["brakeZones"].push_back({{"variant", z.variant},
+                               {"interface", z.interfaceIndex},
+                               {"position", Vec(z.position)},
+                               {"yaw", Rounded(z.yawDegrees)},
+                               {"size", Vec(z.size)},
+                               {"speed", Rounded(z.targetSpeed)}});
   j["scenery"] = Json::array();
   for (const TrackSceneryRange& s : l.scenery)
     j["scenery"].push_back({{"kind", s.kind}, {"first", s.firstInterface}, {"last", s.lastInterface}});

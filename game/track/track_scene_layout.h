@@ -12,9 +12,9 @@
 namespace kestrova {
 
 struct TrackVariantEntry {
-  std::string name;      // template name, e.g. "Race_Circuit_ManagerCRev"
-  std::string chain;     // chain file, relative to data/
-  std::string minimap;   // minimap picture, relative to data/
+  std::string name;     // template name, e.g. "Circuit_RaceTrackManagerCRev"
+  std::string chain;    // chain file, relative to data/
+  std::string minimap;  // minimap picture, relative to data/
   int startInterface = 0;
   int startLineIndex = 0;  // slot in the start-line list: 0 A (and any other), 1 B, 2 C, 3 D, 4 C reversed
   float length = 0.0f;     // metres around the chain

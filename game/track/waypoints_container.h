@@ -16,10 +16,10 @@ class WaypointsContainer : public Component {
  public:
   enum class Type { FollowWaypoints = 0, ChaseThisObject = 1 };
 
-  Type type = Type::FollowWaypoints;  // carried
-  std::vector<Ref<GameObject>> waypoints;  // waypoint objects; their transforms give the route
+  Type type = Type::FollowWaypoints;          // carried
+  std::vector<Ref<GameObject>> waypoints;     // waypoint objects; their transforms give the route
   std::vector<Ref<GameObject>> waypointsRev;  // in the order of the opposite direction
-  Ref<GameObject> target;                    // carried
+  Ref<GameObject> target;                     // carried
   WaypointAutoGenerationMode mode = WaypointAutoGenerationMode::NONE;
   int preferredNodeIndex = -1;  // counted from 1; below 1 means none
   Ref<RaceTrackManager> rtm;

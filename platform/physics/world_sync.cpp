@@ -118,6 +118,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, bool moving,
 }
 
 Pose RelativePose(const Transform& body, const Transform& child) {
+  if (&body == &child) return {};  // a collider on the body's own object, the common case
   const Quaternion inv = Quaternion::Inverse(body.rotation());
   return {inv * (child.position() - body.position()), (inv * child.rotation()).normalized()};
 }

@@ -1,6 +1,7 @@
 #include "platform/rendering/mesh_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -23,15 +24,17 @@ void MeshRenderer::SetMaterial(MaterialPtr m) {
     materials.front() = std::move(m);
 }
 
+Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
+  // The moved centre plus the extents projected on each world axis.
+  Vector3 c = m.MultiplyPoint3x4(local.center), e = local.extents, out;
+  for (int row = 0; row < 3; ++row)
+    out[row] = std::fabs(m.m[0][row]) * e.x + std::fabs(m.m[1][row]) * e.y + std::fabs(m.m[2][row]) * e.z;
+  return {c, out};
+}
+
 Bounds MeshRenderer::worldBounds() const {
   if (!mesh || mesh->vertices.empty()) return {transform().position(), {}};
-  Bounds local = mesh->bounds();
-  Matrix4x4 m = transform().localToWorldMatrix();
-  Vector3 lo = local.min(), hi = local.max();
-  Bounds out{m.MultiplyPoint3x4(lo), {}};
-  for (int i = 1; i < 8; ++i)
-    out.Encapsulate(m.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
-  return out;
+  return TransformBounds(mesh->bounds(), transform().localToWorldMatrix());
 }
 
 void MeshRenderer::OnEnable() { Enabled().push_back(this); }

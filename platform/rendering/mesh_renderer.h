@@ -34,4 +34,7 @@ class MeshRenderer : public Component {
   static const std::vector<MeshRenderer*>& active();
 };
 
+// A mesh's box moved by a matrix (a box around the moved corners).
+Bounds TransformBounds(const Bounds& local, const Matrix4x4& m);
+
 }  // namespace kestrova

@@ -38,7 +38,7 @@ bool Frustum::Intersects(const Bounds& box) const {
   return true;
 }
 
-std::vector<DrawBatch> BuildBatches(const std::vector<const MeshRenderer*>& renderers, Vector3 eye, bool transparent) {
+std::vector<DrawBatch> BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, bool transparent) {
   struct Item {
     MeshPtr mesh;
     const Material* material;
@@ -47,11 +47,12 @@ std::vector<DrawBatch> BuildBatches(const std::vector<const MeshRenderer*>& rend
     Matrix4x4 model;
   };
   std::vector<Item> items;
-  for (const MeshRenderer* r : renderers) {
-    Matrix4x4 model = r->transform().localToWorldMatrix();
-    float d = (r->transform().position() - eye).sqrMagnitude();
+  for (const RenderItem* ri : renderers) {
+    const MeshRenderer* r = ri->renderer;
+    Vector3 at{ri->model.m[3][0], ri->model.m[3][1], ri->model.m[3][2]};
+    float d = (at - eye).sqrMagnitude();
     for (const MaterialPtr& m : r->materials)
-      if (m && m->transparent() == transparent) items.push_back({r->mesh, m.get(), r->receiveShadows, d, model});
+      if (m && m->transparent() == transparent) items.push_back({r->mesh, m.get(), r->receiveShadows, d, ri->model});
   }
   std::vector<DrawBatch> out;
   if (transparent) {
@@ -93,7 +94,18 @@ namespace {
 
 bool Drawable(const MeshRenderer* r) { return r->mesh && !r->mesh->triangles.empty() && !r->materials.empty(); }
 
-CameraPass PlanCamera(Camera& cam, int screenWidth, int screenHeight) {
+std::vector<RenderItem> Gather() {
+  std::vector<RenderItem> items;
+  items.reserve(MeshRenderer::active().size());
+  for (const MeshRenderer* r : MeshRenderer::active()) {
+    if (!Drawable(r)) continue;
+    Matrix4x4 m = r->transform().localToWorldMatrix();
+    items.push_back({r, m, TransformBounds(r->mesh->bounds(), m)});
+  }
+  return items;
+}
+
+CameraPass PlanCamera(Camera& cam, const std::vector<RenderItem>& items, int screenWidth, int screenHeight) {
   CameraPass pass;
   pass.camera = &cam;
   pass.position = cam.transform().position();
@@ -108,11 +120,11 @@ CameraPass PlanCamera(Camera& cam, int screenWidth, int screenHeight) {
   }
   pass.viewport = r;
   Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
-  std::vector<const MeshRenderer*> visible;
-  for (const MeshRenderer* mr : MeshRenderer::active()) {
-    if (!Drawable(mr) || !cam.ShowsLayer(mr->gameObject().layer)) continue;
-    if (frustum.Intersects(mr->worldBounds()))
-      visible.push_back(mr);
+  std::vector<const RenderItem*> visible;
+  for (const RenderItem& it : items) {
+    if (!cam.ShowsLayer(it.renderer->gameObject().layer)) continue;
+    if (frustum.Intersects(it.bounds))
+      visible.push_back(&it);
     else
       ++pass.culledRenderers;
   }
@@ -131,7 +143,7 @@ int ShadowMapSize(ShadowResolution r) {
   return 1024;
 }
 
-ShadowPass PlanShadows(const Light& sun, const CameraPass& view) {
+ShadowPass PlanShadows(const Light& sun, const CameraPass& view, const std::vector<RenderItem>& items) {
   ShadowPass s;
   ShadowQuality q = QualitySettings::shadows();
   if (q == ShadowQuality::Disable || sun.shadows == LightShadows::None) return s;
@@ -155,12 +167,13 @@ ShadowPass PlanShadows(const Light& sun, const CameraPass& view) {
   Vector3 eye = center - (lightRot * Vector3::forward()) * (depthRange * 0.5f);
   s.lightViewProjection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, depthRange) * Matrix4x4::View(eye, lightRot);
   Frustum frustum = Frustum::FromMatrix(s.lightViewProjection);
-  std::vector<const MeshRenderer*> casters;
-  for (const MeshRenderer* mr : MeshRenderer::active()) {
-    if (!Drawable(mr) || !mr->castShadows || !view.camera->ShowsLayer(mr->gameObject().layer)) continue;
+  std::vector<const RenderItem*> casters;
+  for (const RenderItem& it : items) {
+    const MeshRenderer* mr = it.renderer;
+    if (!mr->castShadows || !view.camera->ShowsLayer(mr->gameObject().layer)) continue;
     bool opaque = false;
     for (const MaterialPtr& m : mr->materials) opaque |= m && !m->transparent();
-    if (opaque && frustum.Intersects(mr->worldBounds())) casters.push_back(mr);
+    if (opaque && frustum.Intersects(it.bounds)) casters.push_back(&it);
   }
   s.casters = BuildBatches(casters, eye, false);
   return s;
@@ -171,13 +184,14 @@ ShadowPass PlanShadows(const Light& sun, const CameraPass& view) {
 FramePlan PlanFrame(int screenWidth, int screenHeight) {
   FramePlan plan;
   plan.sun = Light::main();
+  std::vector<RenderItem> items = Gather();
   std::vector<Camera*> cameras = Camera::allCameras();
   // Cameras asked for one picture draw too, in their depth order.
   for (Camera* c : Camera::TakeRenderRequests())
     if (std::find(cameras.begin(), cameras.end(), c) == cameras.end()) cameras.push_back(c);
   for (Camera* c : cameras) {
     Rect r = c->pixelRect();
-    if (r.width > 0 && r.height > 0) plan.cameras.push_back(PlanCamera(*c, screenWidth, screenHeight));
+    if (r.width > 0 && r.height > 0) plan.cameras.push_back(PlanCamera(*c, items, screenWidth, screenHeight));
   }
   std::stable_sort(plan.cameras.begin(), plan.cameras.end(),
                    [](const CameraPass& a, const CameraPass& b) { return a.camera->depth < b.camera->depth; });
@@ -185,7 +199,7 @@ FramePlan PlanFrame(int screenWidth, int screenHeight) {
     // The shadow map covers the screen's main view; render-texture cameras reuse it.
     for (const CameraPass& p : plan.cameras)
       if (!p.camera->targetTexture) {
-        plan.shadow = PlanShadows(*plan.sun, p);
+        plan.shadow = PlanShadows(*plan.sun, p, items);
         break;
       }
   }

@@ -49,9 +49,16 @@ struct FramePlan {
   Light* sun = nullptr;
 };
 
+// A renderer as the frame sees it: its matrix and world box, worked out once for every pass.
+struct RenderItem {
+  const MeshRenderer* renderer;
+  Matrix4x4 model;
+  Bounds bounds;
+};
+
 // Builds the plan for every enabled camera plus the cameras asked to Render() once.
 FramePlan PlanFrame(int screenWidth, int screenHeight);
-// Groups renderers into batches; exposed for the shadow pass and for tests.
-std::vector<DrawBatch> BuildBatches(const std::vector<const MeshRenderer*>& renderers, Vector3 eye, bool transparent);
+// Groups renderers into batches (the cameras' passes and the shadow pass).
+std::vector<DrawBatch> BuildBatches(const std::vector<const RenderItem*>& items, Vector3 eye, bool transparent);
 
 }  // namespace kestrova

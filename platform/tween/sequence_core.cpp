@@ -42,6 +42,13 @@ void SequenceCore::ShiftAll(float by) {
   duration += by;
 }
 
+void SequenceCore::ReleaseCallbacks() {
+  TweenCore::ReleaseCallbacks();
+  for (Item& i : items_)
+    if (i.tween) i.tween->ReleaseCallbacks();
+  items_.clear();
+}
+
 void SequenceCore::Rewind() {
   // Latest first, so that what the earliest tweens set is what stays.
   for (auto it = items_.rbegin(); it != items_.rend(); ++it)

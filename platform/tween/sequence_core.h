@@ -19,6 +19,8 @@ class SequenceCore : public TweenCore {
   float lastPlacedStart = 0;
 
   void Rewind() override;
+  // A killed sequence lets go of its tweens too.
+  void ReleaseCallbacks() override;
 
  protected:
   void Capture() override {}

@@ -93,7 +93,15 @@ void TweenCore::Kill(bool completeFirst) {
   if (killed) return;
   killed = true;
   playing = false;
-  if (onKill) onKill();
+  auto last = std::move(onKill);
+  ReleaseCallbacks();
+  if (last) last();
+}
+
+void TweenCore::ReleaseCallbacks() {
+  onStart = onUpdate = onStepComplete = onComplete = onKill = nullptr;
+  completedEvent.RemoveAllListeners();
+  updatedEvent.RemoveAllListeners();
 }
 
 void TweenCore::Rewind() {

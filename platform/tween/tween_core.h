@@ -52,6 +52,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   void GotoElapsed(double e);
   void Complete();
   void Kill(bool complete);
+  // Drops the callbacks, and with them any handle a callback holds on its own tween.
+  virtual void ReleaseCallbacks();
   // Back to the start: start values shown again (once captured), notifications re-armed.
   virtual void Rewind();
 

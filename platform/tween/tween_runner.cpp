@@ -59,7 +59,10 @@ void TweenRunner::Update() {
 
 void TweenRunner::OnDestroy() {
   for (auto* list : {&active_, &added_})
-    for (const CorePtr& c : *list) c->killed = true;
+    for (const CorePtr& c : *list) {
+      c->killed = true;
+      c->ReleaseCallbacks();
+    }
   active_.clear();
   added_.clear();
 }

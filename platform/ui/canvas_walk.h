@@ -12,8 +12,8 @@ namespace kestrova::ui::detail {
 
 struct WalkNode {
   GameObject* object = nullptr;
-  Graphic* graphic = nullptr;      // enabled graphic on the object, if any
-  const Canvas* canvas = nullptr;  // the root canvas
+  Graphic* graphic = nullptr;  // enabled graphic on the object, if any
+  Canvas* canvas = nullptr;    // the root canvas
   RectLayout layout;
   GroupState group;
   bool clipped = false;

@@ -17,7 +17,7 @@ std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) {
     RaycastResult r;
     r.gameObject = n.object;
     r.graphic = g;
-    r.canvas = const_cast<Canvas*>(n.canvas);
+    r.canvas = n.canvas;
     r.sortingOrder = n.canvas->sortingOrder;
     r.depth = depth;
     r.screenPosition = screenPoint;

@@ -1,5 +1,6 @@
 #include "platform/vehicle/car_sounds.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -7,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/vehicle_settings.h"
 
 namespace kestrova {
 
@@ -35,17 +37,18 @@ AudioSource* CarSounds::MakeSource(const char* name, AudioClipPtr clip, bool loo
   source->spatialBlend = 1;
   source->minDistance = 5;
   source->maxDistance = 300;
-  source->outputAudioMixerGroup = output ? output : AudioMixer::Game().FindGroup("Effects");
+  AudioMixerGroup* group = VehicleSettings::Get().effectsGroup;
+  source->outputAudioMixerGroup = group ? group : AudioMixer::Game().FindGroup("Effects");
   return source;
 }
 
 void CarSounds::Start() {
-  const CarController* car = GetComponent<CarController>();
-  if (!car) {
+  car_ = GetComponent<CarController>();
+  if (!car_) {
     Log::Error("CarSounds on " + gameObject().name + " needs a CarController");
     return;
   }
-  const VehicleTuning& t = car->tuning();
+  const VehicleTuning& t = car_->tuning();
   if (!engineClip) engineClip = LoadClip(t.engineSound, "engine");
   if (!skidClip) skidClip = LoadClip(t.skidSound, "tyre");
   if (!crashClip) crashClip = LoadClip(t.crashSound, "crash");
@@ -56,12 +59,13 @@ void CarSounds::Start() {
 }
 
 void CarSounds::Update() {
-  const CarController* car = GetComponent<CarController>();
+  const CarController* car = car_.get();
   if (!car) return;
   const VehicleTuning& t = car->tuning();
   if (engineSource) {
     engineSource->pitch = Mathf::Lerp(idleEnginePitch, maxEnginePitch, Mathf::InverseLerp(t.idleRpm, t.maxRpm, car->engineRPM()));
-    const float throttle = car->canControl ? Mathf::Clamp01(car->direction() > 0 ? car->throttleInput : car->brakeInput) : 0;
+    const float pedal = car->direction() > 0 ? car->throttleInput : car->brakeInput;
+    const float throttle = car->canControl && std::isfinite(pedal) ? Mathf::Clamp01(pedal) : 0;
     engineSource->volume = Mathf::Lerp(idleEngineVolume, 1.0f, throttle);
   }
   if (skidSource && skidClip) {

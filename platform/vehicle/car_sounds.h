@@ -1,9 +1,10 @@
 #pragma once
 // The sounds of a car: an engine loop whose pitch follows the rpm and whose level follows the
 // throttle, a tyre squeal that grows with the skid, and a crash one-shot scaled by the impact
-// speed. Each plays from its own child source routed to the effects group, so the player's
-// effects volume governs them. Clips not set before Start are loaded by the names in the car's
-// tuning; a clip missing from the data folder is reported once and that sound stays silent.
+// speed. Each plays from its own child source routed to the effects group (the one named in
+// VehicleSettings), so the player's effects volume governs them. Clips not set before Start are
+// loaded by the names in the car's tuning; a clip missing from the data folder is reported once
+// and that sound stays silent.
 
 #include "platform/audio.h"
 #include "platform/physics/collision.h"
@@ -15,8 +16,6 @@ class CarController;
 class CarSounds : public Component {
  public:
   AudioClipPtr engineClip, skidClip, crashClip;
-  // Where the sources play; null: the "Effects" group of the game's mixer.
-  AudioMixerGroup* output = nullptr;
 
   float idleEnginePitch = 1.0f;   // the engine loop's pitch at idle rpm
   float maxEnginePitch = 2.4f;    // … and at the rev limit
@@ -38,6 +37,7 @@ class CarSounds : public Component {
 
  private:
   AudioSource* MakeSource(const char* name, AudioClipPtr clip, bool loop);
+  Ref<CarController> car_;
   float lastCrash_ = -1e9f;
 };
 

@@ -19,6 +19,7 @@ void VehicleSettings::Reset() {
   tiltSensitivity = 1.5f;
   steeringWheelSensitivity = 1.0f;
   autoReverse = true;
+  effectsGroup = nullptr;
   gravity_ = {0, -9.81f, 0};
   activePlayerVehicle.reset();
   activePlayerCamera.reset();

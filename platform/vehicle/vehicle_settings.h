@@ -7,6 +7,7 @@
 
 namespace kestrova {
 
+class AudioMixerGroup;
 class CarController;
 class ChaseCamera;
 
@@ -27,6 +28,9 @@ class VehicleSettings {
   float tiltSensitivity = 1.5f;           // steering per g of sideways tilt
   float steeringWheelSensitivity = 1.0f;  // wheel input multiplier
   bool autoReverse = true;                // holding the brake at standstill drives backwards
+  // The group every car sound plays through (the game's audio manager hands in its effects
+  // group); null: the "Effects" group of the game's mixer.
+  AudioMixerGroup* effectsGroup = nullptr;
 
   Vector3 gravity() const { return gravity_; }
   void SetGravity(Vector3 g);  // also the physics world's

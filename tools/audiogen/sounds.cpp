@@ -61,7 +61,8 @@ Samples EngineStart(const EngineVoice& v) {
       // The starter motor whines and the compression strokes make it chug.
       starter += (170 + 25 * std::fmin(t / kCatch, 1.0)) / kSampleRate;
       double chug = 0.55 + 0.45 * Sine(t * (6 + 3 * t));
-      value += 0.35 * chug * (Sine(starter) + 0.3 * Sine(starter * 3)) * (t < kCatch ? 1.0 : (kCatch + 0.05 - t) / 0.05);
+      value +=
+          0.35 * chug * (Sine(starter) + 0.3 * Sine(starter * 3)) * (t < kCatch ? 1.0 : (kCatch + 0.05 - t) / 0.05);
     }
     if (t >= kCatch) {
       double since = t - kCatch;
@@ -122,7 +123,7 @@ std::vector<Sound> AllSounds() {
   FadeEnds(go, 0.01);
   sounds.push_back({"countdown_go.wav", go});
   const EngineVoice voices[] = {
-      {"q17", 4, 850, 0.25, 17},  {"rz64", 4, 900, 0.2, 64}, {"drn", 6, 800, 0.15, 3},   {"q58", 6, 700, 0.1, 58},
+      {"q17", 4, 850, 0.25, 17}, {"rz64", 4, 900, 0.2, 64}, {"drn", 6, 800, 0.15, 3}, {"q58", 6, 700, 0.1, 58},
       {"hl5", 4, 1000, 0.45, 5}, {"miro", 4, 950, 0.3, 9},  {"kb2", 8, 750, 0.2, 2},
   };
   for (const EngineVoice& v : voices) sounds.push_back({"engine_start_" + v.code + ".wav", EngineStart(v)});

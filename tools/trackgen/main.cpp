@@ -1,12 +1,11 @@
 // kestrova-trackgen: builds the game's tracks from their centre-line descriptions with the
 // track model's own authoring operations and writes the chain files, scene layouts, check
 // pictures and minimaps. The same descriptions always give the same bytes.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "platform/log.h"
 #include "tools/trackgen/track_description.h"

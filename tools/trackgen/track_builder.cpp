@@ -1,5 +1,6 @@
 #include "tools/trackgen/track_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/track/chain_index.h"
@@ -114,12 +115,23 @@ int InterfaceAtDistance(const RaceTrackChain& chain, float metres) {
 std::vector<TrackBrakeZoneEntry> PlaceBrakeZones(const std::string& variant, const RaceTrackChain& chain) {
   std::vector<TrackBrakeZoneEntry> zones;
   int n = chain.GetInterfaceCount();
-  const float slow = chain._autopop_MinSpeed + 0.25f * (chain._autopop_MaxSpeed - chain._autopop_MinSpeed);
+  const float range = chain._autopop_MaxSpeed - chain._autopop_MinSpeed;
+  const float slow = chain._autopop_MinSpeed + 0.25f * range;
+  const float fast = chain._autopop_MinSpeed + 0.6f * range;
   auto speed = [&](int i) { return chain.GetInterface(WrapIndex(i, n))->GetRaceLineNode(0)->speed(); };
   for (int i = 0; i < n; ++i) {
-    // A slow stretch begins here after a fast one: brake in the 30 m before it.
-    if (!(speed(i) <= slow && speed(i - 1) > slow && speed(i - 3) > chain._autopop_MaxSpeed * 0.8f)) continue;
-    int at = WrapIndex(i - 2, n);
+    // A slow stretch begins here and the road before it was fast: brake over the 30 m before.
+    if (!(speed(i) <= slow && speed(i - 1) > slow)) continue;
+    float before = 0.0f;
+    for (int k = 1; k <= 12; ++k) before = std::max(before, speed(i - k));
+    if (before < fast) continue;
+    int at = i;
+    float metres = 0.0f;
+    while (metres < 15.0f) {
+      metres += Vector3::Distance(chain.GetInterface(WrapIndex(at - 1, n))->position(),
+                                  chain.GetInterface(WrapIndex(at, n))->position());
+      at = WrapIndex(at - 1, n);
+    }
     const TrackInterface& ti = *chain.GetInterface(at);
     TrackBrakeZoneEntry zone;
     zone.variant = variant;

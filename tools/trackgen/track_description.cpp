@@ -1,9 +1,8 @@
 #include "tools/trackgen/track_description.h"
 
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace kestrova::trackgen {
 
@@ -62,7 +61,7 @@ TrackDescription LoadTrackDescription(const std::string& path) {
       vd.maxSpeed = v.value("maxSpeed", 150.0f);
       vd.minSpeed = v.value("minSpeed", 50.0f);
       vd.corneringBias = v.value("corneringBias", 1.0f);
-      vd.startAt = v.value("startAt", 0.0f);
+      vd.startInterface = v.value("startInterface", 0);
       vd.startLineIndex = v.value("startLineIndex", 0);
       vd.brakeZones = v.value("brakeZones", false);
       vd.waypoints = v.value("waypoints", std::string("NONE"));

@@ -31,12 +31,12 @@ struct VariantDescription {
   std::string reverseOf;  // built by reversing another variant of the scene
   float width = 12.0f;
   std::vector<LaneDescription> lanes;
-  bool monoToDouble = false;  // turns the one described lane into a two-way road
+  bool monoToDouble = false;                // turns the one described lane into a two-way road
   std::vector<LaneDescription> extraLanes;  // added after monoToDouble
   float maxSpeed = 150.0f;
   float minSpeed = 50.0f;
   float corneringBias = 1.0f;
-  float startAt = 0.0f;  // metres along the centre line
+  int startInterface = 0;  // where the variant's start line stands
   int startLineIndex = 0;
   bool brakeZones = false;
   std::string waypoints = "NONE";

@@ -64,7 +64,10 @@ bool WriteTrack(const TrackDescription& d, const std::string& dataDir, std::ostr
     entry.name = v.name;
     entry.chain = chainPath;
     entry.minimap = minimapPath;
-    entry.startInterface = InterfaceAtDistance(chain, v.startAt);
+    entry.startInterface = v.startInterface;
+    if (!chain.GetInterface(v.startInterface))
+      throw std::runtime_error(v.name + ": start interface " + std::to_string(v.startInterface) +
+                               " is not in the chain");
     entry.startLineIndex = v.startLineIndex;
     entry.length = ChainLength(chain);
     layout.variants.push_back(entry);

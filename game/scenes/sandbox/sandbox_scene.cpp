@@ -1,11 +1,14 @@
 #include "game/scenes/sandbox/sandbox_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "game/scenes/models/car_model.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/sandbox/sandbox_driver.h"
+#include "game/track/race_track_manager.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
@@ -14,6 +17,24 @@
 namespace kestrova {
 
 namespace {
+// The track's chain of interfaces, driven in chain order.
+class ChainWaypoints : public IWaypointSource {
+ public:
+  explicit ChainWaypoints(const RaceTrackManager& track) {
+    for (int i = 0; i < track.GetInterfaceCount(); ++i) {
+      points_.push_back(track.GetInterface(i)->position());
+      width_ = std::max(width_, track.GetInterface(i)->width());
+    }
+  }
+  int count() const override { return static_cast<int>(points_.size()); }
+  Vector3 position(int i) const override { return points_.at(static_cast<std::size_t>(i)); }
+  float laneWidth() const override { return width_ * 0.5f; }
+
+ private:
+  std::vector<Vector3> points_;
+  float width_ = 0;
+};
+
 // A circle of waypoints, driven clockwise seen from above.
 class LoopWaypoints : public IWaypointSource {
  public:
@@ -40,15 +61,12 @@ CarController* SpawnCar(const models::CarStyle& style, Vector3 at, Quaternion fa
   return car;
 }
 
-void Build(const SandboxOptions& options) {
-  models::ApplySky(models::SkyLook::Circuit);
-  models::BuildSun();
+// Flat ground with trees round the circle the cars follow.
+std::shared_ptr<const IWaypointSource> BuildFlatGround(const SandboxOptions& options) {
   GameObject* ground = models::BuildGround(1200);
   auto* floor = ground->AddComponent<BoxCollider>();
   floor->size = {1200, 1, 1200};
   floor->center = {0, -0.5f, 0};
-
-  auto loop = std::make_shared<LoopWaypoints>(options.loopRadius, 48);
   std::vector<Vector3> trees;
   for (int i = 0; i < 40; ++i) {
     float a = 2 * Mathf::PI * i / 40.0f;
@@ -56,6 +74,18 @@ void Build(const SandboxOptions& options) {
     trees.push_back({std::sin(a) * r, 0, std::cos(a) * r});
   }
   models::BuildTrees(trees, 7);
+  return std::make_shared<LoopWaypoints>(options.loopRadius, 48);
+}
+
+void Build(const SandboxOptions& options) {
+  RaceTrackManager* track = options.trackScene.empty() ? nullptr : RaceTrackManager::instance();
+  models::ApplySky(options.trackScene == "Coast_Road_new" ? models::SkyLook::Coast : models::SkyLook::Circuit);
+  models::BuildSun();
+  std::shared_ptr<const IWaypointSource> loop;
+  if (track && track->GetInterfaceCount() > 2)
+    loop = std::make_shared<ChainWaypoints>(*track);
+  else
+    loop = BuildFlatGround(options);
 
   // The player starts on the loop, heading along it.
   Vector3 start = loop->position(0);
@@ -96,6 +126,14 @@ void RegisterSandboxScene(SceneManager& scenes, const SandboxOptions& options) {
   SceneDefinition def;
   def.build = [options](SceneBuild&) { Build(options); };
   scenes.RegisterScene(kSandboxScene, std::move(def));
+}
+
+void LoadSandbox(SceneManager& scenes, const SandboxOptions& options) {
+  bool onTrack = !options.trackScene.empty() && scenes.HasScene(options.trackScene) &&
+                 scenes.LoadScene(options.trackScene) != nullptr;
+  if (!options.trackScene.empty() && !onTrack)
+    Log::Warning("Sandbox: the track scene " + options.trackScene + " did not load; driving on flat ground");
+  scenes.LoadScene(kSandboxScene, onTrack ? LoadSceneMode::Additive : LoadSceneMode::Single);
 }
 
 }  // namespace kestrova

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/scenes/track/track_mesh_set.h"
-#include "game/scenes/track/track_variants.h"
-#include "game/track/brake_zone.h"
-#include "game/track/race_track_manager.h"
+#include "game/core/template_catalog.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/models/shapes.h"
+#include "game/scenes/track/track_mesh_set.h"
 #include "game/scenes/track/track_scenery.h"
+#include "game/track/brake_zone.h"
+#include "game/track/race_track_manager.h"
 #include "game/track/waypoints_container.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -64,8 +64,8 @@ Mesh StartLineMesh(const TrackInterface& ti) {
   Mesh mesh;
   mesh.name = "Start line";
   Vector3 lift = ti.up() * 0.02f, along = ti.look() * 0.6f;
-  mesh.vertices = {ti.leftWallNode() - along + lift, ti.rightWallNode() - along + lift, ti.leftWallNode() + along + lift,
-                   ti.rightWallNode() + along + lift};
+  mesh.vertices = {ti.leftWallNode() - along + lift, ti.rightWallNode() - along + lift,
+                   ti.leftWallNode() + along + lift, ti.rightWallNode() + along + lift};
   mesh.normals.assign(4, ti.up());
   mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   mesh.triangles = {0, 2, 3, 0, 3, 1};
@@ -123,10 +123,10 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
   build.AddStep([data, track] {
     GameObject* root = GameObject::Create("Track");
     *track = root;
-    auto* variants = root->AddComponent<TrackVariants>();
-    for (size_t i = 0; i < data->variants.size(); ++i) variants->templates.push_back(VariantTemplate(data, i));
+    // The variant templates, by the names the challenge records use.
+    for (size_t i = 0; i < data->variants.size(); ++i) TemplateCatalog::Register(VariantTemplate(data, i));
     // The scene's own track model until a race launch puts the challenge's variant in its place.
-    Instantiate(*variants->Find(data->layout.roadVariant));
+    Instantiate(*TemplateCatalog::Find(data->layout.roadVariant));
   });
   build.AddStep([data, track] {
     GameObject* root = track->get();

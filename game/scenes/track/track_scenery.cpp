@@ -49,8 +49,9 @@ void AppendRoof(Mesh& mesh, const RaceTrackChain& chain, int first, int last, fl
     Vector3 up = Vector3::up() * height;
     auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     // Roof over the road and the two tunnel sides, each facing the road.
-    mesh.vertices.insert(mesh.vertices.end(), {ti.leftWallNode() - ti.right() * 0.5f, ti.leftWallNode() - ti.right() * 0.5f + up,
-                                               ti.rightWallNode() + ti.right() * 0.5f + up, ti.rightWallNode() + ti.right() * 0.5f});
+    mesh.vertices.insert(mesh.vertices.end(),
+                         {ti.leftWallNode() - ti.right() * 0.5f, ti.leftWallNode() - ti.right() * 0.5f + up,
+                          ti.rightWallNode() + ti.right() * 0.5f + up, ti.rightWallNode() + ti.right() * 0.5f});
     mesh.uv.insert(mesh.uv.end(), {{0, i * 0.2f}, {0.3f, i * 0.2f}, {0.7f, i * 0.2f}, {1, i * 0.2f}});
     if (i > first)
       for (std::uint32_t k = 0; k < 3; ++k) {
@@ -92,14 +93,15 @@ Mesh BuildSceneryMesh(const RaceTrackChain& chain, const TrackSceneryRange& rang
         Vector3 wall = side < 0 ? ti.leftWallNode() : ti.rightWallNode();
         if (range.kind == "stands") {
           if (side < 0 || i % 2 != 0) continue;
-          Matrix4x4 place = Matrix4x4::TRS(wall + ti.right() * 12.0f, Quaternion::AngleAxis(Yaw(ti), Vector3::up()),
-                                           Vector3::one());
+          Matrix4x4 place =
+              Matrix4x4::TRS(wall + ti.right() * 12.0f, Quaternion::AngleAxis(Yaw(ti), Vector3::up()), Vector3::one());
           models::AppendBox(mesh, {0, 3, 0}, {4, 3, 9}, white, place);
           continue;
         }
         if (Scatter(i, side < 0 ? 1 : 2) > 0.55f) continue;
         Vector3 foot = wall + ti.right() * (side * (5.0f + Scatter(i, 3) * 15.0f));
-        Matrix4x4 place = Matrix4x4::TRS(foot, Quaternion::AngleAxis(Scatter(i, 6) * 90.0f, Vector3::up()), Vector3::one());
+        Matrix4x4 place =
+            Matrix4x4::TRS(foot, Quaternion::AngleAxis(Scatter(i, 6) * 90.0f, Vector3::up()), Vector3::one());
         if (range.kind == "trees") {
           float h = 5.0f + Scatter(i, 4) * 6.0f;
           models::AppendBox(mesh, {0, h * 0.2f, 0}, {0.25f, h * 0.2f, 0.25f}, white, place);

@@ -15,8 +15,8 @@ void RegisterTrackScenes(Engine& engine, const std::string& dataDir) {
                                [](SceneBuild& build) {
                                  auto data = build.data<TrackSceneData>();
                                  if (!data || !data->error.empty()) {
-                                   Log::Error("Track scene " + build.scene().name() + " not built: " +
-                                              (data ? data->error : std::string("no data")));
+                                   Log::Error("Track scene " + build.scene().name() +
+                                              " not built: " + (data ? data->error : std::string("no data")));
                                    return;
                                  }
                                  BuildTrackScene(build, data);

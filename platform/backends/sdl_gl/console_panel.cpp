@@ -37,10 +37,10 @@ bool ConsolePanel::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0) return true;
   ImGui_ImplSDL2_ProcessEvent(&e);
   if (!console_.visible) return false;
-  const ImGuiIO& io = ImGui::GetIO();
+  // An open console has the whole keyboard; the mouse only over its panel.
   bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT;
   bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL || e.type == SDL_MOUSEMOTION;
-  return (keyboard && io.WantCaptureKeyboard) || (mouse && io.WantCaptureMouse);
+  return keyboard || (mouse && ImGui::GetIO().WantCaptureMouse);
 }
 
 int ConsolePanel::OnInputEvent(ImGuiInputTextCallbackData* data) {

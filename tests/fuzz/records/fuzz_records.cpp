@@ -20,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::size_t nextCar = 1;
-  kestrova::RecordsResult result = kestrova::LoadGameRecords([&](const std::string& file) -> std::optional<std::string> {
-    if (file == "global.json") return parts[0];
-    if (nextCar < parts.size()) return parts[nextCar++];
-    return std::nullopt;
-  });
+  kestrova::RecordsResult result =
+      kestrova::LoadGameRecords([&](const std::string& file) -> std::optional<std::string> {
+        if (file == "global.json") return parts[0];
+        if (nextCar < parts.size()) return parts[nextCar++];
+        return std::nullopt;
+      });
   if (result.ok()) {
     for (const auto& car : result.records->cars)
       for (const kestrova::ChallengeDefinition* c : car->challenges)

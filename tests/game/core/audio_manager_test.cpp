@@ -1,6 +1,7 @@
+#include "game/core/audio_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/core/audio_manager.h"
 #include "game/core/car_custo.h"
 #include "tests/game/core/core_fixture.h"
 
@@ -145,6 +146,25 @@ TEST(AudioManagerSingleton, ASecondOneDestroysItself) {
   a.game.world().Step(1);
   EXPECT_EQ(AudioManager::instance(), a.audio);
   EXPECT_EQ(GameObject::Find("Audio (2)"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrova::testing
+
+namespace kestrova::testing {
+namespace {
+
+TEST(ShippedSounds, EveryClipTheGamePlaysLoads) {
+  AudioGame a;
+  for (const AudioClipPtr& clip : {a.audio->validSound, a.audio->backSound, a.audio->slideSound, a.audio->flashSound,
+                                   a.audio->countdown, a.audio->go})
+    EXPECT_NE(clip, nullptr);
+  for (const auto& car : a.game.records().cars) {
+    AudioClipPtr clip = a.audio->CarStartClip(*car);
+    ASSERT_NE(clip, nullptr) << car->ID;
+    EXPECT_GT(clip->length(), 1.0f) << car->ID;
+  }
+  EXPECT_NE(a.music->clip, nullptr);
 }
 
 }  // namespace

@@ -137,11 +137,13 @@ TEST(Fader, LoadSceneWithFadeWaitsOneFrameOnlyForAMessage) {
     Overlay o;
     o.world.scenes().RegisterScene(std::string(scene_names::kGarage), SceneDefinition{nullptr, [](SceneBuild&) {}});
     long long loadedAt = -1, halfDarkAt = -1;
-    Subscription s = o.world.scenes().sceneLoaded.Subscribe([&](Scene&, LoadSceneMode) { loadedAt = Time::frameCount(); });
+    Subscription s =
+        o.world.scenes().sceneLoaded.Subscribe([&](Scene&, LoadSceneMode) { loadedAt = Time::frameCount(); });
     GameObject* carrier = GameObject::Create("Carrier");
     DontDestroyOnLoad(carrier);
     Component* host = carrier->AddComponent<Component>();
-    host->StartTask(o.fader->LoadSceneWithFade(std::string(scene_names::kGarage), 0.3f, message, LoadSceneMode::Single));
+    host->StartTask(
+        o.fader->LoadSceneWithFade(std::string(scene_names::kGarage), 0.3f, message, LoadSceneMode::Single));
     for (int i = 0; i < 40 && loadedAt < 0; ++i) {
       if (halfDarkAt < 0 && !o.fader->IsFading()) halfDarkAt = Time::frameCount();
       o.world.Step(1, kDt);

@@ -3,6 +3,7 @@
 #include "game/core/car_custo.h"
 #include "game/core/developer_console.h"
 #include "game/core/fader_manager.h"
+#include "game/core/template_catalog.h"
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/localization.h"
@@ -37,6 +38,14 @@ TEST(GameManager, ASecondOneDestroysItselfAndLeavesTheFirstAlone) {
   EXPECT_EQ(GameManager::instance(), first);
   EXPECT_EQ(GameObject::Find("Managers (2)"), nullptr);
   EXPECT_EQ(game.world().scenes().activeSceneChanged.listenerCount(), listeners);
+}
+
+TEST(GameManager, PacesTheGameAndKeepsTheScreenOn) {
+  Application::SetTargetFrameRate(-1);
+  Screen::SetSleepTimeout(SleepTimeout::SystemSetting);
+  CoreGame game;
+  EXPECT_EQ(Application::targetFrameRate(), 60);
+  EXPECT_EQ(Screen::sleepTimeout(), SleepTimeout::NeverSleep);
 }
 
 TEST(GameManager, SelectedCarIsNothingOutsideTheList) {
@@ -130,6 +139,69 @@ TEST(GameManager, DeveloperModeStartsTheConsole) {
   DeveloperConsole::Reset();
   CoreGame game;
   EXPECT_FALSE(DeveloperConsole::IsStarted());
+}
+
+}  // namespace
+}  // namespace kestrova::testing
+
+namespace kestrova::testing {
+namespace {
+
+struct ScanGame {
+  CoreGame game;
+  ScanGame() {
+    for (const auto& car : game.records().cars)
+      TemplateCatalog::Register(Prefab(car->garagePrefab, [](GameObject& root) { root.AddComponent<CarCusto>(); }));
+  }
+  ~ScanGame() { TemplateCatalog::Clear(); }
+  void Scan(const std::string& id, int anchor = -1) {
+    game.gm().carScanned = id;
+    game.gm().ValidateCarScanned(anchor);
+  }
+};
+
+TEST(ValidateCarScanned, ANewCarTakesThePreviewOfItselfOrTheFirstFreeAnchor) {
+  ScanGame s;
+  // Anchors 0 and 1 hold the default cars; a preview of Q58 waits on anchor 5.
+  AddGarageCar(s.game, 0, "Q17");
+  AddGarageCar(s.game, 1, "RZ64");
+  GameObject* preview = GameObject::Create("Q58_Ghost");
+  preview->transform().SetParent(&s.game.anchors[5]->transform());
+  preview->AddComponent<CarCusto>()->playable = false;
+  s.game.gm().ownedCars.emplace_back(preview->GetComponent<CarCusto>());
+
+  s.Scan("Q58");
+  EXPECT_EQ(s.game.prefs().GetInt("Q58_POS", -1), 5);
+  EXPECT_EQ(s.game.prefs().GetString("Q58", ""), "OWNED");
+  EXPECT_EQ(s.game.anchors[5]->transform().childCount(), 1);
+  EXPECT_EQ(GameObject::Find("Q58_Ghost"), nullptr);
+  s.Scan("HL5");
+  EXPECT_EQ(s.game.prefs().GetInt("HL5_POS", -1), 2);
+  EXPECT_EQ(s.game.gm().carScanned, "");
+  EXPECT_EQ(s.game.gm().SelectedCar()->carDefRef->ID, "HL5");
+}
+
+TEST(ValidateCarScanned, AnOwnedCarIsSelectedWithItsFirstPaint) {
+  ScanGame s;
+  AddGarageCar(s.game, 0, "Q17");
+  CarCusto* rz = AddGarageCar(s.game, 1, "RZ64");
+  s.game.profile().SetInt("RZ64_COLOR", 4);
+  rz->currentColor = 4;
+  s.Scan("RZ64");
+  EXPECT_EQ(s.game.gm().carSelectedIndex, 1);
+  EXPECT_EQ(s.game.prefs().GetInt("RZ64_COLOR", -1), 0);
+  EXPECT_EQ(rz->currentColor, 0);
+  EXPECT_TRUE(s.game.world().log().Contains("Car RZ64 already scanned"));
+  EXPECT_EQ(s.game.profile().unlockedCars.size(), 2u);
+}
+
+TEST(ValidateCarScanned, AFullGarageStoresNothing) {
+  ScanGame s;
+  for (const char* id : {"DRN", "Q58", "HL5", "MIRO", "KB2", "X1", "X2"})
+    s.game.profile().unlockedCars.emplace_back(id);
+  ASSERT_EQ(s.game.profile().unlockedCars.size(), s.game.gm().carAnchors.size() + 1);
+  s.Scan("NEW9");
+  EXPECT_EQ(s.game.prefs().GetString("NEW9", ""), "");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include <set>
+#include "game/core/loc_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "game/core/loc_manager.h"
+#include <set>
+
 #include "game/core/string_extensions.h"
 #include "platform/device.h"
 #include "tests/game/core/core_fixture.h"

@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "game/core/car_custo.h"
 #include "game/core/race_outcome.h"
@@ -264,7 +264,8 @@ TEST(ProfileRemoteDates, CountrySuffixSelectsTheDates) {
       if (k.storedCountry) s.SetString("Country", k.storedCountry);
     };
     CoreGame game(o);
-    ASSERT_TRUE(RemoteSettings::Apply(R"({"Q17_Unlock_BE": "3/15/2027 10:00:00 AM", "HL5_Unlock_FR": "1/2/2027"})", "test"));
+    ASSERT_TRUE(
+        RemoteSettings::Apply(R"({"Q17_Unlock_BE": "3/15/2027 10:00:00 AM", "HL5_Unlock_FR": "1/2/2027"})", "test"));
     PlayerData& p = game.profile();
     EXPECT_EQ(p.carUnlockDate.count("Q17"), k.expectQ17 ? 1u : 0u) << (k.storedCountry ? k.storedCountry : "none");
     EXPECT_EQ(p.carUnlockDate.count("HL5"), 0u);

@@ -1,11 +1,12 @@
-#include <functional>
-#include <map>
-#include <set>
+#include "game/core/records_loader.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "game/core/records_loader.h"
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "platform/log.h"
 
 namespace kestrova {
@@ -126,8 +127,8 @@ json& FirstChallenge(Fixture& f) { return f.cars["AA1"]["challenges"][0]; }
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordsLoaderBroken,
     ::testing::Values(
-        BrokenCase{"GlobalDoesNotParse", [](Fixture& f) { f.rawFiles["global.json"] = "{\"cars\": [}"; },
-                   "global.json", "", "does not parse"},
+        BrokenCase{"GlobalDoesNotParse", [](Fixture& f) { f.rawFiles["global.json"] = "{\"cars\": [}"; }, "global.json",
+                   "", "does not parse"},
         BrokenCase{"CarFileMissing", [](Fixture& f) { f.cars.erase("BB2"); }, "cars/BB2.json", "", "cannot be read"},
         BrokenCase{"CarFileTruncated", [](Fixture& f) { f.rawFiles["cars/AA1.json"] = "{\"ID\": \"AA"; },
                    "cars/AA1.json", "", "does not parse"},
@@ -145,12 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "cars/BB2.json", "challenges[0].name", "duplicate challenge name"},
         BrokenCase{"LadderOutOfOrder", [](Fixture& f) { f.global["unlocks"][2]["totalPointsToUnlock"] = 50; },
                    "global.json", "unlocks[2].totalPointsToUnlock", "out of order"},
-        BrokenCase{"LadderPaintBeyondCarPaints",
-                   [](Fixture& f) { f.cars["BB2"]["carPaints"].erase(2); }, "cars/BB2.json", "carPaints",
-                   "beyond the car's 2 paints"},
-        BrokenCase{"CarPaintNotMatchingLadder",
-                   [](Fixture& f) { f.cars["AA1"]["carPaints"][2]["unlockID"] = "White"; }, "cars/AA1.json",
-                   "carPaints[2].unlockID", "ladder entry 2"},
+        BrokenCase{"LadderPaintBeyondCarPaints", [](Fixture& f) { f.cars["BB2"]["carPaints"].erase(2); },
+                   "cars/BB2.json", "carPaints", "beyond the car's 2 paints"},
+        BrokenCase{"CarPaintNotMatchingLadder", [](Fixture& f) { f.cars["AA1"]["carPaints"][2]["unlockID"] = "White"; },
+                   "cars/AA1.json", "carPaints[2].unlockID", "ladder entry 2"},
         BrokenCase{"LadderPaintNotInCatalogue", [](Fixture& f) { f.global["unlocks"][2]["unlockID"] = "Blue"; },
                    "global.json", "unlocks[2].unlockID", "not in carPaints"},
         BrokenCase{"UnknownScene", [](Fixture& f) { FirstChallenge(f)["sceneName"] = "Race_Circuit_Old"; },
@@ -167,12 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "drivePrefab", "missing"},
         BrokenCase{"MisspeltField", [](Fixture& f) { FirstChallenge(f)["lapNumbr"] = 2; }, "cars/AA1.json",
                    "challenges[0].lapNumbr", "unknown field"},
-        BrokenCase{"ColourOutOfRange", [](Fixture& f) { f.global["carPaints"][0]["uiColor"] = {2, 0, 0, 1}; },
+        BrokenCase{"ColourOutOfRange",
+                   [](Fixture& f) {
+                     f.global["carPaints"][0]["uiColor"] = {2, 0, 0, 1};
+                   },
                    "global.json", "carPaints[0].uiColor", "from 0 to 1"},
-        BrokenCase{"UnknownDefaultCar", [](Fixture& f) { f.global["defaultUnlockedCarIDs"][0] = "ZZ9"; },
-                   "global.json", "defaultUnlockedCarIDs[0]", "unknown car"},
-        BrokenCase{"UnknownBonusCar", [](Fixture& f) { f.global["bonusCarID"] = "ZZ9"; }, "global.json",
-                   "bonusCarID", "unknown car"},
+        BrokenCase{"UnknownDefaultCar", [](Fixture& f) { f.global["defaultUnlockedCarIDs"][0] = "ZZ9"; }, "global.json",
+                   "defaultUnlockedCarIDs[0]", "unknown car"},
+        BrokenCase{"UnknownBonusCar", [](Fixture& f) { f.global["bonusCarID"] = "ZZ9"; }, "global.json", "bonusCarID",
+                   "unknown car"},
         BrokenCase{"UnknownGroupMember", [](Fixture& f) { f.cars["AA1"]["carGroup"] = {"ZZ9"}; }, "cars/AA1.json",
                    "carGroup[0]", "unknown car"},
         BrokenCase{"ChallengeNotAnObject", [](Fixture& f) { f.cars["AA1"]["challenges"][0] = 7; }, "cars/AA1.json",

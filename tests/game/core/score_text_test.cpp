@@ -117,7 +117,27 @@ TEST(ChallengeTexts, EveryShippedKeyHasAllThreeLanguages) {
   }
   for (const auto& car : game.records().cars) keys.push_back(car->carHistoryText);
   for (const std::string& key : keys)
-    for (const char* language : {"en", "fr", "nl"}) EXPECT_FALSE(loc.GetIn(key, language).empty()) << key << " " << language;
+    for (const char* language : {"en", "fr", "nl"})
+      EXPECT_FALSE(loc.GetIn(key, language).empty()) << key << " " << language;
+}
+
+}  // namespace
+}  // namespace kestrova::testing
+
+namespace kestrova::testing {
+namespace {
+
+TEST(CarPaints, ByPositionOnTheCarAndByIdentifierInTheCatalogue) {
+  CoreGame game;
+  const CarDefinition& car = *game.records().FindCar("Q17");
+  EXPECT_EQ(car.GetCarPaint(2).unlockID, "Red");
+  EXPECT_EQ(car.GetCarPaint(2).garagePaintMat, "Q17_Red_Garage");
+  EXPECT_THROW(car.GetCarPaint(static_cast<int>(car.carPaints.size())), std::out_of_range);
+  EXPECT_THROW(car.GetCarPaint(-1), std::out_of_range);
+  const CarPaint* gold = car.GetCarPaint(std::string("Gold"));
+  ASSERT_NE(gold, nullptr);
+  EXPECT_EQ(gold->garagePaintMat, "Paint_Gold_Garage");  // the catalogue's, not the car's
+  EXPECT_EQ(car.GetCarPaint(std::string("Plaid")), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "game/debug/debug_options.h"
+
 #include <gtest/gtest.h>
 
 #include "game/core/car_custo.h"
 #include "game/core/developer_console.h"
 #include "game/core/race_outcome.h"
 #include "game/core/template_catalog.h"
-#include "game/debug/debug_options.h"
 #include "platform/console.h"
 #include "platform/settings.h"
 #include "tests/game/core/core_fixture.h"
@@ -85,11 +86,27 @@ TEST(DebugOptions, ConsoleEntriesReadAndWriteTheSwitches) {
   DeveloperConsole::Offer([&d](Console& c) { d.RegisterInto(c); });
   DeveloperConsole::Start();
   Console& console = *Console::Current();
-  for (const char* name : {"Points", "skyBoxActive", "carRendererActive", "shadows", "roadsActive", "extrasActive",
-                           "rocksActive", "vegetationActive", "sidesActive", "forwardDeferred", "Sensitivity", "Gravity",
-                           "SteeringWheelMultiplier", "MinSteerAngleForGasDim", "GasCoeffAtMaxSteerAngle",
-                           "UnloadingMargin", "LoadingBehindDistance", "LoadingForwardDistance", "UnlockAllChallenges",
-                           "SetPlayerAsAI", "CreateGhost"})
+  for (const char* name : {"Points",
+                           "skyBoxActive",
+                           "carRendererActive",
+                           "shadows",
+                           "roadsActive",
+                           "extrasActive",
+                           "rocksActive",
+                           "vegetationActive",
+                           "sidesActive",
+                           "forwardDeferred",
+                           "Sensitivity",
+                           "Gravity",
+                           "SteeringWheelMultiplier",
+                           "MinSteerAngleForGasDim",
+                           "GasCoeffAtMaxSteerAngle",
+                           "UnloadingMargin",
+                           "LoadingBehindDistance",
+                           "LoadingForwardDistance",
+                           "UnlockAllChallenges",
+                           "SetPlayerAsAI",
+                           "CreateGhost"})
     EXPECT_TRUE(console.Has(name)) << name;
   console.Execute("LoadingForwardDistance 350");
   EXPECT_FLOAT_EQ(d.LoadingForwardDistance, 350);

@@ -1,8 +1,8 @@
 #include "game/track/gi_math.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kestrova {
 
@@ -48,11 +48,11 @@ TEST(GiMath, QuadraticFormula) {
     float r1, r2;
   };
   const Case cases[] = {
-      {1, -3, 2, true, 2, 1},     // r1 the larger when a > 0
-      {-1, 3, -2, true, 1, 2},    // and the smaller when a < 0
-      {1, 2, 1, true, -1, -1},    // one double root
-      {1, 0, 1, false, 7, 7},     // no real root: outputs untouched
-      {0, 2, 1, false, 7, 7},     // a = 0: outputs untouched
+      {1, -3, 2, true, 2, 1},   // r1 the larger when a > 0
+      {-1, 3, -2, true, 1, 2},  // and the smaller when a < 0
+      {1, 2, 1, true, -1, -1},  // one double root
+      {1, 0, 1, false, 7, 7},   // no real root: outputs untouched
+      {0, 2, 1, false, 7, 7},   // a = 0: outputs untouched
   };
   for (const Case& c : cases) {
     float r1 = 7, r2 = 7;
@@ -165,9 +165,9 @@ TEST(GiMath, SphereIntersectPlane) {
   };
   const Vector3 n{0, 1, 0}, point{0, 0, 0};
   const Case cases[] = {
-      {{0, 5, 0}, {0, -2, 0}, 10, true, 2},      // falls 4 m to touch at 2 s
-      {{0, 5, 0}, {0, -2, 0}, 1, false, 1},      // contact after the time of interest
-      {{0, 5, 0}, {0, 2, 0}, 10, false, 10},     // moving away
+      {{0, 5, 0}, {0, -2, 0}, 10, true, 2},         // falls 4 m to touch at 2 s
+      {{0, 5, 0}, {0, -2, 0}, 1, false, 1},         // contact after the time of interest
+      {{0, 5, 0}, {0, 2, 0}, 10, false, 10},        // moving away
       {{0, 0.5f, 0}, {0, -1, 0}, 10, true, -0.5f},  // already cutting: depth returned
       {{0, -1.5f, 0}, {0, -1, 0}, 10, false, 10},   // centre behind the plane
       {{0, 0.5f, 0}, {0, 0, 0}, 10, false, 10},     // cutting but not approaching

@@ -2,12 +2,15 @@
 // in its own section, lane speeds adapt by the formula, and the scenes build.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "game/core/challenge_definition.h"
+#include "game/core/records_loader.h"
+#include "game/core/template_catalog.h"
 #include "game/scenes/track/track_mesh_set.h"
 #include "game/scenes/track/track_scenes.h"
-#include "game/scenes/track/track_variants.h"
 #include "game/track/brake_zone.h"
 #include "game/track/chain_index.h"
 #include "game/track/race_track_manager.h"
@@ -113,9 +116,8 @@ TEST_P(ShippedTrack, SceneLoadsOnAWorkerAndBuildsItsObjects) {
   ASSERT_NE(manager, nullptr);
   EXPECT_NE(manager->gameObject().name.find("ManagerA"), std::string::npos);
   EXPECT_GT(manager->GetInterfaceCount(), 100);
-  TrackVariants* variants = TrackVariants::Current();
-  ASSERT_NE(variants, nullptr);
-  EXPECT_EQ(variants->templates.size(), 6u);
+  for (const TrackVariantEntry& v : Layout(GetParam()).variants)
+    EXPECT_NE(TemplateCatalog::Find(v.name), nullptr) << v.name;
 
   GameObject* track = GameObject::Find("Track");
   ASSERT_NE(track, nullptr);
@@ -130,8 +132,8 @@ TEST_P(ShippedTrack, SceneLoadsOnAWorkerAndBuildsItsObjects) {
 
   // A race launch puts a test drive in place: its brake zones come with it.
   const Prefab* testDrive = nullptr;
-  for (const Prefab& p : variants->templates)
-    if (p.name().find("TestDrive") != std::string::npos) testDrive = &p;
+  for (const TrackVariantEntry& v : Layout(GetParam()).variants)
+    if (v.name.find("TestDrive") != std::string::npos) testDrive = TemplateCatalog::Find(v.name);
   ASSERT_NE(testDrive, nullptr);
   DestroyImmediate(&manager->gameObject());
   GameObject* replaced = Instantiate(*testDrive);
@@ -143,6 +145,27 @@ TEST_P(ShippedTrack, SceneLoadsOnAWorkerAndBuildsItsObjects) {
   if (waypoints->mode != WaypointAutoGenerationMode::NONE) {
     EXPECT_FALSE(waypoints->waypoints.empty());
   }
+}
+
+TEST_P(ShippedTrack, HoldsTheInterfacesEveryChallengeNames) {
+  RecordsResult records = LoadGameRecords(std::filesystem::path(kData) / "records");
+  ASSERT_TRUE(records.ok()) << (records.errors.empty() ? "" : records.errors.front().ToString());
+  TrackSceneLayout layout = Layout(GetParam());
+  std::vector<TrackChainFile> chains = Variants(GetParam());
+  int checked = 0;
+  for (const auto& challenge : records.records->challenges) {
+    if (challenge->sceneName != GetParam()) continue;
+    const TrackChainFile* chain = nullptr;
+    for (const TrackChainFile& c : chains)
+      if (c.name == challenge->trackManager) chain = &c;
+    ASSERT_NE(chain, nullptr) << challenge->name << " names " << challenge->trackManager;
+    int n = chain->chain.GetInterfaceCount();
+    EXPECT_LT(challenge->playerSpawnInterface, n) << challenge->name;
+    EXPECT_LT(challenge->aiSpawnInterface, n) << challenge->name;
+    EXPECT_LT(challenge->endChallengeInterface, n) << challenge->name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Values("Race_Circuit", "Coast_Road_new"));

@@ -1,9 +1,10 @@
+#include "game/track/track_chain_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "game/track/track_chain_file.h"
 #include "tests/game/track/chain_fixtures.h"
 
 namespace kestrova {

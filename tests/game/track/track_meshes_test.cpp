@@ -1,8 +1,9 @@
+#include "game/track/track_meshes.h"
+
 #include <gtest/gtest.h>
 
-#include "game/track/track_meshes.h"
-#include "game/track/track_picture.h"
 #include "game/scenes/track/track_scenery.h"
+#include "game/track/track_picture.h"
 #include "tests/game/track/chain_fixtures.h"
 
 namespace kestrova {
@@ -34,7 +35,8 @@ TEST(TrackMeshes, PiecesCoverEverySectionOnceFacingUp) {
     }
     Mesh walls = p.walls;
     walls.RecalculateNormals();
-    for (size_t v = 0; v < walls.normals.size(); ++v) EXPECT_GT(Vector3::Dot(walls.normals[v], p.walls.normals[v]), 0.0f);
+    for (size_t v = 0; v < walls.normals.size(); ++v)
+      EXPECT_GT(Vector3::Dot(walls.normals[v], p.walls.normals[v]), 0.0f);
   }
   EXPECT_EQ(quads, chain.GetInterfaceCount());
   // The last piece ends on interface 0's wall nodes, closing the loop.

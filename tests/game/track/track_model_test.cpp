@@ -194,8 +194,7 @@ TEST(TrackModel, GenerateTrackDataMatchesLaneSpeedsToTheSlowest) {
   const TrackInterface& u = *unmatched.GetInterface(0);
   EXPECT_GT(u.GetRaceLineNode(0)->speed(), u.GetRaceLineNode(1)->speed());
   EXPECT_EQ(m.GetRaceLineNode(0)->speed(), m.GetRaceLineNode(1)->speed());
-  EXPECT_EQ(m.GetRaceLineNode(0)->speed(),
-            std::min(u.GetRaceLineNode(0)->speed(), u.GetRaceLineNode(1)->speed()));
+  EXPECT_EQ(m.GetRaceLineNode(0)->speed(), std::min(u.GetRaceLineNode(0)->speed(), u.GetRaceLineNode(1)->speed()));
 }
 
 TEST(TrackModel, ReverseTrackTurnsThePreviousRotation) {
@@ -256,18 +255,18 @@ TEST(TrackModel, LaneColoursAndLookAheadSettings) {
 TEST(TrackManager, InstanceFindsTheManagerAndForgetsADestroyedOne) {
   kestrova::testing::TestWorld world;
   EXPECT_EQ(RaceTrackManager::instance(), nullptr);
-  GameObject* first = GameObject::Create("Race_Circuit_ManagerA");
+  GameObject* first = GameObject::Create("Circuit_RaceTrackManagerA");
   auto* a = first->AddComponent<RaceTrackManager>();
   EXPECT_EQ(RaceTrackManager::instance(), a);
   DestroyImmediate(first);
-  GameObject* second = GameObject::Create("Race_Circuit_ManagerB");
+  GameObject* second = GameObject::Create("Circuit_RaceTrackManagerB");
   auto* b = second->AddComponent<RaceTrackManager>();
   EXPECT_EQ(RaceTrackManager::instance(), b);
 }
 
 TEST(TrackWaypoints, DirectAndReverseListsFollowTheirLanes) {
   kestrova::testing::TestWorld world;
-  GameObject* go = GameObject::Create("Coast_Road_ManagerA");
+  GameObject* go = GameObject::Create("Coast_RaceTrackManagerA");
   auto* manager = go->AddComponent<RaceTrackManager>();
   static_cast<RaceTrackChain&>(*manager) =
       MakeChain(testing::Straight(5, 10), 10, {LaneSpec{0.25f, true}, LaneSpec{0.75f, false}});
@@ -279,11 +278,13 @@ TEST(TrackWaypoints, DirectAndReverseListsFollowTheirLanes) {
   ASSERT_EQ(container->waypoints.size(), 5u);
   ASSERT_EQ(container->waypointsRev.size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    ExpectNear(container->waypoints[i]->transform().position(), manager->GetInterface(i)->GetRaceLineNode(1)->position());
+    ExpectNear(container->waypoints[i]->transform().position(),
+               manager->GetInterface(i)->GetRaceLineNode(1)->position());
     EXPECT_EQ(container->waypoints[i]->name, "Waypoint " + std::to_string(i));
   }
   EXPECT_EQ(container->waypointsRev.front()->name, "Waypoint 4");
-  ExpectNear(container->waypointsRev.front()->transform().position(), manager->GetInterface(4)->GetRaceLineNode(0)->position());
+  ExpectNear(container->waypointsRev.front()->transform().position(),
+             manager->GetInterface(4)->GetRaceLineNode(0)->position());
   ExpectNear(container->waypoints[0]->transform().forward(), {0, 0, 1});
   ExpectNear(container->waypointsRev[0]->transform().forward(), {0, 0, -1});
   EXPECT_NE(go->transform().Find("Waypoints Parent"), nullptr);

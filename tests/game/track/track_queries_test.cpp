@@ -46,7 +46,8 @@ TEST(TrackQueries, PlacesPositionsInTheirSections) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chain.GetInterface(c.pos), c.expected) << c.what;
-    for (int hint : {0, c.expected, 17, 39}) EXPECT_EQ(chain.GetInterface(c.pos, hint), c.expected) << c.what << " hint " << hint;
+    for (int hint : {0, c.expected, 17, 39})
+      EXPECT_EQ(chain.GetInterface(c.pos, hint), c.expected) << c.what << " hint " << hint;
   }
 }
 
@@ -167,9 +168,10 @@ TEST(TrackQueries, SimpleRoadAhead) {
 }
 
 TEST(TrackQueries, NeighbourLanesKeepToTheirDirection) {
-  RaceTrackChain chain = MakeChain(testing::Straight(3, 10), 16,
-                                   {LaneSpec{0.1f, true}, LaneSpec{0.4f}, LaneSpec{0.7f}, LaneSpec{0.9f}, LaneSpec{0.7f}});
-  EXPECT_EQ(chain.GetNextRightRaceLineNode(1, 1, false), 2);  // tie between 2 and 4: the lower index
+  RaceTrackChain chain =
+      MakeChain(testing::Straight(3, 10), 16,
+                {LaneSpec{0.1f, true}, LaneSpec{0.4f}, LaneSpec{0.7f}, LaneSpec{0.9f}, LaneSpec{0.7f}});
+  EXPECT_EQ(chain.GetNextRightRaceLineNode(1, 1, false), 2);   // tie between 2 and 4: the lower index
   EXPECT_EQ(chain.GetNextRightRaceLineNode(1, 3, false), -1);  // rightmost forward lane
   EXPECT_EQ(chain.GetNextLeftRaceLineNode(1, 3, false), 4);    // tie: the higher index
   EXPECT_EQ(chain.GetNextLeftRaceLineNode(1, 1, false), -1);   // the oncoming lane is never offered
@@ -178,7 +180,8 @@ TEST(TrackQueries, NeighbourLanesKeepToTheirDirection) {
 }
 
 TEST(TrackQueries, ClosestRaceLine) {
-  RaceTrackChain twoWay = MakeChain(testing::Straight(4, 10), 12, {LaneSpec{0.25f, true}, LaneSpec{0.5f}, LaneSpec{0.75f}});
+  RaceTrackChain twoWay =
+      MakeChain(testing::Straight(4, 10), 12, {LaneSpec{0.25f, true}, LaneSpec{0.5f}, LaneSpec{0.75f}});
   EXPECT_EQ(twoWay.GetClosestRaceLine(2, {2.5f, 0, 15}, false), 2);
   EXPECT_EQ(twoWay.GetClosestRaceLine(2, {-0.5f, 0, 15}, false), 1);
   EXPECT_EQ(twoWay.GetClosestRaceLine(2, {2.5f, 0, 15}, true), 0);
@@ -192,7 +195,8 @@ TEST(TrackQueries, ClosestRaceLine) {
 TEST(TrackQueries, ReversedChainRunsTheOtherWay) {
   RaceTrackChain chain = Square();
   chain.ReverseTrack();
-  for (int i = 0; i < chain.GetInterfaceCount(); ++i) chain.GetInterface(i)->SetRotation(chain.GetInterface(i)->rotation());
+  for (int i = 0; i < chain.GetInterfaceCount(); ++i)
+    chain.GetInterface(i)->SetRotation(chain.GetInterface(i)->rotation());
   // The top side is now driven from x = 100 to x = 0.
   EXPECT_EQ(chain.GetInterface(Vector3{55, 0, 100}), 24);
   ExpectNear(chain.GetTrackSectionRotation(24) * Vector3::forward(), {-1, 0, 0});

@@ -138,3 +138,41 @@ TEST(PhysicsWorld, TeleportedTransformMovesTheBodyAndForcesAct) {
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+TEST(PhysicsWorld, InterpolatedBodiesAreDrawnBetweenTheLastTwoSteps) {
+  // Frames shorter than the fixed step and out of phase with it: an interpolated body is drawn
+  // at the frame's fraction of the way from the previous physics state to the latest one; a
+  // body without interpolation is drawn where the physics has it.
+  for (RigidbodyInterpolation mode : {RigidbodyInterpolation::Interpolate, RigidbodyInterpolation::None}) {
+    testing::PhysicsScene s;
+    Rigidbody* rb = testing::MakeBox("Thrown", {0, 50, 0});
+    rb->interpolation = mode;
+    rb->SetVelocity({10, 4, 0});
+    std::vector<Vector3> states;  // physics positions, one per step taken
+    int between = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+      s.world.Step(1, 0.007f);
+      if (states.empty() || !(rb->position() == states.back())) states.push_back(rb->position());
+      const Vector3 drawn = rb->transform().position();
+      if (mode == RigidbodyInterpolation::None || states.size() < 2) {
+        if (mode == RigidbodyInterpolation::None) EXPECT_EQ(drawn, rb->position()) << frame;
+        continue;
+      }
+      const Vector3 prev = states[states.size() - 2], cur = states.back();
+      const float alpha = (Time::time() - Time::fixedTime()) / Time::fixedDeltaTime();
+      ASSERT_GE(alpha, 0) << frame;
+      ASSERT_LE(alpha, 1) << frame;
+      EXPECT_NEAR(Vector3::Distance(drawn, Vector3::Lerp(prev, cur, alpha)), 0, 1e-4f) << frame;
+      // On the segment between the two states.
+      EXPECT_NEAR(Vector3::Distance(prev, drawn) + Vector3::Distance(drawn, cur), Vector3::Distance(prev, cur), 1e-4f) << frame;
+      if (Vector3::Distance(drawn, cur) > 0.01f && Vector3::Distance(drawn, prev) > 0.01f) ++between;
+    }
+    if (mode == RigidbodyInterpolation::Interpolate) EXPECT_GT(between, 30);
+  }
+}
+
+}  // namespace
+}  // namespace kestrova

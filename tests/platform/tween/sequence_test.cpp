@@ -137,6 +137,24 @@ TEST(Sequences, AChildWhoseTargetDiesIsSkippedAndTheRestPlaysOn) {
   EXPECT_FLOAT_EQ(c.v, 1);
 }
 
+TEST(Sequences, CallbacksHoldingTheirOwnHandlesDoNotKeepTweensAlive) {
+  TestWorld world;
+  Value a;
+  std::weak_ptr<detail::TweenCore> seqCore, childCore;
+  {
+    Sequence s = Sequence::Create();
+    Tween child = a.To(1, 0.2f);
+    child.OnComplete([child] {});
+    s.Append(child).AppendCallback([s] {});
+    s.OnComplete([s] {});
+    seqCore = s.core();
+    childCore = child.core();
+  }
+  world.Step(5, kDt);
+  EXPECT_TRUE(seqCore.expired());
+  EXPECT_TRUE(childCore.expired());
+}
+
 TEST(Sequences, ATweenCanBelongToOneSequenceOnly) {
   TestWorld world;
   Value a;

@@ -182,5 +182,52 @@ TEST(EventSystem, AFingerDownAndUpWithinOneFrameClicksAndACancelledOneDoesNot) {
   ui.world.engine().RemoveSystem(&touches);
 }
 
+// A mouse as a window backend reports it when no finger is down.
+class ScriptedMouse : public EngineSystem {
+ public:
+  void PollInput() override {
+    Input::Get().SetMouse(position);
+    Input::Get().SetMouseButton(0, held);
+    if (scroll != 0) Input::Get().AddScroll(scroll);
+    scroll = 0;
+  }
+  Vector2 position{900, 600};
+  bool held = false;
+  float scroll = 0;
+};
+
+TEST(EventSystem, TheMouseHoversClicksAndScrollsWhenNoFingerIsDown) {
+  UiWorld ui;
+  ScriptedMouse mouse;
+  ui.world.engine().AddSystem(&mouse);
+  Heard log;
+  Recorded(ui, "a", {0, 0, 100, 100}, log);
+  ui.world.Step(1);
+  mouse.position = {10, 10};
+  ui.world.Step(1);
+  EXPECT_TRUE(ui.events->IsPointerOverGameObject(-1));
+  mouse.held = true;
+  ui.world.Step(1);
+  mouse.held = false;
+  ui.world.Step(1);
+  mouse.position = {500, 500};
+  ui.world.Step(1);
+  EXPECT_EQ(log, (Heard{"a:enter", "a:down", "a:up", "a:click", "a:exit"}));
+
+  auto* scroll = ui.BoxWith<ScrollRect>("scroll", {600, 0, 200, 200});
+  GameObject* content = CreateUIObject("content", &scroll->gameObject());
+  auto& rt = RectOf(*content);
+  rt.anchorMin = rt.anchorMax = rt.pivot = {0, 1};
+  rt.sizeDelta = {200, 1000};
+  scroll->content = &rt;
+  scroll->horizontal = false;
+  scroll->movementType = MovementType::Clamped;
+  mouse.position = {650, 50};
+  mouse.scroll = -2;  // wheel down: further down the list
+  ui.world.Step(1);
+  EXPECT_NEAR(rt.screenRect().yMax(), 200 + 2 * scroll->scrollSensitivity, 1e-3f);
+  ui.world.engine().RemoveSystem(&mouse);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

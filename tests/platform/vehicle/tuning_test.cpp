@@ -14,7 +14,8 @@ TEST(VehicleTuning, RefusesBadFilesNamingTheField) {
                  Case{"{\"gears\": [1.0, 2.0]}", "gears"}, Case{"{\"topSpeed\": \"fast\"}", "topSpeed"},
                  Case{"{\"grip\": 99}", "grip"}, Case{"{\"torqueCurve\": [[1000, 200]]}", "torqueCurve"},
                  Case{"{\"drive\": \"sideways\"}", "drive"}, Case{"{\"maxRpm\": 800, \"idleRpm\": 900}", "maxRpm"},
-                 Case{"{\"carCode\": \"../x\"}", "carCode"}}) {
+                 Case{"{\"carCode\": \"../x\"}", "carCode"}, Case{"{\"engineSound\": \"../../etc/passwd\"}", "engineSound"},
+                 Case{"{\"crashSound\": \"/tmp/crash.wav\"}", "crashSound"}, Case{"{\"skidSound\": 3}", "skidSound"}}) {
     const VehicleTuningResult r = ParseVehicleTuning(c.text, "cars/x.json");
     EXPECT_FALSE(r.tuning) << c.text;
     EXPECT_NE(r.error.find("cars/x.json"), std::string::npos) << r.error;
@@ -25,13 +26,15 @@ TEST(VehicleTuning, RefusesBadFilesNamingTheField) {
 
 TEST(VehicleTuning, ReadsFieldsAndKeepsDefaults) {
   const VehicleTuningResult r = ParseVehicleTuning(R"({"carCode": "Q17", "mass": 1100, "gears": [3.0, 2.0, 1.0],
-      "drive": "all", "chassisSize": [1.7, 1.3, 4.0]})", "q17.json");
+      "drive": "all", "chassisSize": [1.7, 1.3, 4.0], "engineSound": "audio/engine_loop_q17.wav"})", "q17.json");
   ASSERT_TRUE(r.tuning) << r.error;
   EXPECT_EQ(r.tuning->carCode, "Q17");
   EXPECT_EQ(r.tuning->mass, 1100);
   EXPECT_EQ(r.tuning->gears.size(), 3u);
   EXPECT_EQ(r.tuning->drive, DriveWheels::All);
   EXPECT_EQ(r.tuning->topSpeed, VehicleTuning{}.topSpeed);
+  EXPECT_EQ(r.tuning->engineSound, "audio/engine_loop_q17.wav");
+  EXPECT_EQ(r.tuning->crashSound, VehicleTuning{}.crashSound);
 }
 
 TEST(VehicleTuning, EveryShippedTuningLoads) {

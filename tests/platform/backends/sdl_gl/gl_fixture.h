@@ -27,6 +27,7 @@ class GlWindowTest : public ::testing::Test {
     RenderSettings::current().Reset();
     world = std::make_unique<TestWorld>();
     world->input().SetScreen(kWidth, kHeight);
+    Input::Get().SetScreen(kWidth, kHeight);  // for projections made before the first frame
     WindowOptions options;
     options.width = kWidth;
     options.height = kHeight;
@@ -39,7 +40,7 @@ class GlWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (renderer) world->engine().RemoveSystem(renderer.get());
+    if (renderer && world) world->engine().RemoveSystem(renderer.get());
     world.reset();  // objects first, while the GL context still exists
     renderer.reset();
     window.reset();

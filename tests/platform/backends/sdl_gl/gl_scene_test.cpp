@@ -53,7 +53,7 @@ TEST_F(GlWindowTest, DrawsTheSkyTheGroundAndABoxWhereTheyProject) {
 TEST_F(GlWindowTest, TheSunCastsShadowsOnlyWhereTheQualityAllows) {
   RenderSettings::current().fog = false;
   Camera* cam = MakeCamera(CameraClearFlags::SolidColor);
-  cam->transform().SetPosition({0, 12, -2});
+  cam->transform().SetPosition({0, 14, 3});
   cam->transform().SetRotation(Quaternion::Euler({90, 0, 0}));  // straight down
   Place(Box({50, 0.05f, 50}), Color::white(), {0, 0, 0});
   Place(Box({1, 3, 1}), Color::white(), {0, 3, 0});
@@ -64,6 +64,7 @@ TEST_F(GlWindowTest, TheSunCastsShadowsOnlyWhereTheQualityAllows) {
   // The pole's shadow falls on the ground beyond it along +z.
   Vector3 s = cam->WorldToScreenPoint({0, 0.05f, 3.5f});
   int sx = int(s.x), sy = kHeight - 1 - int(s.y);
+  ASSERT_TRUE(sx > 0 && sx < kWidth && sy > 0 && sy < kHeight);
   QualitySettings::SetQualityLevel(0);
   float lit = Frame().At(sx, sy).r;
   for (int level : {1, 2}) {

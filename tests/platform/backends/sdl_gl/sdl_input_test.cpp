@@ -32,13 +32,16 @@ SDL_Event Mouse(Uint32 type, int x, int y) {
 
 class TranslatorTest : public ::testing::Test {
  protected:
-  void SetUp() override { translator.SetScreen(400, 300, 800, 600); }  // a 2× density screen
+  void SetUp() override {
+    input = Input();
+    translator.SetScreen(400, 300, 800, 600);  // a 2× density screen
+  }
   void Frame(float dt = 0.1f) {
     input.BeginFrame();
     translator.Fill(input, dt);
   }
   SdlInputTranslator translator;
-  Input input;
+  Input& input = Input::Get();  // the accessors read the process's input
 };
 
 TEST_F(TranslatorTest, TheMouseIsFingerZeroInPixelsFromTheBottomLeft) {
