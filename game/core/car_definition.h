@@ -30,8 +30,9 @@ struct CarDefinition {
   float displayMaxSpeed = 0;                           // carried
   std::vector<const ChallengeDefinition*> challenges;  // in display order
 
-  // The car's own paint at `index`; std::out_of_range for an index outside the list.
-  const CarPaint& GetCarPaint(int index) const;
+  // The car's own paint at `index`; null (and logged) for an index outside the list, which a
+  // stored profile from another version could hold.
+  const CarPaint* GetCarPaint(int index) const;
   // The first paint of the global catalogue (reached through the profile) with this
   // identifier, or null.
   const CarPaint* GetCarPaint(const std::string& id) const;

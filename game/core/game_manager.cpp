@@ -44,11 +44,13 @@ CarCusto* GameManager::SelectedCar() const {
   return ownedCars[carSelectedIndex].get();
 }
 
-const ChallengeDefinition& GameManager::SelectedChallenge() const {
+const ChallengeDefinition* GameManager::SelectedChallenge() const {
   if (challengeSelectedIndex < 0 || challengeSelectedIndex >= static_cast<int>(validChallenges.size()) ||
-      !validChallenges[challengeSelectedIndex])
-    throw std::out_of_range("no challenge selected");
-  return *validChallenges[challengeSelectedIndex];
+      !validChallenges[challengeSelectedIndex]) {
+    Log::Error("No challenge selected");
+    return nullptr;
+  }
+  return validChallenges[challengeSelectedIndex];
 }
 
 void GameManager::ResetAllCars(Localization&) {

@@ -48,8 +48,8 @@ class GameManager : public Component, public Singleton<GameManager> {
 
   // ownedCars[carSelectedIndex], or null when the index is outside the list.
   CarCusto* SelectedCar() const;
-  // validChallenges[challengeSelectedIndex]; std::out_of_range when none is selected.
-  const ChallengeDefinition& SelectedChallenge() const;
+  // validChallenges[challengeSelectedIndex]; null (and logged) when none is selected.
+  const ChallengeDefinition* SelectedChallenge() const;
   static constexpr std::string_view carScanSceneName() { return scene_names::kCarScan; }
 
   // Destroys every garage car now; the next garage frame fills the garage again. The

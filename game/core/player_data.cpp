@@ -204,12 +204,12 @@ void PlayerData::HandleRemoteUpdate() {
 
 float PlayerData::GetChallengeScore() const {
   GameManager* gm = GameManager::instance();
-  if (!gm || gm->challengeSelectedIndex < 0 ||
-      gm->challengeSelectedIndex >= static_cast<int>(gm->validChallenges.size())) {
+  const ChallengeDefinition* challenge = gm ? gm->SelectedChallenge() : nullptr;
+  if (!challenge) {
     Log::Error("No selected challenge");
     return -1;
   }
-  return GetChallengeScore(gm->SelectedChallenge(), gm->SelectedCar());
+  return GetChallengeScore(*challenge, gm->SelectedCar());
 }
 
 float PlayerData::GetChallengeScore(const ChallengeDefinition& challenge, const CarCusto* car) const {

@@ -58,10 +58,11 @@ TEST(GameManager, SelectedCarIsNothingOutsideTheList) {
   }
   gm.carSelectedIndex = 0;
   EXPECT_EQ(gm.SelectedCar(), car);
-  EXPECT_THROW(gm.SelectedChallenge(), std::out_of_range);
+  EXPECT_EQ(gm.SelectedChallenge(), nullptr);
   gm.validChallenges = game.records().FindCar("Q17")->challenges;
   gm.challengeSelectedIndex = 1;
-  EXPECT_EQ(gm.SelectedChallenge().name, "Q17_Coast_TimeAttack");
+  ASSERT_NE(gm.SelectedChallenge(), nullptr);
+  EXPECT_EQ(gm.SelectedChallenge()->name, "Q17_Coast_TimeAttack");
 }
 
 TEST(GameManager, StartCarScanHidesTheCarsAndLoadsTheScanOnce) {

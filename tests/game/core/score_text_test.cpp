@@ -130,10 +130,11 @@ namespace {
 TEST(CarPaints, ByPositionOnTheCarAndByIdentifierInTheCatalogue) {
   CoreGame game;
   const CarDefinition& car = *game.records().FindCar("Q17");
-  EXPECT_EQ(car.GetCarPaint(2).unlockID, "Red");
-  EXPECT_EQ(car.GetCarPaint(2).garagePaintMat, "Q17_Red_Garage");
-  EXPECT_THROW(car.GetCarPaint(static_cast<int>(car.carPaints.size())), std::out_of_range);
-  EXPECT_THROW(car.GetCarPaint(-1), std::out_of_range);
+  ASSERT_NE(car.GetCarPaint(2), nullptr);
+  EXPECT_EQ(car.GetCarPaint(2)->unlockID, "Red");
+  EXPECT_EQ(car.GetCarPaint(2)->garagePaintMat, "Q17_Red_Garage");
+  EXPECT_EQ(car.GetCarPaint(static_cast<int>(car.carPaints.size())), nullptr);
+  EXPECT_EQ(car.GetCarPaint(-1), nullptr);
   const CarPaint* gold = car.GetCarPaint(std::string("Gold"));
   ASSERT_NE(gold, nullptr);
   EXPECT_EQ(gold->garagePaintMat, "Paint_Gold_Garage");  // the catalogue's, not the car's
