@@ -21,7 +21,7 @@ struct CarDefinition {
   std::string carNameText;  // shown unchanged
   std::string yearText;
   std::vector<CarPaint> carPaints;                     // position = colour index stored under <ID>_COLOR
-  float performance = 100;                             // percent, scales the lane speeds of the track model
+  float performance = 0;                               // percent added to the track model's lane speeds
   std::string carInfoText;                             // shown unchanged
   std::string carHistoryText;                          // localization key
   std::string carStartSound;                           // clip file name under data/audio/

@@ -148,7 +148,9 @@ void ReadCar(const json& root, const std::string& file, CarDefinition& car, Game
     }
   }
   f.RejectUnknown();
-  if (car.performance <= 0) f.Error("performance", "must be above 0");
+  // The lane speeds above the minimum are scaled by 1 + performance / 100: at -100 or below
+  // they would stop or run backwards.
+  if (!(car.performance > -100)) f.Error("performance", "must be above -100");
   // The clip name becomes a path under data/audio/: a bare "<name>.wav" only.
   std::filesystem::path clip(car.carStartSound);
   if (!car.carStartSound.empty() &&

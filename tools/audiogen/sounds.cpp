@@ -85,6 +85,54 @@ Samples EngineStart(const EngineVoice& v) {
   return s;
 }
 
+// A running engine at a steady 1 800 rpm, four cylinders; the car's sound source changes its
+// pitch with the revs. The length holds a whole number of firing cycles so that it loops.
+Samples EngineLoop() {
+  constexpr double kFiring = 1800.0 / 60.0 * 4 / 2.0;  // 60 Hz
+  constexpr int kCycles = 60;
+  Noise noise(23);
+  Samples s = Silence(kCycles / kFiring);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double phase = double(i) * kFiring / kSampleRate;
+    double pulse = std::pow(0.5 + 0.5 * Sine(phase), 4);
+    double tone = Sine(phase) + 0.5 * Sine(phase * 2) + 0.25 * Sine(phase * 3) + 0.15 * Sine(phase * 0.5);
+    s[i] = 0.5 * tone + 0.25 * pulse * noise.Next() + 0.3 * pulse;
+  }
+  Normalize(s, 0.8);
+  return s;
+}
+
+// Tyres sliding: a squeal wavering around 900 Hz over hiss. Loops: the waver completes whole turns.
+Samples TyreSkid() {
+  constexpr double kLength = 1.0;
+  Noise noise(31);
+  Samples s = Silence(kLength);
+  double phase = 0, low = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kSampleRate;
+    phase += (900 + 60 * Sine(t * 5) + 25 * Sine(t * 13)) / kSampleRate;
+    low += 0.3 * (noise.Next() - low);
+    s[i] = 0.6 * Sine(phase) + 0.3 * Sine(phase * 2.01) + 0.35 * low;
+  }
+  Normalize(s, 0.7);
+  return s;
+}
+
+// A hit: a low thud, a crunch of noise and a short metallic ring.
+Samples Crash() {
+  Noise noise(43);
+  Samples s = Silence(0.8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kSampleRate;
+    s[i] = noise.Next() * (std::exp(-t / 0.05) + 0.3 * std::exp(-t / 0.25));
+  }
+  MixAt(s, Tone(0.4, 110, 45, 0.002, 0.12, 1.0), 0);
+  MixAt(s, Tone(0.6, 1650, 1580, 0.001, 0.18, 0.25), 0.01);
+  Normalize(s, 0.9);
+  FadeEnds(s, 0.01);
+  return s;
+}
+
 double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 // Eight seconds that loop without a seam: every note dies away inside its bar.
@@ -127,6 +175,9 @@ std::vector<Sound> AllSounds() {
       {"hl5", 4, 1000, 0.45, 5}, {"miro", 4, 950, 0.3, 9},  {"kb2", 8, 750, 0.2, 2},
   };
   for (const EngineVoice& v : voices) sounds.push_back({"engine_start_" + v.code + ".wav", EngineStart(v)});
+  sounds.push_back({"engine_loop.wav", EngineLoop()});
+  sounds.push_back({"tyre_skid.wav", TyreSkid()});
+  sounds.push_back({"crash.wav", Crash()});
   sounds.push_back({"music_garage_loop.wav", MusicLoop()});
   return sounds;
 }

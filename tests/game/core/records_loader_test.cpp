@@ -46,7 +46,7 @@ struct Fixture {
             {"carNameText", id + " name"},
             {"yearText", "1970"},
             {"carPaints", {white, chrome, red}},
-            {"performance", 100},
+            {"performance", 0},
             {"carInfoText", "info"},
             {"carHistoryText", "CarHistory." + id},
             {"carStartSound", "engine_start.wav"},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "game/core/challenge_definition.h"
@@ -166,6 +167,36 @@ TEST_P(ShippedTrack, HoldsTheInterfacesEveryChallengeNames) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+TEST(TrackScenes, ABrokenChainIsReportedAndTheSceneStaysEmpty) {
+  // A copy of the circuit's data where one variant's chain has lost the lanes of interface 3.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "kestrova_broken_track";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tracks");
+  fs::copy_file(kData + "/tracks/Race_Circuit.json", dir / "tracks" / "Race_Circuit.json");
+  for (const TrackVariantEntry& v : Layout("Race_Circuit").variants) {
+    TrackChainLoadResult r = LoadTrackChainFile(kData + "/" + v.chain);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string text = SerializeTrackChain(r.file);
+    if (v.name.find("ManagerB") != std::string::npos) {
+      nlohmann::json j = nlohmann::json::parse(text);
+      j["interfaces"][3]["lanes"] = nlohmann::json::array();
+      text = j.dump();
+    }
+    std::ofstream(dir / v.chain) << text;
+  }
+  kestrova::testing::TestWorld world;
+  RegisterTrackScenes(world.engine(), dir.string());
+  world.scenes().LoadScene("Race_Circuit");
+  bool reported = false;
+  for (const LogEntry& e : world.log().Entries())
+    reported |= e.level == LogLevel::Error &&
+                e.message.find("Circuit_RaceTrackManagerB.json: interface 3: has no lane") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(RaceTrackManager::instance(), nullptr);
+  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Values("Race_Circuit", "Coast_Road_new"));
