@@ -1,6 +1,8 @@
 #include "services/server_settings.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -29,14 +31,23 @@ std::string Take(const json& object, const char* key, T& field) {
   return "";
 }
 
+// A challenge record names its type: a top-speed run posts km/h (higher is better), every
+// other type posts hundredths of a second (lower is better). An explicit
+// "higherScoreIsBetter" wins over the type.
+std::optional<ScoreOrder> OrderOf(const json& node) {
+  if (auto higher = node.find("higherScoreIsBetter"); higher != node.end() && higher->is_boolean())
+    return higher->get<bool>() ? ScoreOrder::HigherIsBetter : ScoreOrder::LowerIsBetter;
+  static const std::set<std::string> kTypes = {"RACE", "TIME_ATTACK", "TOP_SPEED", "DELIVERY", "TEST_DRIVE"};
+  if (auto type = node.find("type"); type != node.end() && type->is_string() && kTypes.count(type->get<std::string>()))
+    return *type == "TOP_SPEED" ? ScoreOrder::HigherIsBetter : ScoreOrder::LowerIsBetter;
+  return std::nullopt;
+}
+
 void FindChallenges(const json& node, ServerSettings& settings) {
   if (node.is_object()) {
     auto name = node.find("name");
-    auto higher = node.find("higherScoreIsBetter");
-    if (name != node.end() && name->is_string() && higher != node.end() && higher->is_boolean()) {
-      settings.leaderboards[name->get<std::string>() + "_BE"] =
-          higher->get<bool>() ? ScoreOrder::HigherIsBetter : ScoreOrder::LowerIsBetter;
-    }
+    if (name != node.end() && name->is_string())
+      if (auto order = OrderOf(node)) settings.leaderboards[name->get<std::string>() + "_BE"] = *order;
   }
   if (node.is_structured()) {
     for (const auto& child : node) FindChallenges(child, settings);

@@ -51,12 +51,17 @@ TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
   Write(folder.File("challenges.json"), R"({"challenges":[
       {"name":"Circuit_TimeAttack","higherScoreIsBetter":false,"laps":3},
       {"name":"Coast_TopSpeed","higherScoreIsBetter":true}]})");
-  Write(folder.File("cars.json"), R"([{"ID":"Q17","name":"Quattro"}])");
+  // The game's own car files name each challenge's type.
+  Write(folder.File("cars.json"), R"({"ID":"Q17","name":"Quattro","challenges":[
+      {"name":"Q17_Circuit_Race","type":"RACE"},{"name":"Q17_Circuit_TopSpeed","type":"TOP_SPEED"},
+      {"name":"Q17_Odd","type":"SOMETHING_ELSE"}]})");
   ServerSettings settings;
   ASSERT_EQ(LoadLeaderboardsFromRecords(folder.File(""), settings), "");
   EXPECT_EQ(settings.leaderboards, (std::map<std::string, ScoreOrder>{
                                        {"Circuit_TimeAttack_BE", ScoreOrder::LowerIsBetter},
-                                       {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
+                                       {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter},
+                                       {"Q17_Circuit_Race_BE", ScoreOrder::LowerIsBetter},
+                                       {"Q17_Circuit_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
 }
 
 TEST(RequestChecks, PageSizesAreStrictDecimals) {
