@@ -26,7 +26,6 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
   bool noVsync = false;
   cli.add_flag("--no-vsync", noVsync, "Draw as fast as possible instead of at the display's rate");
-  cli.add_option("--traffic", o.trafficCars, "Computer-driven cars in the sandbox")->check(CLI::Range(0, 40));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -16,7 +16,6 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;
-  int trafficCars = 5;
 };
 
 // Parses argv; on --help or a bad option prints what it has to and returns the exit code

@@ -8,6 +8,7 @@
 
 #include "app/console_commands.h"
 #include "game/scenes/sandbox/sandbox_scene.h"
+#include "game/scenes/track/track_scenes.h"
 #include "platform/audio.h"
 #include "platform/backends/sdl_gl/console_panel.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
@@ -108,22 +109,24 @@ int RunGame(const AppOptions& o) {
       headless = true;
     }
   }
-  HeadlessRenderer headlessRenderer;
+  std::unique_ptr<HeadlessRenderer> recorder;
   SdlAudioOutput speakers;
   if (headless) {
-    engine.AddSystem(&headlessRenderer);
+    recorder = std::make_unique<HeadlessRenderer>();
+    engine.AddSystem(recorder.get());
     Input::Get().SetScreen(o.width, o.height);
     Log::Info("Headless run: drawing is recorded, sound is silent");
   } else if (!audio.AttachOutput(&speakers)) {
     Log::Info("Sound is headless: it keeps time but plays nothing");
   }
-  Renderer& renderer = headless ? static_cast<Renderer&>(headlessRenderer) : *fe->renderer;
+  Renderer& renderer = recorder ? static_cast<Renderer&>(*recorder) : *fe->renderer;
 
+  RegisterTrackScenes(engine, Application::dataPath());
   SandboxOptions sandbox;
-  sandbox.trafficCars = o.trafficCars;
   sandbox.autopilot = headless;
+  sandbox.trackScene = "Race_Circuit";
   RegisterSandboxScene(engine.scenes(), sandbox);
-  engine.scenes().LoadScene(kSandboxScene);
+  LoadSandbox(engine.scenes(), sandbox);
 
   long frame = 0;
   auto last = std::chrono::steady_clock::now();
@@ -145,7 +148,10 @@ int RunGame(const AppOptions& o) {
     bool lastFrame = (o.frames && frame + 1 >= *o.frames) ||
                      (o.seconds && Time::time() + (headless ? kHeadlessFrame : Time::unscaledDeltaTime()) >= *o.seconds);
     if (lastFrame && !o.screenshot.empty()) renderer.CaptureScreenshot(o.screenshot);
-    if (!pendingShot.empty()) renderer.CaptureScreenshot(pendingShot), pendingShot.clear();
+    if (!pendingShot.empty()) {
+      renderer.CaptureScreenshot(pendingShot);
+      pendingShot.clear();
+    }
     auto now = std::chrono::steady_clock::now();
     float dt = headless ? kHeadlessFrame : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
@@ -154,7 +160,11 @@ int RunGame(const AppOptions& o) {
   }
   LogFinalPosition();
   audio.DetachOutput();
-  if (headless) engine.RemoveSystem(&headlessRenderer);
+  if (recorder) engine.RemoveSystem(recorder.get());
+  if (fe) {
+    engine.RemoveSystem(fe->renderer.get());
+    engine.RemoveSystem(fe->input.get());
+  }
   return 0;
 }
 

@@ -48,6 +48,7 @@ void Report(benchmark::State& state, const RenderStats& s) {
   state.counters["ui_draws"] = s.uiDrawCalls;
   state.counters["shadow_draws"] = s.shadowDrawCalls;
   state.counters["visible"] = s.visibleRenderers;
+  state.counters["culled"] = s.culledRenderers;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -22,9 +22,10 @@ void SandboxDriver::FixedUpdate() {
   CarController* car = car_.get();
   if (!car) return;
   if (autopilot) {
-    // A new pace every few seconds, from the seeded source.
+    // A new pace and line every few seconds, from the seeded source.
     if (WaypointDriver* p = pilot_.get(); p && Time::time() >= nextChange_) {
-      p->targetSpeed = Random::Range(45.0f, 95.0f);
+      p->targetSpeed = Random::Range(25.0f, 95.0f);
+      p->lookAhead = Random::Range(5.0f, 12.0f);
       nextChange_ = static_cast<float>(Time::time()) + Random::Range(2.0f, 5.0f);
     }
     return;

@@ -1,7 +1,7 @@
 #pragma once
 // The player's hands in the sandbox: keys, gamepad buttons and the device tilt become the
 // car's throttle, brake, steering and handbrake. With `autopilot` the car follows the loop
-// itself, varying its line with the seeded random source so that a seed repeats a run.
+// itself, varying its pace and line with the seeded random source so that a seed repeats a run.
 
 #include "platform/objects.h"
 

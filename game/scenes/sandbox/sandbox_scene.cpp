@@ -98,7 +98,8 @@ void Build(const SandboxOptions& options) {
   VehicleSettings::Get().SetActivePlayerVehicle(player);
 
   for (int i = 0; i < options.trafficCars; ++i) {
-    int at = (i + 1) * loop->count() / (options.trafficCars + 1);
+    // The first one just ahead of the player, so that the start shows traffic; the rest spread out.
+    int at = (3 + i * loop->count() / options.trafficCars) % loop->count();
     Vector3 p = loop->position(at);
     Quaternion r = Quaternion::LookRotation(loop->position((at + 1) % loop->count()) - p);
     CarController* car = SpawnCar(models::CarStyle::Traffic(i), p + Vector3{0, 0.6f, 0}, r, "Traffic " + std::to_string(i + 1));

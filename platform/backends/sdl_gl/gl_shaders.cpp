@@ -77,8 +77,8 @@ void main() {
   if (uShadows > 0 && diffuse > 0.0) shadow = mix(1.0, Lit(), uShadowStrength);
   vec3 view = normalize(uEye - vWorld);
   vec3 halfway = normalize(view + uSunDirection);
-  float spec = uSmoothness * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uSmoothness)) * step(0.0, diffuse);
-  vec3 rgb = base.rgb * (uAmbient.rgb + uSunColor.rgb * diffuse * shadow) + uSunColor.rgb * spec * shadow * 0.5;
+  float highlight = uSmoothness * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uSmoothness)) * step(0.0, diffuse);
+  vec3 rgb = base.rgb * (uAmbient.rgb + uSunColor.rgb * diffuse * shadow) + uSunColor.rgb * highlight * shadow * 0.5;
   rgb += uEmission.rgb * uGlow;
   if (uFog > 0) {
     float d = length(uEye - vWorld);

@@ -2,6 +2,7 @@
 // shadows by quality, render textures on the interface, an interface panel with text, and
 // screenshots.
 #include <filesystem>
+#include <functional>
 
 #include "game/scenes/models/shapes.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
@@ -148,6 +149,36 @@ TEST_F(GlWindowTest, AnInterfacePanelShowsItsTextInOneOrTwoDrawCalls) {
   EXPECT_TRUE(Near(frame.At(10, 10), Color::black())) << "nothing outside the panel";
   EXPECT_EQ(renderer->stats().uiDrawCalls, 1);  // panel and text share the atlas
   renderer->SetInterfaceDrawer({});
+}
+
+TEST_F(GlWindowTest, MaterialsBlendEmitAndDissolveByTheirParameters) {
+  FlatLight();
+  RenderSettings::current().ambientLight = Color::black();  // only emission and blending show
+  Camera* cam = MakeCamera(CameraClearFlags::SolidColor, {0, 0, 1, 1});
+  MeshRenderer* box = Place(Box({1, 1, 1}), {1, 0, 0, 1}, {0, 0, 6});
+  Material& m = *box->material();
+  Vector3 p = cam->WorldToScreenPoint({0, 0, 6});
+  int x = int(p.x), y = kHeight - 1 - int(p.y);
+
+  struct Case {
+    const char* name;
+    std::function<void(Material&)> set;
+    Color expected;
+  };
+  const Case cases[] = {
+      {"unlit and opaque: black", [](Material&) {}, Color::black()},
+      {"emission shows without light", [](Material& mm) { mm.emission = {0, 1, 0, 1}; }, {0, 1, 0, 1}},
+      {"_Glow scales the emission", [](Material& mm) { mm.emission = {0, 1, 0, 1}, mm.SetFloat("_Glow", 0.5f); }, {0, 0.5f, 0, 1}},
+      {"half transparent over blue", [](Material& mm) { mm.color = {1, 0, 0, 0.5f}, mm.blend = BlendMode::Transparent; },
+       {0, 0, 0.5f, 1}},
+      {"dissolved away", [](Material& mm) { mm.SetFloat("_DissolveAmount", -400); }, {0, 0, 1, 1}},
+      {"dissolved back in", [](Material& mm) { mm.SetFloat("_DissolveAmount", 400); }, Color::black()},
+  };
+  for (const Case& c : cases) {
+    m = Material("m", {1, 0, 0, 1});
+    c.set(m);
+    EXPECT_TRUE(Near(Frame().At(x, y), c.expected)) << c.name;
+  }
 }
 
 TEST_F(GlWindowTest, AScreenshotSavesTheFrameAsDrawn) {
