@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/console_commands.h"
 #include "game/scenes/sandbox/sandbox_scene.h"
 #include "game/scenes/track/track_scenes.h"
+#include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/audio.h"
 #include "platform/backends/sdl_gl/console_panel.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
@@ -92,6 +94,11 @@ int RunGame(const AppOptions& o) {
     headless = true;
   }
 
+  // The player's remembered values live in the profile folder; a damaged file is set aside
+  // by the store itself, so the game always has one to write to.
+  std::unique_ptr<SqlitePreferenceStore> preferences = SqlitePreferenceStore::OpenDefault();
+  ScopedPreferenceStore installedPreferences(preferences.get());
+
   Engine engine;
   PhysicsWorld physics(engine);
   AudioSystem audio;
@@ -151,6 +158,16 @@ int RunGame(const AppOptions& o) {
     if (!pendingShot.empty()) {
       renderer.CaptureScreenshot(pendingShot);
       pendingShot.clear();
+    }
+    if (fe) {
+      if (Screen::sleepTimeout() == SleepTimeout::NeverSleep)
+        SDL_DisableScreenSaver();
+      else
+        SDL_EnableScreenSaver();
+      if (int fps = Application::targetFrameRate(); fps > 0) {
+        auto due = last + std::chrono::duration<double>(1.0 / fps);
+        std::this_thread::sleep_until(due);
+      }
     }
     auto now = std::chrono::steady_clock::now();
     float dt = headless ? kHeadlessFrame : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
