@@ -1,4 +1,5 @@
 #include "game/track/gi_math.h"
+#include "tests/support/expect_near.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ struct GI_MathTestAccess {
 
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
+void ExpectNear(Vector3 actual, Vector3 expected) { testing::ExpectNear(actual, expected, 1e-5f); }
 
 TEST(GiMath, ConstantsLadderAndConversions) {
   EXPECT_FLOAT_EQ(GI_Math::MX_EPS1, 0.1f);

@@ -6,6 +6,7 @@
 #include "game/track/race_track_manager.h"
 #include "game/track/waypoints_container.h"
 #include "tests/game/track/chain_fixtures.h"
+#include "tests/support/expect_near.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova {
@@ -14,11 +15,7 @@ namespace {
 using testing::LaneSpec;
 using testing::MakeChain;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using testing::ExpectNear;
 
 TEST(TrackModel, NewChainStartsAtTheOrigin) {
   RaceTrackChain chain;

@@ -3,6 +3,7 @@
 #include "game/track/race_track_chain.h"
 #include "platform/objects.h"
 #include "tests/game/track/chain_fixtures.h"
+#include "tests/support/expect_near.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova {
@@ -11,11 +12,7 @@ namespace {
 using testing::LaneSpec;
 using testing::MakeChain;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using testing::ExpectNear;
 
 RaceTrackChain Square() { return MakeChain(testing::SquareLoop(), 12, {LaneSpec{0.25f}, LaneSpec{0.75f}}); }
 
