@@ -1,5 +1,6 @@
 #include "app/console_commands.h"
 
+#include "game/debug/debug_options.h"
 #include "platform/rendering.h"
 #include "platform/scheduling.h"
 
@@ -15,6 +16,13 @@ void RegisterBuiltInCommands(Console& console, const ConsoleHooks& hooks) {
                              if (args.size() != 1) return std::string("usage: screenshot FILE.png");
                              if (s) s(args[0]);
                              return "saving " + args[0];
+                           }});
+  // The answer never repeats the code.
+  console.RegisterCommand({"devcode", "devcode CODE: the developer access code toggles developer mode",
+                           [](const std::vector<std::string>& args) {
+                             if (args.size() != 1) return std::string("usage: devcode CODE");
+                             if (!DebugOptions::EnterAccessCode(args[0])) return std::string("wrong code");
+                             return std::string(DebugOptions::IsDeveloperMode() ? "developer mode on" : "developer mode off");
                            }});
   console.RegisterVariable({"quality", "quality level, 0 (fastest) to " + std::to_string(QualitySettings::levels().size() - 1),
                             [] { return ConsoleValue{QualitySettings::GetQualityLevel()}; },

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/console_commands.h"
+#include "game/core/developer_console.h"
+#include "game/debug/debug_options.h"
 #include "game/scenes/sandbox/sandbox_scene.h"
 #include "game/scenes/track/track_scenes.h"
 #include "platform/backends/sqlite/sqlite_preference_store.h"
@@ -107,6 +109,10 @@ int RunGame(const AppOptions& o) {
   bool quit = false, showStats = false;
   std::string pendingShot;
   RegisterBuiltInCommands(console, {[&quit] { quit = true; }, [&pendingShot](const std::string& p) { pendingShot = p; }, &showStats});
+  // The developer switches join the console in developer mode, as the game manager does at
+  // creation in the full game.
+  DebugOptions::Current();
+  if (DebugOptions::IsDeveloperMode()) DeveloperConsole::Start();
 
   std::unique_ptr<WindowFrontEnd> fe;
   if (!headless) {

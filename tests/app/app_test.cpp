@@ -15,8 +15,11 @@ struct RunResult {
 };
 
 // Runs the program with the arguments (fixed strings from the tests) and collects its output.
+// Its saved data and user settings go to a folder of the test's, never the user's own.
 RunResult Kestrova(const std::string& args, const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY") {
-  std::string command = env + " " + KESTROVA_BINARY + " " + args + " 2>&1";
+  std::string home = ::testing::TempDir() + "kestrova-app-test";
+  std::string command = env + " KESTROVA_PROFILE_DIR=" + home + "/profile KESTROVA_CONFIG_DIR=" + home + "/config " +
+                        KESTROVA_BINARY + " " + args + " 2>&1";
   RunResult run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
