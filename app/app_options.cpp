@@ -13,7 +13,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   long frames = 0;
   double seconds = 0;
   auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
-  auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+  auto* secondsOpt =
+      cli.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
   framesOpt->excludes(secondsOpt);
   cli.add_option("--screenshot", o.screenshot, "Save the last frame to this PNG file");
   cli.add_option("--seed", o.seed, "Seed of the random numbers (the same seed repeats a headless run)");
@@ -21,7 +22,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   cli.add_option("--profile", o.profileDir, "Folder of the player's saved data");
   std::string size;
   cli.add_option("--size", size, "Window size, WxH")->check([](const std::string& s) {
-    return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string() : "expected WxH, like 1280x720";
+    return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
+                                                                              : "expected WxH, like 1280x720";
   });
   cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
   bool noVsync = false;

@@ -22,20 +22,24 @@ void RegisterBuiltInCommands(Console& console, const ConsoleHooks& hooks) {
                            [](const std::vector<std::string>& args) {
                              if (args.size() != 1) return std::string("usage: devcode CODE");
                              if (!DebugOptions::EnterAccessCode(args[0])) return std::string("wrong code");
-                             return std::string(DebugOptions::IsDeveloperMode() ? "developer mode on" : "developer mode off");
+                             return std::string(DebugOptions::IsDeveloperMode() ? "developer mode on"
+                                                                                : "developer mode off");
                            }});
-  console.RegisterVariable({"quality", "quality level, 0 (fastest) to " + std::to_string(QualitySettings::levels().size() - 1),
+  console.RegisterVariable({"quality",
+                            "quality level, 0 (fastest) to " + std::to_string(QualitySettings::levels().size() - 1),
                             [] { return ConsoleValue{QualitySettings::GetQualityLevel()}; },
                             [](const ConsoleValue& v) { QualitySettings::SetQualityLevel(std::get<int>(v)); }});
   console.RegisterVariable({"shadows", "shadow quality: 0 off, 1 hard only, 2 all",
                             [] { return ConsoleValue{static_cast<int>(QualitySettings::shadows())}; },
                             [](const ConsoleValue& v) {
-                              QualitySettings::SetShadows(static_cast<ShadowQuality>(Mathf::Clamp(std::get<int>(v), 0, 2)));
+                              QualitySettings::SetShadows(
+                                  static_cast<ShadowQuality>(Mathf::Clamp(std::get<int>(v), 0, 2)));
                             }});
   console.RegisterVariable({"timescale", "game speed, 1 is normal", [] { return ConsoleValue{Time::timeScale()}; },
                             [](const ConsoleValue& v) { Time::SetTimeScale(std::max(0.0f, std::get<float>(v))); }});
   if (bool* stats = hooks.showStats)
-    console.RegisterVariable({"stats", "frame time and draw calls in the corner", [stats] { return ConsoleValue{*stats}; },
+    console.RegisterVariable({"stats", "frame time and draw calls in the corner",
+                              [stats] { return ConsoleValue{*stats}; },
                               [stats](const ConsoleValue& v) { *stats = std::get<bool>(v); }});
 }
 

@@ -12,7 +12,6 @@
 #include "game/debug/debug_options.h"
 #include "game/scenes/sandbox/sandbox_scene.h"
 #include "game/scenes/track/track_scenes.h"
-#include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/audio.h"
 #include "platform/backends/sdl_gl/console_panel.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
@@ -20,6 +19,7 @@
 #include "platform/backends/sdl_gl/sdl_input.h"
 #include "platform/backends/sdl_gl/sdl_window.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
+#include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -67,8 +67,8 @@ std::unique_ptr<WindowFrontEnd> OpenWindow(const AppOptions& o, Engine& engine, 
     if (!showStats) return std::string();
     const RenderStats& s = renderer->stats();
     char text[160];
-    std::snprintf(text, sizeof text, "%.1f ms  %d draws (%d interface, %d shadow)  %d cameras", Time::smoothDeltaTime() * 1000,
-                  s.drawCalls, s.uiDrawCalls, s.shadowDrawCalls, s.cameras);
+    std::snprintf(text, sizeof text, "%.1f ms  %d draws (%d interface, %d shadow)  %d cameras",
+                  Time::smoothDeltaTime() * 1000, s.drawCalls, s.uiDrawCalls, s.shadowDrawCalls, s.cameras);
     return std::string(text);
   });
   fe->renderer->SetOverlayDrawer([panel](int w, int h) { return panel->Draw(w, h); });
@@ -108,7 +108,8 @@ int RunGame(const AppOptions& o) {
   Console console;
   bool quit = false, showStats = false;
   std::string pendingShot;
-  RegisterBuiltInCommands(console, {[&quit] { quit = true; }, [&pendingShot](const std::string& p) { pendingShot = p; }, &showStats});
+  RegisterBuiltInCommands(
+      console, {[&quit] { quit = true; }, [&pendingShot](const std::string& p) { pendingShot = p; }, &showStats});
   // The developer switches join the console in developer mode, as the game manager does at
   // creation in the full game.
   DebugOptions::Current();
@@ -158,8 +159,9 @@ int RunGame(const AppOptions& o) {
         continue;
       }
     }
-    bool lastFrame = (o.frames && frame + 1 >= *o.frames) ||
-                     (o.seconds && Time::time() + (headless ? kHeadlessFrame : Time::unscaledDeltaTime()) >= *o.seconds);
+    bool lastFrame =
+        (o.frames && frame + 1 >= *o.frames) ||
+        (o.seconds && Time::time() + (headless ? kHeadlessFrame : Time::unscaledDeltaTime()) >= *o.seconds);
     if (lastFrame && !o.screenshot.empty()) renderer.CaptureScreenshot(o.screenshot);
     if (!pendingShot.empty()) {
       renderer.CaptureScreenshot(pendingShot);

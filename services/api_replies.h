@@ -38,8 +38,8 @@ inline Body ParseObject(const std::string& text) {
 }
 
 inline nlohmann::json ToJson(const RankedScore& score) {
-  return {{"player", std::to_string(score.playerId)}, {"alias", score.alias}, {"value", score.value},
-          {"rank", score.rank}};
+  return {
+      {"player", std::to_string(score.playerId)}, {"alias", score.alias}, {"value", score.value}, {"rank", score.rank}};
 }
 
 }  // namespace kestrova::services

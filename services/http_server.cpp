@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <ctime>
+#include <thread>
 
 namespace kestrova::services {
 namespace {
@@ -63,8 +63,8 @@ HttpServer::HttpServer(const Api& api, const ServerSettings& settings, EventLog&
     res.status = answer.status;
     res.set_content(answer.body, "application/json");
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    nlohmann::json fields = {{"method", req.method}, {"path", req.path}, {"status", answer.status},
-                             {"us", micros.count()}};
+    nlohmann::json fields = {
+        {"method", req.method}, {"path", req.path}, {"status", answer.status}, {"us", micros.count()}};
     if (answer.playerId != 0) fields["player"] = answer.playerId;
     log_.Write(answer.status >= 500 ? "error" : "info", "request", std::move(fields));
   };

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   CLI::App app{"kestrova-services: sign-in, leaderboards, cloud values, network date and country"};
   Options options;
   auto& g = options.given;
-  app.add_option("--settings", options.settingsFile, "JSON settings file: the long options' names with '_' for '-' (trusted_proxy a list) and "
+  app.add_option("--settings", options.settingsFile,
+                 "JSON settings file: the long options' names with '_' for '-' (trusted_proxy a list) and "
                  "\"leaderboards\": {ID: \"higher\"|\"lower\"}; options given here win")
       ->check(CLI::ExistingFile);
   app.add_option("--address", g.address, "address to listen on")->capture_default_str();
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   app.add_option("--port-file", options.portFile, "write the port in use to this file once listening");
   app.add_option("--threads", g.threads, "worker threads (each serves one connection at a time)")
       ->capture_default_str();
-  app.add_option("--storage", g.storage, "storage backend")->check(CLI::IsMember({"sqlite", "redis"}))
+  app.add_option("--storage", g.storage, "storage backend")
+      ->check(CLI::IsMember({"sqlite", "redis"}))
       ->capture_default_str();
   app.add_option("--database", g.database, "SQLite file (sqlite storage)")->capture_default_str();
   app.add_option("--redis", g.redis, "HOST:PORT of the Redis server (redis storage)")->capture_default_str();
@@ -85,8 +87,7 @@ int main(int argc, char** argv) {
   app.add_option("--max-body", g.maxBodyBytes, "largest request body in bytes")->capture_default_str();
   app.add_option("--read-timeout", g.readTimeoutSeconds, "seconds to receive a request")->capture_default_str();
   app.add_option("--write-timeout", g.writeTimeoutSeconds, "seconds to send an answer")->capture_default_str();
-  app.add_option("--keep-alive", g.keepAliveSeconds, "seconds an idle connection stays open")
-      ->capture_default_str();
+  app.add_option("--keep-alive", g.keepAliveSeconds, "seconds an idle connection stays open")->capture_default_str();
   app.add_option("--token-days", g.tokenDays, "days a sign-in token stays valid")->capture_default_str();
   app.add_option("--records", g.recordsDir,
                  "folder of the game's records; each challenge becomes leaderboard <name>_BE");
@@ -132,8 +133,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!options.portFile.empty()) std::ofstream(options.portFile) << server->Port() << "\n";
-  log.Write("info", "started", {{"address", settings.address}, {"port", server->Port()},
-                                {"storage", settings.storage}, {"leaderboards", settings.leaderboards.size()}});
+  log.Write("info", "started",
+            {{"address", settings.address},
+             {"port", server->Port()},
+             {"storage", settings.storage},
+             {"leaderboards", settings.leaderboards.size()}});
 
   std::atomic<bool> stopping{false};
   std::thread stopper([&] {

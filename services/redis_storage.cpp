@@ -85,8 +85,8 @@ struct Member {
 
 Member Decode(ScoreOrder order, const std::string& member) {
   if (member.size() < 34 || member[32] != ':') throw StorageError("redis: malformed leaderboard member");
-  auto key = static_cast<std::int64_t>(std::strtoull(member.substr(0, 16).c_str(), nullptr, 16) ^
-                                       (std::uint64_t{1} << 63));
+  auto key =
+      static_cast<std::int64_t>(std::strtoull(member.substr(0, 16).c_str(), nullptr, 16) ^ (std::uint64_t{1} << 63));
   return {std::stoll(member.substr(33)), order == ScoreOrder::HigherIsBetter ? -key : key};
 }
 
@@ -118,8 +118,8 @@ std::string RedisStorage::Key(const std::string& a, const std::string& b, const 
   return prefix_ + a + b + c;
 }
 
-Player RedisStorage::SignIn(const std::string& deviceHash, const std::string& newAlias,
-                            const std::string& tokenHash, std::int64_t, std::int64_t expiresAt) {
+Player RedisStorage::SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                            std::int64_t, std::int64_t expiresAt) {
   auto device = Key("device:", deviceHash), counter = Key("players"), token = Key("token:", tokenHash);
   auto players = Key("player:"), expires = std::to_string(expiresAt);
   auto aliases = Key("aliases");

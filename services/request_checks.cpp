@@ -44,8 +44,7 @@ std::optional<int> ParsePageSize(std::string_view text) {
   int value = 0;
   if (text.empty() || text.size() > 3 || text.front() == '+' || text.front() == '-') return std::nullopt;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxPageSize)
-    return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxPageSize) return std::nullopt;
   return value;
 }
 

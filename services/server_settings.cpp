@@ -1,9 +1,9 @@
 #include "services/server_settings.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -61,18 +61,15 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
   if (auto error = ReadJsonFile(path, root); !error.empty()) return error;
   if (!root.is_object()) return path + ": the settings must be a JSON object";
   std::string errors;
-  for (auto error : {Take(root, "address", settings.address), Take(root, "port", settings.port),
-                     Take(root, "threads", settings.threads), Take(root, "storage", settings.storage),
-                     Take(root, "database", settings.database), Take(root, "redis", settings.redis),
-                     Take(root, "redis_prefix", settings.redisPrefix),
-                     Take(root, "geoip", settings.geoipDatabase),
-                     Take(root, "geoip6", settings.geoipDatabase6),
-                     Take(root, "trusted_proxy", settings.trustedProxies),
-                     Take(root, "max_body", settings.maxBodyBytes),
-                     Take(root, "read_timeout", settings.readTimeoutSeconds),
-                     Take(root, "write_timeout", settings.writeTimeoutSeconds),
-                     Take(root, "keep_alive", settings.keepAliveSeconds),
-                     Take(root, "token_days", settings.tokenDays), Take(root, "records", settings.recordsDir)}) {
+  for (auto error :
+       {Take(root, "address", settings.address), Take(root, "port", settings.port),
+        Take(root, "threads", settings.threads), Take(root, "storage", settings.storage),
+        Take(root, "database", settings.database), Take(root, "redis", settings.redis),
+        Take(root, "redis_prefix", settings.redisPrefix), Take(root, "geoip", settings.geoipDatabase),
+        Take(root, "geoip6", settings.geoipDatabase6), Take(root, "trusted_proxy", settings.trustedProxies),
+        Take(root, "max_body", settings.maxBodyBytes), Take(root, "read_timeout", settings.readTimeoutSeconds),
+        Take(root, "write_timeout", settings.writeTimeoutSeconds), Take(root, "keep_alive", settings.keepAliveSeconds),
+        Take(root, "token_days", settings.tokenDays), Take(root, "records", settings.recordsDir)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
   if (!errors.empty()) return errors;

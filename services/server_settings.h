@@ -13,7 +13,7 @@ namespace kestrova::services {
 struct ServerSettings {
   std::string address = "127.0.0.1";  // loopback unless told otherwise
   int port = 8420;
-  int threads = 64;  // one connection per thread at a time
+  int threads = 64;                // one connection per thread at a time
   std::string storage = "sqlite";  // "sqlite" or "redis"
   std::string database = "kestrova-services.db";
   std::string redis = "127.0.0.1:6379";

@@ -34,8 +34,7 @@ bool Better(ScoreOrder order, std::int64_t a, std::int64_t b) {
   return order == ScoreOrder::HigherIsBetter ? a > b : a < b;
 }
 
-std::vector<RankedScore> ReadPage(SqliteConnection& db, const std::string& board, std::int64_t firstRank,
-                                  int count) {
+std::vector<RankedScore> ReadPage(SqliteConnection& db, const std::string& board, std::int64_t firstRank, int count) {
   auto stmt = db.Prepare(
       "SELECT s.player, p.alias, s.value FROM scores s JOIN players p ON p.id = s.player "
       "WHERE s.board = ?1 AND s.hidden = 0 ORDER BY s.sort_key, s.seq LIMIT ?2 OFFSET ?3");
@@ -153,8 +152,8 @@ void SqliteStorage::CommitGroup(std::vector<Job>& group) {
   }
 }
 
-Player SqliteStorage::SignIn(const std::string& deviceHash, const std::string& newAlias,
-                             const std::string& tokenHash, std::int64_t now, std::int64_t expiresAt) {
+Player SqliteStorage::SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                             std::int64_t now, std::int64_t expiresAt) {
   return Write<Player>([&](SqliteConnection& db) {
     auto insert = db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2) ON CONFLICT(device) DO NOTHING");
     insert.Bind(1, deviceHash).Bind(2, newAlias).Run();
@@ -163,10 +162,7 @@ Player SqliteStorage::SignIn(const std::string& deviceHash, const std::string& n
     if (!find.Step()) throw StorageError("account vanished during sign-in");
     Player player{find.Int(0), find.Text(1), find.Int(2) != 0};
     find.Reset();
-    db.Prepare("DELETE FROM tokens WHERE player = ?1 AND expires <= ?2")
-        .Bind(1, player.id)
-        .Bind(2, now)
-        .Run();
+    db.Prepare("DELETE FROM tokens WHERE player = ?1 AND expires <= ?2").Bind(1, player.id).Bind(2, now).Run();
     db.Prepare("INSERT INTO tokens(hash, player, expires) VALUES(?1, ?2, ?3)")
         .Bind(1, tokenHash)
         .Bind(2, player.id)
@@ -247,10 +243,8 @@ std::vector<RankedScore> SqliteStorage::Top(const std::string& board, ScoreOrder
   return Page(board, order, 1, count);
 }
 
-std::vector<RankedScore> SqliteStorage::Page(const std::string& board, ScoreOrder, std::int64_t firstRank,
-                                             int count) {
-  return Read<std::vector<RankedScore>>(
-      [&](SqliteConnection& db) { return ReadPage(db, board, firstRank, count); });
+std::vector<RankedScore> SqliteStorage::Page(const std::string& board, ScoreOrder, std::int64_t firstRank, int count) {
+  return Read<std::vector<RankedScore>>([&](SqliteConnection& db) { return ReadPage(db, board, firstRank, count); });
 }
 
 std::optional<RankedScore> SqliteStorage::Entry(const std::string& board, ScoreOrder, std::int64_t player) {
@@ -263,8 +257,8 @@ std::optional<RankedScore> SqliteStorage::Entry(const std::string& board, ScoreO
     RankedScore entry{player, own.Text(3), own.Int(0), 0};
     std::int64_t sortKey = own.Int(1), seq = own.Int(2);
     own.Reset();
-    auto ahead = db.Prepare(
-        "SELECT COUNT(*) FROM scores WHERE board = ?1 AND hidden = 0 AND (sort_key, seq) < (?2, ?3)");
+    auto ahead =
+        db.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND hidden = 0 AND (sort_key, seq) < (?2, ?3)");
     ahead.Bind(1, board).Bind(2, sortKey).Bind(3, seq);
     ahead.Step();
     entry.rank = ahead.Int(0) + 1;

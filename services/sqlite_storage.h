@@ -33,8 +33,7 @@ class SqliteStorage final : public Storage {
                             std::int64_t value) override;
   std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) override;
   std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) override;
-  std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
-                                int count) override;
+  std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank, int count) override;
   CloudValues GetCloudValues(std::int64_t player) override;
   std::size_t CloudValueCount(std::int64_t player) override;
   void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;

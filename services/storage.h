@@ -51,8 +51,8 @@ class Storage {
   // Finds the account of a device (hashed identifier), creating it with `newAlias` on first
   // sign-in, keeps the token hash until `expiresAt` and forgets the account's tokens that
   // expired before `now` (unix seconds).
-  virtual Player SignIn(const std::string& deviceHash, const std::string& newAlias,
-                        const std::string& tokenHash, std::int64_t now, std::int64_t expiresAt) = 0;
+  virtual Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                        std::int64_t now, std::int64_t expiresAt) = 0;
   virtual std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) = 0;
   virtual std::optional<Player> GetPlayer(std::int64_t id) = 0;
   virtual void SetAlias(std::int64_t id, const std::string& alias) = 0;

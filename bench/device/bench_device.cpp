@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/backends/sqlite/sqlite_preference_store.h"
+#include "platform/device/resources.h"
 #include "platform/localization/csv_grid.h"
 #include "platform/localization/localization.h"
-#include "platform/device/resources.h"
 #include "platform/log.h"
 
 namespace kestrova {

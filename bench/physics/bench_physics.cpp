@@ -9,9 +9,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,7 +28,7 @@ using vehicle_detail::VehicleDynamics;
 using vehicle_detail::WheelCommand;
 
 constexpr float kHalf = 20000;  // wide enough that no car leaves it while timed
-constexpr int kGrid = 120;  // quads per side: a road mesh of 28 800 triangles
+constexpr int kGrid = 120;      // quads per side: a road mesh of 28 800 triangles
 constexpr float kStep = 0.02f;
 constexpr float kCruise = 10;  // m/s held by every car
 
@@ -121,9 +121,9 @@ struct BareScene {
 
     // The chassis box as CreateCar places it, in the frame of the centre of mass.
     const Vector3 com{0, t.centerOfMassHeight, 0};
-    chassis.addChildShape(btTransform(btQuaternion::getIdentity(),
-                                      {0, t.wheelRadius * 0.6f + t.chassisSize.y * 0.5f - com.y, 0}),
-                          &chassisBox);
+    chassis.addChildShape(
+        btTransform(btQuaternion::getIdentity(), {0, t.wheelRadius * 0.6f + t.chassisSize.y * 0.5f - com.y, 0}),
+        &chassisBox);
     btVector3 inertia;
     chassis.calculateLocalInertia(t.mass, inertia);
     for (int i = 0; i < n; ++i) {
@@ -171,8 +171,10 @@ float Disagreement(OurScene& ours, BareScene& bare, int n) {
   float worst = 0;
   for (int i = 0; i < n; ++i) worst = std::max(worst, Vector3::Distance(ours.CarCentre(i), bare.CarCentre(i)));
   if (worst > kAgreement)
-    std::fprintf(stderr, "warning: with %d cars the bare Bullet scene drifts %.3f m from ours after %d steps; "
-                 "the ratio does not compare the same scene\n", n, worst, kCheckSteps);
+    std::fprintf(stderr,
+                 "warning: with %d cars the bare Bullet scene drifts %.3f m from ours after %d steps; "
+                 "the ratio does not compare the same scene\n",
+                 n, worst, kCheckSteps);
   return worst;
 }
 

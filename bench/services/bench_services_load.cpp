@@ -2,8 +2,8 @@
 // and read pages for 20 s (KESTROVA_LOAD_SECONDS overrides), once per storage backend.
 // Redis runs as a private redis-server on a free port for the run.
 
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -96,7 +96,8 @@ void RunClient(int port, int index, Clock::time_point end, ClientStats& stats) {
   client.set_tcp_nodelay(true);
   client.set_connection_timeout(5, 0);
   client.set_read_timeout(5, 0);
-  auto signIn = client.Post("/v1/sign-in", json{{"device", "load-" + std::to_string(index)}}.dump(), "application/json");
+  auto signIn =
+      client.Post("/v1/sign-in", json{{"device", "load-" + std::to_string(index)}}.dump(), "application/json");
   if (!signIn || signIn->status != 200) {
     ++stats.errors;
     return;
@@ -131,11 +132,11 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
   if (storage == "redis") {
     int port = FreePort();
     redisAddress = "127.0.0.1:" + std::to_string(port);
-    redis = std::make_unique<Child>(std::vector<std::string>{"redis-server", "--port", std::to_string(port), "--bind",
-                                                             "127.0.0.1", "--save", "", "--appendonly", "no", "--io-threads", "4",
-                                                             "--io-threads-do-reads", "yes", "--dir",
-                                                             folder.string()},
-                                    (folder / "redis.log").string());
+    redis = std::make_unique<Child>(
+        std::vector<std::string>{"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+                                 "--appendonly", "no", "--io-threads", "4", "--io-threads-do-reads", "yes", "--dir",
+                                 folder.string()},
+        (folder / "redis.log").string());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   int port = FreePort();

@@ -16,15 +16,11 @@ bool Has(const std::string& text, const char* marker) { return text.find(marker)
 // The score text of a challenge type; a top speed shows `speedDecimals` decimals.
 std::string ScoreText(ChallengeType type, float value, int speedDecimals) {
   switch (type) {
-    case ChallengeType::RACE:
-      return StringExtensions::Localize("WIN");
+    case ChallengeType::RACE: return StringExtensions::Localize("WIN");
     case ChallengeType::TIME_ATTACK:
-    case ChallengeType::DELIVERY:
-      return TimeText(value);
-    case ChallengeType::TOP_SPEED:
-      return FixedText(value, speedDecimals) + " KMH";
-    case ChallengeType::TEST_DRIVE:
-      return "NONE";
+    case ChallengeType::DELIVERY: return TimeText(value);
+    case ChallengeType::TOP_SPEED: return FixedText(value, speedDecimals) + " KMH";
+    case ChallengeType::TEST_DRIVE: return "NONE";
   }
   return "";
 }
@@ -50,16 +46,11 @@ std::string ChallengeDefinition::FormattedTargetScore() const { return ScoreText
 
 std::string ChallengeDefinition::DescriptionKey() const {
   switch (type) {
-    case ChallengeType::RACE:
-      return "ChallengeDescription.Race";
-    case ChallengeType::TIME_ATTACK:
-      return "ChallengeDescription.TimeTrial";
-    case ChallengeType::TOP_SPEED:
-      return "ChallengeDescription.TopSpeed";
-    case ChallengeType::DELIVERY:
-      return "ChallengeDescription.Delivery";
-    case ChallengeType::TEST_DRIVE:
-      return "ChallengeDescription.TestDrive";
+    case ChallengeType::RACE: return "ChallengeDescription.Race";
+    case ChallengeType::TIME_ATTACK: return "ChallengeDescription.TimeTrial";
+    case ChallengeType::TOP_SPEED: return "ChallengeDescription.TopSpeed";
+    case ChallengeType::DELIVERY: return "ChallengeDescription.Delivery";
+    case ChallengeType::TEST_DRIVE: return "ChallengeDescription.TestDrive";
   }
   return ToString(type);
 }

@@ -9,12 +9,9 @@ namespace kestrova {
 
 std::string LanguageCodeForSystem() {
   switch (SystemInfo::systemLanguage()) {
-    case SystemLanguage::French:
-      return "fr";
-    case SystemLanguage::Dutch:
-      return "nl";
-    default:
-      return "en";
+    case SystemLanguage::French: return "fr";
+    case SystemLanguage::Dutch: return "nl";
+    default: return "en";
   }
 }
 

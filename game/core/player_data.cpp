@@ -230,12 +230,9 @@ std::string PlayerData::GetFormattedChallengeScore(const ChallengeDefinition& ch
   switch (challenge.type) {
     case ChallengeType::RACE:
     case ChallengeType::TIME_ATTACK:
-    case ChallengeType::DELIVERY:
-      return TimeText(score);
-    case ChallengeType::TOP_SPEED:
-      return FixedText(score, 1) + " KMH";
-    case ChallengeType::TEST_DRIVE:
-      return FloatText(score);
+    case ChallengeType::DELIVERY: return TimeText(score);
+    case ChallengeType::TOP_SPEED: return FixedText(score, 1) + " KMH";
+    case ChallengeType::TEST_DRIVE: return FloatText(score);
   }
   return FloatText(score);
 }

@@ -16,7 +16,7 @@ using AnalyticsValue = std::variant<std::string, double>;
 using AnalyticsParams = std::map<std::string, AnalyticsValue>;
 
 struct AnalyticsEvent {
-  std::string name;  // "level_start", "level_complete", "level_fail", "level_quit" or custom
+  std::string name;        // "level_start", "level_complete", "level_fail", "level_quit" or custom
   AnalyticsParams params;  // level events carry "level_name" and, when given, "score"
 };
 

@@ -40,8 +40,10 @@ void FetchFile(const std::string& source, int generation) {
     auto file = Files::ReadAllText(path);
     MainThread::Post([file = std::move(file), path, generation] {
       if (generation != Current().generation) return;
-      if (!file) Log::Error("Remote settings not updated: " + file.error);
-      else RemoteSettings::Apply(file.text, path);
+      if (!file)
+        Log::Error("Remote settings not updated: " + file.error);
+      else
+        RemoteSettings::Apply(file.text, path);
     });
   });
 }
@@ -51,9 +53,12 @@ void FetchWeb(const std::string& url, WebClient& web, int generation) {
   request.url = url;
   web.Send(std::move(request), [url, generation](const WebResponse& response) {
     if (generation != Current().generation) return;
-    if (!response.Answered()) Log::Error("Remote settings not updated from " + url + ": " + response.error);
-    else if (!response.Ok()) Log::Error("Remote settings not updated from " + url + ": HTTP " + std::to_string(response.status));
-    else RemoteSettings::Apply(response.body, url);
+    if (!response.Answered())
+      Log::Error("Remote settings not updated from " + url + ": " + response.error);
+    else if (!response.Ok())
+      Log::Error("Remote settings not updated from " + url + ": HTTP " + std::to_string(response.status));
+    else
+      RemoteSettings::Apply(response.body, url);
   });
 }
 
@@ -114,7 +119,9 @@ int RemoteSettings::GetInt(const std::string& key, int defaultValue) { return Ge
 float RemoteSettings::GetFloat(const std::string& key, float defaultValue) {
   return Get<float>(key, defaultValue, FlatFloat);
 }
-bool RemoteSettings::GetBool(const std::string& key, bool defaultValue) { return Get<bool>(key, defaultValue, FlatBool); }
+bool RemoteSettings::GetBool(const std::string& key, bool defaultValue) {
+  return Get<bool>(key, defaultValue, FlatBool);
+}
 bool RemoteSettings::HasKey(const std::string& key) { return Current().values.count(key) != 0; }
 
 std::vector<std::string> RemoteSettings::GetKeys() {

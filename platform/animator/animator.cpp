@@ -161,20 +161,11 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         int i = GetInteger(c.parameter);
         int th = static_cast<int>(std::lround(c.threshold));
         switch (c.mode) {
-          case ConditionMode::Greater:
-            holds = i > th;
-            break;
-          case ConditionMode::Less:
-            holds = i < th;
-            break;
-          case ConditionMode::Equals:
-            holds = i == th;
-            break;
-          case ConditionMode::NotEqual:
-            holds = i != th;
-            break;
-          default:
-            holds = false;
+          case ConditionMode::Greater: holds = i > th; break;
+          case ConditionMode::Less: holds = i < th; break;
+          case ConditionMode::Equals: holds = i == th; break;
+          case ConditionMode::NotEqual: holds = i != th; break;
+          default: holds = false;
         }
         break;
       }

@@ -15,8 +15,8 @@ struct AudioVoice {
   AudioClipPtr clip;
   double position = 0.0;  // seconds into the clip at the snapshot
   float pitch = 1.0f;
-  float gain = 1.0f;      // volume × mixer group × listener volume × distance
-  float pan = 0.0f;       // -1 left .. +1 right
+  float gain = 1.0f;  // volume × mixer group × listener volume × distance
+  float pan = 0.0f;   // -1 left .. +1 right
   bool loop = false;
 };
 

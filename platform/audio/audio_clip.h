@@ -24,9 +24,9 @@ class AudioClip {
 
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
-  int frequency() const { return frequency_; }      // samples per second per channel
-  int samples() const { return frames_; }           // frames (one sample per channel each)
-  float length() const;                             // seconds
+  int frequency() const { return frequency_; }  // samples per second per channel
+  int samples() const { return frames_; }       // frames (one sample per channel each)
+  float length() const;                         // seconds
   const std::vector<float>& data() const { return data_; }
   // Sample of one channel at a frame; 0 outside the clip.
   float Sample(int frame, int channel) const;

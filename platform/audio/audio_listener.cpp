@@ -21,7 +21,9 @@ void AudioListener::OnEnable() { State().enabled.push_back(this); }
 void AudioListener::OnDisable() { std::erase(State().enabled, this); }
 
 float AudioListener::volume() { return State().volume; }
-void AudioListener::SetVolume(float volume) { State().volume = volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }
+void AudioListener::SetVolume(float volume) {
+  State().volume = volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
 bool AudioListener::pause() { return State().paused; }
 void AudioListener::SetPause(bool paused) { State().paused = paused; }
 AudioListener* AudioListener::active() { return State().enabled.empty() ? nullptr : State().enabled.back(); }

@@ -50,7 +50,8 @@ void AudioMixdown::Mix(float* out, int frames, int channels, int sampleRate) {
       }
     }
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
   secondsSincePublish_ += static_cast<double>(frames) / sampleRate;
 }
 

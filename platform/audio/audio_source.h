@@ -15,15 +15,15 @@ class AudioMixerGroup;
 class AudioSource : public Component {
  public:
   AudioClipPtr clip;
-  float volume = 1.0f;        // 0..1
-  float pitch = 1.0f;         // playback speed; 0 or less holds the position
+  float volume = 1.0f;  // 0..1
+  float pitch = 1.0f;   // playback speed; 0 or less holds the position
   bool loop = false;
   bool playOnAwake = true;
   bool mute = false;
   bool ignoreListenerPause = false;
-  float spatialBlend = 0.0f;  // 0: 2D, 1: fully 3D
-  float minDistance = 1.0f;   // metres: full level up to here
-  float maxDistance = 500.0f; // metres: attenuation stops here
+  float spatialBlend = 0.0f;                         // 0: 2D, 1: fully 3D
+  float minDistance = 1.0f;                          // metres: full level up to here
+  float maxDistance = 500.0f;                        // metres: attenuation stops here
   AudioMixerGroup* outputAudioMixerGroup = nullptr;  // null: straight to the listener
 
   void OnEnable() override;
@@ -39,7 +39,7 @@ class AudioSource : public Component {
   // Plays `clip` once over whatever plays, without changing `clip`; Stop ends it too.
   void PlayOneShot(AudioClipPtr oneShot, float volumeScale = 1.0f);
 
-  bool isPlaying() const;  // playing or a one-shot is running; false while paused
+  bool isPlaying() const;                                       // playing or a one-shot is running; false while paused
   float time() const { return static_cast<float>(position_); }  // seconds into the clip
   void SetTime(float seconds);
 

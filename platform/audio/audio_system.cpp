@@ -45,8 +45,10 @@ void AudioSystem::DetachOutput() {
 void AudioSystem::EndFrame() {
   bool listenerPaused = AudioListener::pause();
   for (AudioSource* source : AudioSource::Enabled()) {
-    if (source->ignoreListenerPause) source->Advance(Time::unscaledDeltaTime());
-    else if (!listenerPaused) source->Advance(Time::deltaTime());
+    if (source->ignoreListenerPause)
+      source->Advance(Time::unscaledDeltaTime());
+    else if (!listenerPaused)
+      source->Advance(Time::deltaTime());
   }
   if (backend_) mixdown_.Publish(Capture());
 }
@@ -64,7 +66,8 @@ AudioSnapshot AudioSystem::Capture() {
     if (source->playing())
       snapshot.voices.push_back(AudioVoice{source->clip, source->time(), source->pitch, gain, pan, source->loop});
     for (const auto& shot : source->oneShots())
-      snapshot.voices.push_back(AudioVoice{shot.clip, shot.position, source->pitch, gain * shot.volumeScale, pan, false});
+      snapshot.voices.push_back(
+          AudioVoice{shot.clip, shot.position, source->pitch, gain * shot.volumeScale, pan, false});
   }
   return snapshot;
 }

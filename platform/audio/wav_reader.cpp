@@ -40,7 +40,8 @@ WavData ReadWav(const std::vector<std::uint8_t>& bytes) {
   while (at + 8 <= size) {
     const std::uint8_t* chunk = b + at;
     std::size_t length = U32(chunk + 4);
-    if (length > size - at - 8) return Fail("chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) + "\" runs past the end");
+    if (length > size - at - 8)
+      return Fail("chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) + "\" runs past the end");
     const std::uint8_t* body = chunk + 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (length < 16) return Fail("format chunk too short");
@@ -62,8 +63,10 @@ WavData ReadWav(const std::vector<std::uint8_t>& bytes) {
 
   if (!haveFormat) return Fail("no format chunk");
   if (!pcm) return Fail("no data chunk");
-  if (channels != 1 && channels != 2) return Fail("only mono and stereo are supported (" + std::to_string(channels) + " channels)");
-  if (frequency < 1000 || frequency > 384000) return Fail("sample rate " + std::to_string(frequency) + " is out of range");
+  if (channels != 1 && channels != 2)
+    return Fail("only mono and stereo are supported (" + std::to_string(channels) + " channels)");
+  if (frequency < 1000 || frequency > 384000)
+    return Fail("sample rate " + std::to_string(frequency) + " is out of range");
   bool pcm16 = format == kPcm && bits == 16;
   bool float32 = format == kFloat && bits == 32;
   if (!pcm16 && !float32)

@@ -188,8 +188,7 @@ bool Console::Parse(const std::string& text, const ConsoleValue& like, ConsoleVa
       if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
       return out = v, true;
     }
-    default:
-      return out = text, true;
+    default: return out = text, true;
   }
 }
 

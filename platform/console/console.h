@@ -38,7 +38,7 @@ struct ConsoleLine {
 
 class Console {
  public:
-  Console();   // starts collecting the log
+  Console();  // starts collecting the log
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -43,9 +43,12 @@ bool IsUrlCharacter(unsigned char c) {
 bool Application::IsOpenableUrl(const std::string& url) {
   constexpr std::size_t kMaxLength = 2048;
   std::size_t schemeLength;
-  if (StartsWithNoCase(url, "https://")) schemeLength = 8;
-  else if (StartsWithNoCase(url, "http://")) schemeLength = 7;
-  else return false;
+  if (StartsWithNoCase(url, "https://"))
+    schemeLength = 8;
+  else if (StartsWithNoCase(url, "http://"))
+    schemeLength = 7;
+  else
+    return false;
   if (url.size() <= schemeLength || url.size() > kMaxLength) return false;
   if (url[schemeLength] == '/' || url[schemeLength] == '?' || url[schemeLength] == '#') return false;  // no host
   for (unsigned char c : url)

@@ -11,9 +11,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 
 void Component::SetEnabled(bool value) { Engine::Current().EnableComponent(this, value); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && gameObject_->activeInHierarchy(); }
 
 TaskId Component::StartTask(Task task) {
   if (destroyed_ || !gameObject_->activeInHierarchy()) return 0;  // as a task on an inactive object could never run

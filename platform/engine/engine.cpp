@@ -338,8 +338,9 @@ void Engine::Tick(float dt) {
   clock_.unscaledTime += dt;
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * std::max(clock_.timeScale, 0.0f);
   clock_.time += clock_.deltaTime;
-  clock_.smoothDeltaTime =
-      clock_.frameCount == 1 ? clock_.deltaTime : clock_.smoothDeltaTime + (clock_.deltaTime - clock_.smoothDeltaTime) * 0.2f;
+  clock_.smoothDeltaTime = clock_.frameCount == 1
+                               ? clock_.deltaTime
+                               : clock_.smoothDeltaTime + (clock_.deltaTime - clock_.smoothDeltaTime) * 0.2f;
 
   RunFixedSteps();
 

@@ -59,8 +59,8 @@ class Engine {
     std::vector<Ref<GameObject>> objects;
   };
   void BeginConstruction(ConstructionSet& set);
-  void SuspendConstruction();                  // closes the newest set without waking it
-  void EndConstruction();                      // closes it and wakes it, or hands it to the outer set
+  void SuspendConstruction();  // closes the newest set without waking it
+  void EndConstruction();      // closes it and wakes it, or hands it to the outer set
   void WakeConstruction(ConstructionSet& set);
 
   // Every live object, in creation order.

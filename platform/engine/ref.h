@@ -40,8 +40,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) : ptr_(target), life_(target ? target->liveness() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

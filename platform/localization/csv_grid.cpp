@@ -90,7 +90,8 @@ CsvGrid SplitCsvGrid(std::string_view csvText) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = csvText.find('\n', start);
-    rows.push_back(SplitCsvLine(csvText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+    rows.push_back(
+        SplitCsvLine(csvText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

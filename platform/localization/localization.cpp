@@ -13,7 +13,8 @@ namespace {
 std::string NormalizedCode(const std::string& code) {
   std::string text;
   for (char c : code)
-    if (!std::isspace(static_cast<unsigned char>(c))) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -39,7 +40,8 @@ LocalizationLoad Localization::LoadTable(const CsvGrid& grid) {
     std::string code = NormalizedCode(*cell);
     if (code.empty()) continue;
     if (!LooksLikeLanguageCode(code) || std::find(languages.begin(), languages.end(), code) != languages.end()) {
-      Log::Warning("Localization table: header column " + std::to_string(x) + " (\"" + *cell + "\") is not a new language code; ignored");
+      Log::Warning("Localization table: header column " + std::to_string(x) + " (\"" + *cell +
+                   "\") is not a new language code; ignored");
       continue;
     }
     languages.push_back(code);
@@ -61,7 +63,8 @@ LocalizationLoad Localization::LoadTable(const CsvGrid& grid) {
       row.push_back(cell ? *cell : std::string());
     }
     if (!texts.emplace(*key, std::move(row)).second)
-      Log::Warning("Localization table: key \"" + *key + "\" is defined again on row " + std::to_string(y) + "; the first one stays");
+      Log::Warning("Localization table: key \"" + *key + "\" is defined again on row " + std::to_string(y) +
+                   "; the first one stays");
   }
 
   languages_ = std::move(languages);

@@ -40,9 +40,7 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 }
 
 // Wraps t into [0, length).
-inline float Repeat(float t, float length) {
-  return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 inline float PingPong(float t, float length) {
   t = Repeat(t, length * 2.0f);

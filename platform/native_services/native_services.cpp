@@ -37,8 +37,8 @@ void ReadyNotifier::Remove(int id) {
 void ReadyNotifier::Notify(bool success) {
   auto present = listeners_;
   for (auto& [id, listener] : present) {
-    bool stillThere = std::any_of(listeners_.begin(), listeners_.end(),
-                                  [id = id](const auto& entry) { return entry.first == id; });
+    bool stillThere =
+        std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& entry) { return entry.first == id; });
     if (stillThere) listener(success);
   }
 }

@@ -31,10 +31,10 @@ struct Pose {
 // static collider, or a single trigger volume (free or carried by a body).
 struct BodyRecord {
   enum class Kind { Body, Static, Trigger } kind = Kind::Static;
-  Rigidbody* rigidbody = nullptr;     // Body: itself; Trigger: the carrying body, if any
-  std::vector<Collider*> colliders;   // Body: compound children by index; else the one collider
-  std::vector<ColliderShape> built;   // the descriptions they were built from
-  std::vector<Pose> childPoses;       // Body: each child's pose relative to the body's object
+  Rigidbody* rigidbody = nullptr;    // Body: itself; Trigger: the carrying body, if any
+  std::vector<Collider*> colliders;  // Body: compound children by index; else the one collider
+  std::vector<ColliderShape> built;  // the descriptions they were built from
+  std::vector<Pose> childPoses;      // Body: each child's pose relative to the body's object
   std::vector<int> childLayers;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
@@ -43,9 +43,9 @@ struct BodyRecord {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kind::Body
   int layer = 0;
-  Vector3 comOffset;        // Body: centre of mass in the object's space (unscaled)
-  Pose lastLocal;           // the transform's local pose as last written or read
-  Pose previous, current;   // physics poses of the object at the last two steps (interpolation)
+  Vector3 comOffset;                        // Body: centre of mass in the object's space (unscaled)
+  Pose lastLocal;                           // the transform's local pose as last written or read
+  Pose previous, current;                   // physics poses of the object at the last two steps (interpolation)
   Vector3 preVelocity, preAngularVelocity;  // before this step, for collision reports
   bool dirty = true;
   bool inWorld = false;
@@ -55,9 +55,9 @@ struct BodyRecord {
   static BodyRecord* Of(const Rigidbody& rb) { return rb.record_; }
   btRigidBody* body() const { return kind == Kind::Body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   Collider* ColliderAt(int childIndex) const;
-  void ApplySettings(float step);                 // mass, damping, gravity, constraints of the Rigidbody
-  void Teleport(const Pose& objectPose);          // moves the Bullet object to the object's pose
-  Pose ObjectPose() const;                        // the object's pose from the Bullet object
+  void ApplySettings(float step);         // mass, damping, gravity, constraints of the Rigidbody
+  void Teleport(const Pose& objectPose);  // moves the Bullet object to the object's pose
+  Pose ObjectPose() const;                // the object's pose from the Bullet object
   Transform& transform() const;
 };
 
@@ -89,11 +89,11 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   std::unique_ptr<btOverlapFilterCallback> filter;
 
-  std::vector<Ref<Collider>> colliders;   // registered, in registration order
+  std::vector<Ref<Collider>> colliders;  // registered, in registration order
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<std::unique_ptr<physics_detail::BodyRecord>> records;
-  std::vector<physics_detail::TriggerPair> triggerPairs;   // overlapping after the last step
-  std::vector<physics_detail::ContactPair> contactPairs;   // touching after the last step
+  std::vector<physics_detail::TriggerPair> triggerPairs;  // overlapping after the last step
+  std::vector<physics_detail::ContactPair> contactPairs;  // touching after the last step
   // Actions (vehicles) run at the start of each step, before gravity and the contact solve,
   // so their impulses are integrated in the step that applies them: the velocity a body
   // reports between steps is the one it moved with, and a car at rest reads zero.

@@ -43,11 +43,13 @@ Vector3 Collider::ClosestPoint(Vector3 p) const {
   const ColliderShape s = Describe();
   const Transform& t = transform();
   const Vector3 scale = t.lossyScale();
-  const Vector3 local = Vector3::Scale(t.InverseTransformDirection(p - t.position()), {1 / scale.x, 1 / scale.y, 1 / scale.z}) - s.center;
+  const Vector3 local =
+      Vector3::Scale(t.InverseTransformDirection(p - t.position()), {1 / scale.x, 1 / scale.y, 1 / scale.z}) - s.center;
   switch (s.kind) {
     case ColliderShape::Kind::Box: {
       const Vector3 h = s.size * 0.5f;
-      const Vector3 c{Mathf::Clamp(local.x, -h.x, h.x), Mathf::Clamp(local.y, -h.y, h.y), Mathf::Clamp(local.z, -h.z, h.z)};
+      const Vector3 c{Mathf::Clamp(local.x, -h.x, h.x), Mathf::Clamp(local.y, -h.y, h.y),
+                      Mathf::Clamp(local.z, -h.z, h.z)};
       return t.TransformPoint(c + s.center);
     }
     case ColliderShape::Kind::Sphere: {

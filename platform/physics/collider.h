@@ -17,7 +17,7 @@ class Rigidbody;
 namespace physics_detail {
 struct BodyRecord;
 struct ColliderShape;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
  public:

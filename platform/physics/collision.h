@@ -13,9 +13,9 @@ class GameObject;
 class Transform;
 
 struct ContactPoint {
-  Vector3 point;             // world position
-  Vector3 normal;            // pointing from the other collider towards this one
-  float separation = 0;      // negative when penetrating, m
+  Vector3 point;         // world position
+  Vector3 normal;        // pointing from the other collider towards this one
+  float separation = 0;  // negative when penetrating, m
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };
@@ -23,11 +23,11 @@ struct ContactPoint {
 // Handed to OnCollisionEnter of both objects of a new contact, each seeing the other.
 // Valid for the duration of the call.
 struct Collision {
-  Collider* collider = nullptr;     // the other collider
-  Rigidbody* rigidbody = nullptr;   // the other's body, null when static
-  GameObject* gameObject = nullptr; // the other collider's object
-  Vector3 relativeVelocity;         // velocity of the other minus this one's, before the step, m/s
-  Vector3 impulse;                  // total impulse of the contact along the normals, N·s
+  Collider* collider = nullptr;      // the other collider
+  Rigidbody* rigidbody = nullptr;    // the other's body, null when static
+  GameObject* gameObject = nullptr;  // the other collider's object
+  Vector3 relativeVelocity;          // velocity of the other minus this one's, before the step, m/s
+  Vector3 impulse;                   // total impulse of the contact along the normals, N·s
   std::vector<ContactPoint> contacts;
 
   int contactCount() const { return static_cast<int>(contacts.size()); }

@@ -15,7 +15,9 @@ namespace {
 constexpr float kTouchingDistance = 0.01f;
 
 struct KeyHash {
-  std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  std::size_t operator()(const PairKey& k) const {
+    return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+  }
 };
 using KeySet = std::unordered_set<PairKey, KeyHash>;
 
@@ -33,7 +35,8 @@ void SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool otherMay
   auto ready = [&] { return Present(self) && (otherMayBeInactive ? bool(other) : Present(other)); };
   if (!ready()) return;
   std::vector<GameObject*> targets{&self->gameObject()};
-  if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets.push_back(&rb->gameObject());
+  if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0])
+    targets.push_back(&rb->gameObject());
   std::vector<Ref<GameObject>> objects(targets.begin(), targets.end());
   for (const Ref<GameObject>& go : objects) {
     if (!go) continue;

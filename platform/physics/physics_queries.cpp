@@ -110,7 +110,8 @@ constexpr float kFar = 100000.0f;
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask, bool hitTriggers) {
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                           bool hitTriggers) {
   if (!FiniteRay(ray, maxDistance)) return false;
   Sync();
   const float length = std::min(maxDistance, kFar);
@@ -124,7 +125,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, s
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, bool hitTriggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask,
+                                                 bool hitTriggers) {
   if (!FiniteRay(ray, maxDistance)) return {};
   Sync();
   const float length = std::min(maxDistance, kFar);
@@ -133,11 +135,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   AllHits cb(layerMask, hitTriggers, from, to);
   impl_->world.rayTest(from, to, cb);
   for (RaycastHit& h : cb.hits) h.distance = Vector3::Distance(ray.origin, h.point);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(cb.hits.begin(), cb.hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return cb.hits;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask, bool hitTriggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask,
+                                                   bool hitTriggers) {
   if (!(radius > 0) || !std::isfinite(radius)) return {};
   Sync();
   btSphereShape shape(radius);
@@ -205,9 +209,11 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, std:
   return w ? w->OverlapSphere(center, radius, layerMask, w->queriesHitTriggers) : std::vector<Collider*>{};
 }
 
-std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::uint32_t layerMask) {
+std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
+                                           std::uint32_t layerMask) {
   PhysicsWorld* w = World("OverlapBox");
-  return w ? w->OverlapBox(center, halfExtents, orientation, layerMask, w->queriesHitTriggers) : std::vector<Collider*>{};
+  return w ? w->OverlapBox(center, halfExtents, orientation, layerMask, w->queriesHitTriggers)
+           : std::vector<Collider*>{};
 }
 
 }  // namespace kestrova

@@ -24,7 +24,8 @@ Rigidbody* CarrierOf(const BodyRecord* r) { return r ? r->rigidbody : nullptr; }
 // trigger against a trigger, nothing against its own body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const BodyRecord* a = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const BodyRecord* b = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
@@ -56,7 +57,8 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
                       const btCollisionObjectWrapper* w1, int, int index1) {
   const PhysicMaterial& m0 = MaterialOf(w0, index0);
   const PhysicMaterial& m1 = MaterialOf(w1, index1);
-  cp.m_combinedFriction = Combine(m0.dynamicFriction, m1.dynamicFriction, std::max(m0.frictionCombine, m1.frictionCombine));
+  cp.m_combinedFriction =
+      Combine(m0.dynamicFriction, m1.dynamicFriction, std::max(m0.frictionCombine, m1.frictionCombine));
   cp.m_combinedRestitution = Combine(m0.bounciness, m1.bounciness, std::max(m0.bounceCombine, m1.bounceCombine));
   return true;
 }
@@ -203,7 +205,8 @@ std::uint64_t PhysicsWorld::StateHash() const {
     const btRigidBody* b = r->body();
     if (!b) continue;
     const btTransform& t = b->getWorldTransform();
-    const btVector3 v[5] = {t.getOrigin(), t.getBasis()[0], t.getBasis()[1], b->getLinearVelocity(), b->getAngularVelocity()};
+    const btVector3 v[5] = {t.getOrigin(), t.getBasis()[0], t.getBasis()[1], b->getLinearVelocity(),
+                            b->getAngularVelocity()};
     for (const btVector3& x : v) HashBytes(h, x.m_floats, sizeof(btScalar) * 3);
   }
   return h;

@@ -33,10 +33,10 @@ bool Rigidbody::Finite(Vector3 v, const char* what) const {
   return false;
 }
 
-#define KESTROVA_SETTER(Name, member, Type)               \
-  void Rigidbody::Name(Type value) {                       \
-    member = value;                                        \
-    if (record_) record_->ApplySettings(0.02f);            \
+#define KESTROVA_SETTER(Name, member, Type)     \
+  void Rigidbody::Name(Type value) {            \
+    member = value;                             \
+    if (record_) record_->ApplySettings(0.02f); \
   }
 KESTROVA_SETTER(SetUseGravity, useGravity_, bool)
 KESTROVA_SETTER(SetConstraints, constraints_, std::uint32_t)
@@ -245,9 +245,12 @@ void BodyRecord::ApplySettings(float step) {
   }
   b->updateInertiaTensor();
   const std::uint32_t c = rb.constraints_;
-  b->setLinearFactor({c & FreezePositionX ? 0.f : 1.f, c & FreezePositionY ? 0.f : 1.f, c & FreezePositionZ ? 0.f : 1.f});
-  b->setAngularFactor({c & FreezeRotationX ? 0.f : 1.f, c & FreezeRotationY ? 0.f : 1.f, c & FreezeRotationZ ? 0.f : 1.f});
-  b->setFlags(rb.useGravity_ ? (b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b->getFlags() | BT_DISABLE_WORLD_GRAVITY));
+  b->setLinearFactor(
+      {c & FreezePositionX ? 0.f : 1.f, c & FreezePositionY ? 0.f : 1.f, c & FreezePositionZ ? 0.f : 1.f});
+  b->setAngularFactor(
+      {c & FreezeRotationX ? 0.f : 1.f, c & FreezeRotationY ? 0.f : 1.f, c & FreezeRotationZ ? 0.f : 1.f});
+  b->setFlags(rb.useGravity_ ? (b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                             : (b->getFlags() | BT_DISABLE_WORLD_GRAVITY));
   if (PhysicsWorld* w = PhysicsWorld::Current(); w && rb.useGravity_)
     b->setGravity(ToBt(w->gravity()));
   else

@@ -233,7 +233,9 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& r) {
     float total = 0;
     for (std::size_t i = 0; i < r.colliders.size(); ++i) {
       const float v = Volume(r.built[i]);
-      com += (r.childPoses[i].position + r.childPoses[i].rotation * Vector3::Scale(r.built[i].center, r.built[i].scale)) * v;
+      com +=
+          (r.childPoses[i].position + r.childPoses[i].rotation * Vector3::Scale(r.built[i].center, r.built[i].scale)) *
+          v;
       total += v;
     }
     com = total > 0 ? com / total : Vector3{};
@@ -279,13 +281,18 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& r) {
   }
   btRigidBody* b = r.body();
   int flags = b->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-  if (r.colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  if (rb.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-  else flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (r.colliders.empty())
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  else
+    flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (rb.isKinematic_)
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  else
+    flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
   b->setCollisionFlags(flags);
   b->setActivationState(rb.isKinematic_ ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-  const PhysicMaterial m = !r.colliders.empty() && r.colliders[0]->material ? *r.colliders[0]->material : PhysicMaterial{};
+  const PhysicMaterial m =
+      !r.colliders.empty() && r.colliders[0]->material ? *r.colliders[0]->material : PhysicMaterial{};
   b->setFriction(m.dynamicFriction);
   b->setRestitution(m.bounciness);
   b->setSleepingThresholds(0.05f, 0.05f);

@@ -63,7 +63,9 @@ float Camera::aspect() const {
   return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
-Matrix4x4 Camera::worldToCameraMatrix() const { return Matrix4x4::View(transform().position(), transform().rotation()); }
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  return Matrix4x4::View(transform().position(), transform().rotation());
+}
 
 Matrix4x4 Camera::projectionMatrix() const {
   float n = std::max(nearClipPlane, 0.001f);

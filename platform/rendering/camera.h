@@ -19,8 +19,8 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
-  Rect rect{0, 0, 1, 1};  // viewport in fractions of the target, origin bottom left
-  float depth = 0;         // lower draws first
+  Rect rect{0, 0, 1, 1};                    // viewport in fractions of the target, origin bottom left
+  float depth = 0;                          // lower draws first
   std::uint32_t cullingMask = 0xffffffffu;  // bit n shows layer n
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};

@@ -34,7 +34,8 @@ Image ReadPng(const std::string& path) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
-    Log::Error("Picture could not be read: " + path + " (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+    Log::Error("Picture could not be read: " + path + " (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") +
+               ")");
     return {};
   }
   Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};

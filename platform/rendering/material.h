@@ -16,14 +16,15 @@ enum class BlendMode { Opaque, Transparent, Additive };
 
 class Material {
  public:
-  explicit Material(std::string name = "Material", Color color = Color::white()) : name(std::move(name)), color(color) {}
+  explicit Material(std::string name = "Material", Color color = Color::white())
+      : name(std::move(name)), color(color) {}
 
   std::string name;
-  Color color = Color::white();        // multiplied with the texture and the vertex colours
-  TexturePtr mainTexture;              // null: plain colour
-  BlendMode blend = BlendMode::Opaque; // Transparent uses color.a
-  Color emission = Color::black();     // added after lighting
-  float smoothness = 0.3f;             // 0 matte .. 1 glossy highlight
+  Color color = Color::white();         // multiplied with the texture and the vertex colours
+  TexturePtr mainTexture;               // null: plain colour
+  BlendMode blend = BlendMode::Opaque;  // Transparent uses color.a
+  Color emission = Color::black();      // added after lighting
+  float smoothness = 0.3f;              // 0 matte .. 1 glossy highlight
   bool doubleSided = false;
   // Named float parameters. The built-in shader reads "_DissolveAmount" (fragments above the
   // amount on the object's height disappear; -400 hides, 400 shows everything) and
@@ -41,6 +42,8 @@ class Material {
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-inline MaterialPtr MakeMaterial(std::string name, Color color) { return std::make_shared<Material>(std::move(name), color); }
+inline MaterialPtr MakeMaterial(std::string name, Color color) {
+  return std::make_shared<Material>(std::move(name), color);
+}
 
 }  // namespace kestrova

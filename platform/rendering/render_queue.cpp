@@ -165,7 +165,8 @@ ShadowPass PlanShadows(const Light& sun, const CameraPass& view, const std::vect
   center = lightView.inverse().MultiplyPoint3x4(lc);
   float depthRange = radius * 4 + 200;  // casters up to 200 m above the covered area still count
   Vector3 eye = center - (lightRot * Vector3::forward()) * (depthRange * 0.5f);
-  s.lightViewProjection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, depthRange) * Matrix4x4::View(eye, lightRot);
+  s.lightViewProjection =
+      Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, depthRange) * Matrix4x4::View(eye, lightRot);
   Frustum frustum = Frustum::FromMatrix(s.lightViewProjection);
   std::vector<const RenderItem*> casters;
   for (const RenderItem& it : items) {

@@ -14,11 +14,11 @@
 namespace kestrova {
 
 struct RenderStats {
-  int drawCalls = 0;        // every draw of the frame: shadows, scene, sky, interface
-  int sceneDrawCalls = 0;   // batches of the cameras' passes
+  int drawCalls = 0;       // every draw of the frame: shadows, scene, sky, interface
+  int sceneDrawCalls = 0;  // batches of the cameras' passes
   int shadowDrawCalls = 0;
   int uiDrawCalls = 0;
-  int otherDrawCalls = 0;   // skies and the like
+  int otherDrawCalls = 0;  // skies and the like
   int cameras = 0;
   int visibleRenderers = 0;
   int culledRenderers = 0;

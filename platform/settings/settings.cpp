@@ -72,7 +72,9 @@ std::string Settings::GetString(const std::string& key, const std::string& defau
   return Get<std::string>(key, defaultValue, FlatString);
 }
 int Settings::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue, FlatInt); }
-float Settings::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue, FlatFloat); }
+float Settings::GetFloat(const std::string& key, float defaultValue) {
+  return Get<float>(key, defaultValue, FlatFloat);
+}
 bool Settings::GetBool(const std::string& key, bool defaultValue) { return Get<bool>(key, defaultValue, FlatBool); }
 
 bool Settings::HasKey(const std::string& key) {

@@ -54,68 +54,37 @@ float Evaluate(Ease ease, float t, float overshoot, float period) {
   auto inElastic = [overshoot, period](float x) { return InElastic(x, overshoot, period); };
   switch (ease) {
     case Ease::Linear:
-    case Ease::Custom:
-      return t;
-    case Ease::InSine:
-      return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine:
-      return std::sin(t * kPi / 2);
-    case Ease::InOutSine:
-      return -0.5f * (std::cos(kPi * t) - 1);
-    case Ease::InQuad:
-      return inPow(2)(t);
-    case Ease::OutQuad:
-      return outPow(t, 2);
-    case Ease::InOutQuad:
-      return InOut(t, inPow(2));
-    case Ease::InCubic:
-      return inPow(3)(t);
-    case Ease::OutCubic:
-      return outPow(t, 3);
-    case Ease::InOutCubic:
-      return InOut(t, inPow(3));
-    case Ease::InQuart:
-      return inPow(4)(t);
-    case Ease::OutQuart:
-      return outPow(t, 4);
-    case Ease::InOutQuart:
-      return InOut(t, inPow(4));
-    case Ease::InQuint:
-      return inPow(5)(t);
-    case Ease::OutQuint:
-      return outPow(t, 5);
-    case Ease::InOutQuint:
-      return InOut(t, inPow(5));
-    case Ease::InExpo:
-      return inExpo(t);
-    case Ease::OutExpo:
-      return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
-    case Ease::InOutExpo:
-      return InOut(t, inExpo);
-    case Ease::InCirc:
-      return inCirc(t);
-    case Ease::OutCirc:
-      return 1 - inCirc(1 - t);
-    case Ease::InOutCirc:
-      return InOut(t, inCirc);
-    case Ease::InElastic:
-      return inElastic(t);
-    case Ease::OutElastic:
-      return OutElastic(t, overshoot, period);
-    case Ease::InOutElastic:
-      return InOut(t, inElastic);
-    case Ease::InBack:
-      return inBack(t);
-    case Ease::OutBack:
-      return 1 - inBack(1 - t);
-    case Ease::InOutBack:
-      return InOut(t, inBack);
-    case Ease::InBounce:
-      return inBounce(t);
-    case Ease::OutBounce:
-      return OutBounce(t);
-    case Ease::InOutBounce:
-      return InOut(t, inBounce);
+    case Ease::Custom: return t;
+    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine: return std::sin(t * kPi / 2);
+    case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
+    case Ease::InQuad: return inPow(2)(t);
+    case Ease::OutQuad: return outPow(t, 2);
+    case Ease::InOutQuad: return InOut(t, inPow(2));
+    case Ease::InCubic: return inPow(3)(t);
+    case Ease::OutCubic: return outPow(t, 3);
+    case Ease::InOutCubic: return InOut(t, inPow(3));
+    case Ease::InQuart: return inPow(4)(t);
+    case Ease::OutQuart: return outPow(t, 4);
+    case Ease::InOutQuart: return InOut(t, inPow(4));
+    case Ease::InQuint: return inPow(5)(t);
+    case Ease::OutQuint: return outPow(t, 5);
+    case Ease::InOutQuint: return InOut(t, inPow(5));
+    case Ease::InExpo: return inExpo(t);
+    case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::InOutExpo: return InOut(t, inExpo);
+    case Ease::InCirc: return inCirc(t);
+    case Ease::OutCirc: return 1 - inCirc(1 - t);
+    case Ease::InOutCirc: return InOut(t, inCirc);
+    case Ease::InElastic: return inElastic(t);
+    case Ease::OutElastic: return OutElastic(t, overshoot, period);
+    case Ease::InOutElastic: return InOut(t, inElastic);
+    case Ease::InBack: return inBack(t);
+    case Ease::OutBack: return 1 - inBack(1 - t);
+    case Ease::InOutBack: return InOut(t, inBack);
+    case Ease::InBounce: return inBounce(t);
+    case Ease::OutBounce: return OutBounce(t);
+    case Ease::InOutBounce: return InOut(t, inBounce);
   }
   return t;
 }

@@ -45,17 +45,14 @@ bool InputField::Accepts(char32_t c, const std::string& current) const {
     return false;  // neither control characters nor malformed bytes enter the text
   switch (contentType) {
     case ContentType::Standard:
-    case ContentType::Password:
-      return true;
+    case ContentType::Password: return true;
     case ContentType::Pin:
     case ContentType::IntegerNumber:
       return IsDigit(c) || (contentType == ContentType::IntegerNumber && c == '-' && current.empty());
     case ContentType::DecimalNumber:
       return IsDigit(c) || (c == '-' && current.empty()) || (c == '.' && current.find('.') == std::string::npos);
-    case ContentType::Alphanumeric:
-      return IsDigit(c) || IsAsciiLetter(c);
-    case ContentType::Name:
-      return IsLetter(c) || c == ' ' || c == '\'' || c == '-';
+    case ContentType::Alphanumeric: return IsDigit(c) || IsAsciiLetter(c);
+    case ContentType::Name: return IsLetter(c) || c == ' ' || c == '\'' || c == '-';
     case ContentType::EmailAddress:
       return IsDigit(c) || IsAsciiLetter(c) ||
              (c < 0x80 && std::string_view("@.!#$%&'*+-/=?^_`{|}~").find(char(c)) != std::string_view::npos);

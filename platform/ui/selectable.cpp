@@ -35,21 +35,11 @@ void Selectable::LateUpdate() {
   if (!g) return;
   Color target;
   switch (currentSelectionState()) {
-    case SelectionState::Normal:
-      target = colors.normalColor;
-      break;
-    case SelectionState::Highlighted:
-      target = colors.highlightedColor;
-      break;
-    case SelectionState::Pressed:
-      target = colors.pressedColor;
-      break;
-    case SelectionState::Selected:
-      target = colors.selectedColor;
-      break;
-    case SelectionState::Disabled:
-      target = colors.disabledColor;
-      break;
+    case SelectionState::Normal: target = colors.normalColor; break;
+    case SelectionState::Highlighted: target = colors.highlightedColor; break;
+    case SelectionState::Pressed: target = colors.pressedColor; break;
+    case SelectionState::Selected: target = colors.selectedColor; break;
+    case SelectionState::Disabled: target = colors.disabledColor; break;
   }
   target = target * colors.colorMultiplier;
   // Real time, so that a paused game's menus still respond.

@@ -21,8 +21,9 @@ void CarController::Start() { Build(); }
 void CarController::FixedUpdate() {
   Rigidbody* rb = GetComponent<Rigidbody>();
   BodyRecord* record = rb ? BodyRecord::Of(*rb) : nullptr;
-  const bool attached = action_ && record && record->body() && action_->RidesOn(record, record->body()) &&
-                        std::find(record->actions.begin(), record->actions.end(), action_.get()) != record->actions.end();
+  const bool attached =
+      action_ && record && record->body() && action_->RidesOn(record, record->body()) &&
+      std::find(record->actions.begin(), record->actions.end(), action_.get()) != record->actions.end();
   if (!attached) Build();
 }
 

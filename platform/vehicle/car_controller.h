@@ -38,10 +38,10 @@ class CarController : public Component {
   // A child that the hood view uses, if the car has one.
   Ref<GameObject> hoodCamera;
 
-  float speed() const;       // km/h, always ≥ 0
+  float speed() const;         // km/h, always ≥ 0
   float forwardSpeed() const;  // km/h, negative when rolling backwards
   float engineRPM() const;
-  int currentGear() const;   // -1 reverse, 1 … top
+  int currentGear() const;  // -1 reverse, 1 … top
   bool gearChanging() const;
   int direction() const;     // 1 forward, -1 reverse
   bool isGrounded() const;   // any wheel on the ground

@@ -19,7 +19,8 @@ CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaterni
   rb->SetAngularDrag(0.1f);
   GameObject* hood = GameObject::Create("Hood Camera");
   hood->transform().SetParent(&car->transform(), false);
-  hood->transform().SetLocalPosition({0, tuning.chassisSize.y + tuning.wheelRadius * 0.6f, tuning.chassisSize.z * 0.1f});
+  hood->transform().SetLocalPosition(
+      {0, tuning.chassisSize.y + tuning.wheelRadius * 0.6f, tuning.chassisSize.z * 0.1f});
   auto* controller = car->AddComponent<CarController>(tuning);
   controller->hoodCamera = hood;
   car->AddComponent<CarSounds>();

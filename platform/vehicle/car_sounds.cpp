@@ -20,7 +20,8 @@ AudioClipPtr CarSounds::LoadClip(const std::string& resourcePath, const std::str
   const std::string path = Resources::PathOf(resourcePath);
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error))
-    Log::Warning("Car sounds: the " + what + " clip \"" + resourcePath + "\" is not in the data folder; cars play without it");
+    Log::Warning("Car sounds: the " + what + " clip \"" + resourcePath +
+                 "\" is not in the data folder; cars play without it");
   else
     clip = AudioClip::Load(resourcePath).clip;
   loaded.emplace(resourcePath, clip);
@@ -63,7 +64,8 @@ void CarSounds::Update() {
   if (!car) return;
   const VehicleTuning& t = car->tuning();
   if (engineSource) {
-    engineSource->pitch = Mathf::Lerp(idleEnginePitch, maxEnginePitch, Mathf::InverseLerp(t.idleRpm, t.maxRpm, car->engineRPM()));
+    engineSource->pitch =
+        Mathf::Lerp(idleEnginePitch, maxEnginePitch, Mathf::InverseLerp(t.idleRpm, t.maxRpm, car->engineRPM()));
     const float pedal = car->direction() > 0 ? car->throttleInput : car->brakeInput;
     const float throttle = car->canControl && std::isfinite(pedal) ? Mathf::Clamp01(pedal) : 0;
     engineSource->volume = Mathf::Lerp(idleEngineVolume, 1.0f, throttle);
@@ -80,7 +82,8 @@ void CarSounds::Update() {
 void CarSounds::OnCollisionEnter(const Collision& collision) {
   if (!crashSource || !crashClip) return;
   float impact = collision.relativeVelocity.magnitude();
-  if (collision.contactCount() > 0) impact = std::fabs(Vector3::Dot(collision.relativeVelocity, collision.GetContact(0).normal));
+  if (collision.contactCount() > 0)
+    impact = std::fabs(Vector3::Dot(collision.relativeVelocity, collision.GetContact(0).normal));
   if (impact < minCrashSpeed || Time::time() - lastCrash_ < crashInterval) return;
   lastCrash_ = Time::time();
   crashSource->PlayOneShot(crashClip, Mathf::Clamp01(impact / fullCrashSpeed));

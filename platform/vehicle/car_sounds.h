@@ -17,14 +17,14 @@ class CarSounds : public Component {
  public:
   AudioClipPtr engineClip, skidClip, crashClip;
 
-  float idleEnginePitch = 1.0f;   // the engine loop's pitch at idle rpm
-  float maxEnginePitch = 2.4f;    // … and at the rev limit
+  float idleEnginePitch = 1.0f;    // the engine loop's pitch at idle rpm
+  float maxEnginePitch = 2.4f;     // … and at the rev limit
   float idleEngineVolume = 0.45f;  // at no throttle; full throttle plays at 1
-  float skidThreshold = 0.25f;    // skid amount below which the tyres are quiet
-  float minSkidSpeed = 5;         // km/h
-  float minCrashSpeed = 1.5f;     // m/s of impact along the contact normal
-  float fullCrashSpeed = 15;      // m/s that plays the crash at full volume
-  float crashInterval = 0.2f;     // s between two crash sounds
+  float skidThreshold = 0.25f;     // skid amount below which the tyres are quiet
+  float minSkidSpeed = 5;          // km/h
+  float minCrashSpeed = 1.5f;      // m/s of impact along the contact normal
+  float fullCrashSpeed = 15;       // m/s that plays the crash at full volume
+  float crashInterval = 0.2f;      // s between two crash sounds
 
   Ref<AudioSource> engineSource, skidSource, crashSource;
 

@@ -37,7 +37,8 @@ void ChaseCamera::LateUpdate() {
   switch (cameraMode) {
     case CameraMode::CINEMATIC:
       if (cinematicCamera)
-        transform().SetPositionAndRotation(cinematicCamera->transform().position(), cinematicCamera->transform().rotation());
+        transform().SetPositionAndRotation(cinematicCamera->transform().position(),
+                                           cinematicCamera->transform().rotation());
       return;
     case CameraMode::FPS:
       if (Transform* hood = HoodOf()) {

@@ -66,12 +66,13 @@ float Drivetrain::Update(float forwardSpeed, float throttle, int direction, floa
   }
   const float wheelRpm = WheelRpm(forwardSpeed, gear_);
   // Below idle the clutch slips, so the engine keeps running and still drives.
-  const float target = std::max(t_.idleRpm + (t_.maxRpm * 0.5f - t_.idleRpm) * std::min(throttle, 1.0f) *
-                                                 (wheelRpm < t_.idleRpm ? 1.0f : 0.0f),
-                                wheelRpm);
+  const float target = std::max(
+      t_.idleRpm + (t_.maxRpm * 0.5f - t_.idleRpm) * std::min(throttle, 1.0f) * (wheelRpm < t_.idleRpm ? 1.0f : 0.0f),
+      wheelRpm);
   rpm_ = std::min(target, t_.maxRpm);
   if (gearChanging()) return 0;
-  float force = TorqueAt(std::max(wheelRpm, t_.idleRpm)) * throttle * Ratio(gear_) * finalDrive_ * kEfficiency / t_.wheelRadius;
+  float force =
+      TorqueAt(std::max(wheelRpm, t_.idleRpm)) * throttle * Ratio(gear_) * finalDrive_ * kEfficiency / t_.wheelRadius;
   if (gear_ < 0) {
     if (-forwardSpeed * 3.6f > t_.reverseTopSpeed) force = 0;
     force = -force;

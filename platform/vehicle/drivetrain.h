@@ -20,8 +20,8 @@ class Drivetrain {
   int gear() const { return gear_; }  // -1 reverse, 1 … gear count
   bool gearChanging() const { return changeTimer_ > 0; }
   float finalDrive() const { return finalDrive_; }
-  float dragCoefficient() const { return drag_; }     // N per (m/s)²
-  float rollingResistance() const { return rolling_; } // N
+  float dragCoefficient() const { return drag_; }       // N per (m/s)²
+  float rollingResistance() const { return rolling_; }  // N
   float shiftUpRpm() const { return upRpm_; }
 
  private:

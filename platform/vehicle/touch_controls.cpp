@@ -55,7 +55,8 @@ void SteeringWheel::OnDrag(ui::PointerEventData& eventData) {
   if (!held_ || eventData.pointerId != pointerId_) return;
   // Turning the finger clockwise around the centre turns the wheel right.
   const float a = AngleOf(center(), eventData.position);
-  wheelAngle = Mathf::Clamp(wheelAngle - Mathf::DeltaAngle(lastFingerAngle_, a), -maximumSteeringAngle, maximumSteeringAngle);
+  wheelAngle =
+      Mathf::Clamp(wheelAngle - Mathf::DeltaAngle(lastFingerAngle_, a), -maximumSteeringAngle, maximumSteeringAngle);
   lastFingerAngle_ = a;
 }
 
@@ -120,7 +121,8 @@ TouchController* CreateTouchControls(ui::Canvas& canvas) {
   controller->right = ControlObject("Right", root, bottomLeft, {220, 40}, {150, 150})->AddComponent<TouchButton>();
   controller->brake = ControlObject("Brake", root, bottomRight, {-220, 40}, {150, 150})->AddComponent<TouchButton>();
   controller->gas = ControlObject("Gas", root, bottomRight, {-40, 40}, {150, 220})->AddComponent<TouchButton>();
-  controller->handbrake = ControlObject("Handbrake", root, bottomRight, {-220, 220}, {150, 100})->AddComponent<TouchButton>();
+  controller->handbrake =
+      ControlObject("Handbrake", root, bottomRight, {-220, 220}, {150, 100})->AddComponent<TouchButton>();
   GameObject* wheel = ControlObject("Steering Wheel", root, bottomLeft, {40, 40}, {300, 300});
   controller->wheel = wheel->AddComponent<SteeringWheel>();
   controller->wheel->multiplier = VehicleSettings::Get().steeringWheelSensitivity;

@@ -11,7 +11,7 @@ namespace kestrova::vehicle_detail {
 namespace {
 
 constexpr float kG = 9.81f;
-constexpr float kStandstill = 0.5f;  // m/s
+constexpr float kStandstill = 0.5f;    // m/s
 constexpr float kReverseHold = 0.25f;  // s of brake at standstill before reversing
 
 }  // namespace
@@ -74,10 +74,12 @@ void VehicleAction::updateAction(btCollisionWorld*, btScalar dt) {
   // Automatic reverse: brake held at a standstill selects reverse; throttle selects forward.
   const bool autoReverse = VehicleSettings::Get().autoReverse;
   if (direction_ > 0) {
-    const bool holding = autoReverse && car_.canControl && brake > 0.1f && throttle < 0.05f && std::fabs(forwardSpeed) < kStandstill;
+    const bool holding =
+        autoReverse && car_.canControl && brake > 0.1f && throttle < 0.05f && std::fabs(forwardSpeed) < kStandstill;
     reverseTimer_ = holding ? reverseTimer_ + dt : 0;
     if (reverseTimer_ >= kReverseHold) direction_ = -1, reverseTimer_ = 0;
-  } else if ((throttle > 0.1f && forwardSpeed > -kStandstill) || (!autoReverse && std::fabs(forwardSpeed) < kStandstill)) {
+  } else if ((throttle > 0.1f && forwardSpeed > -kStandstill) ||
+             (!autoReverse && std::fabs(forwardSpeed) < kStandstill)) {
     direction_ = 1;
   }
   // In reverse the brake pedal drives backwards and the throttle brakes.

@@ -17,7 +17,9 @@ class VehicleAction : public btActionInterface {
   void updateAction(btCollisionWorld* world, btScalar dt) override;
   void debugDraw(btIDebugDraw*) override {}
 
-  bool RidesOn(const physics_detail::BodyRecord* r, const btRigidBody* b) const { return r == record_ && b == &chassis_; }
+  bool RidesOn(const physics_detail::BodyRecord* r, const btRigidBody* b) const {
+    return r == record_ && b == &chassis_;
+  }
   btRaycastVehicle& vehicle() { return vehicle_; }
   const Drivetrain& drivetrain() const { return drivetrain_; }
   int direction() const { return direction_; }

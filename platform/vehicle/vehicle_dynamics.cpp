@@ -83,8 +83,10 @@ void VehicleDynamics::Step(btRaycastVehicle& vehicle, btRigidBody& chassis, cons
     const bool isFront = i < 2;
     if (isFront) vehicle.setSteeringValue(c.steerAngle, i);
     // Brake assist: a wheel that slid last step gets less brake until it grips again.
-    if (w.m_skidInfo < 0.9f && c.stop > 0) wheelBrake_[i] = std::max(0.3f, wheelBrake_[i] - Mathf::Clamp01(c.brakeAssist) * 0.25f);
-    else wheelBrake_[i] = std::min(1.0f, wheelBrake_[i] + 0.1f);
+    if (w.m_skidInfo < 0.9f && c.stop > 0)
+      wheelBrake_[i] = std::max(0.3f, wheelBrake_[i] - Mathf::Clamp01(c.brakeAssist) * 0.25f);
+    else
+      wheelBrake_[i] = std::min(1.0f, wheelBrake_[i] + 0.1f);
     float wheelBrake = brakePerWheel * wheelBrake_[i];
     if (!isFront && c.handbrake > 0) wheelBrake = std::max(wheelBrake, c.handbrake * t.mass * kG * 0.5f);
     const bool drives = (isFront && front) || (!isFront && rear);
@@ -100,8 +102,10 @@ void VehicleDynamics::Step(btRaycastVehicle& vehicle, btRigidBody& chassis, cons
   for (int axle = 0; axle < 2; ++axle) {
     btWheelInfo& l = vehicle.getWheelInfo(axle * 2);
     btWheelInfo& r = vehicle.getWheelInfo(axle * 2 + 1);
-    const float travelL = l.m_raycastInfo.m_isInContact ? l.m_raycastInfo.m_suspensionLength / t.suspensionRestLength : 1;
-    const float travelR = r.m_raycastInfo.m_isInContact ? r.m_raycastInfo.m_suspensionLength / t.suspensionRestLength : 1;
+    const float travelL =
+        l.m_raycastInfo.m_isInContact ? l.m_raycastInfo.m_suspensionLength / t.suspensionRestLength : 1;
+    const float travelR =
+        r.m_raycastInfo.m_isInContact ? r.m_raycastInfo.m_suspensionLength / t.suspensionRestLength : 1;
     const float antiRoll = (travelL - travelR) * t.antiRoll * dt;
     const btVector3 centre = chassis.getCenterOfMassPosition();
     if (l.m_raycastInfo.m_isInContact) chassis.applyImpulse(-up * antiRoll, l.m_raycastInfo.m_hardPointWS - centre);

@@ -43,7 +43,7 @@ class VehicleSettings {
   // Registry.
   Ref<CarController> activePlayerVehicle;
   Ref<ChaseCamera> activePlayerCamera;
-  Ref<GameObject> activePlayerCanvas;  // the HUD
+  Ref<GameObject> activePlayerCanvas;               // the HUD
   void SetActivePlayerVehicle(CarController* car);  // raises onPlayerSpawned
   void SetActivePlayerCamera(ChaseCamera* camera);
 

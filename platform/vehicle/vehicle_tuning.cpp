@@ -24,7 +24,8 @@ float Number(const json& j, const char* field, float fallback, float lo, float h
   if (!v.is_number()) throw Refusal{field, "is not a number"};
   const double d = v.get<double>();
   if (!std::isfinite(d)) throw Refusal{field, "is not finite"};
-  if (d < lo || d > hi) throw Refusal{field, "is out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]"};
+  if (d < lo || d > hi)
+    throw Refusal{field, "is out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]"};
   return static_cast<float>(d);
 }
 
@@ -45,7 +46,8 @@ VehicleTuning Read(const json& j) {
     if (!j["carCode"].is_string()) throw Refusal{"carCode", "is not a string"};
     t.carCode = j["carCode"].get<std::string>();
     for (char ch : t.carCode)
-      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') throw Refusal{"carCode", "has characters other than letters, digits, _ and -"};
+      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-')
+        throw Refusal{"carCode", "has characters other than letters, digits, _ and -"};
   }
   t.mass = Number(j, "mass", t.mass, 50, 50000);
   if (j.contains("chassisSize")) {
@@ -63,7 +65,8 @@ VehicleTuning Read(const json& j) {
       if (!p.is_array() || p.size() != 2) throw Refusal{"torqueCurve", "has a point that is not [rpm, torque]"};
       json o = {{"rpm", p[0]}, {"torque", p[1]}};
       TorquePoint tp{Number(o, "rpm", 0, 0, 30000), Number(o, "torque", 0, 0, 20000)};
-      if (!t.torqueCurve.empty() && tp.rpm <= t.torqueCurve.back().rpm) throw Refusal{"torqueCurve", "rpm values are not increasing"};
+      if (!t.torqueCurve.empty() && tp.rpm <= t.torqueCurve.back().rpm)
+        throw Refusal{"torqueCurve", "rpm values are not increasing"};
       t.torqueCurve.push_back(tp);
     }
   }
@@ -77,7 +80,8 @@ VehicleTuning Read(const json& j) {
     for (const json& r : g) {
       json o = {{"gears", r}};
       const float ratio = Number(o, "gears", 1, 0.1f, 20);
-      if (!t.gears.empty() && ratio >= t.gears.back()) throw Refusal{"gears", "ratios do not decrease from first to top"};
+      if (!t.gears.empty() && ratio >= t.gears.back())
+        throw Refusal{"gears", "ratios do not decrease from first to top"};
       t.gears.push_back(ratio);
     }
   }
@@ -85,10 +89,14 @@ VehicleTuning Read(const json& j) {
   t.gearChangeTime = Number(j, "gearChangeTime", t.gearChangeTime, 0, 3);
   if (j.contains("drive")) {
     const std::string d = j["drive"].is_string() ? j["drive"].get<std::string>() : "";
-    if (d == "rear") t.drive = DriveWheels::Rear;
-    else if (d == "front") t.drive = DriveWheels::Front;
-    else if (d == "all") t.drive = DriveWheels::All;
-    else throw Refusal{"drive", "is not \"rear\", \"front\" or \"all\""};
+    if (d == "rear")
+      t.drive = DriveWheels::Rear;
+    else if (d == "front")
+      t.drive = DriveWheels::Front;
+    else if (d == "all")
+      t.drive = DriveWheels::All;
+    else
+      throw Refusal{"drive", "is not \"rear\", \"front\" or \"all\""};
   }
   t.topSpeed = Number(j, "topSpeed", t.topSpeed, 10, 600);
   t.reverseTopSpeed = Number(j, "reverseTopSpeed", t.reverseTopSpeed, 1, 200);

@@ -31,16 +31,16 @@ struct VehicleTuning {
   float reverseRatio = 3.0f;
   float gearChangeTime = 0.25f;  // s without drive while changing
   DriveWheels drive = DriveWheels::Rear;
-  float topSpeed = 220;          // km/h reached in top gear at full throttle on the flat
-  float reverseTopSpeed = 30;    // km/h
+  float topSpeed = 220;        // km/h reached in top gear at full throttle on the flat
+  float reverseTopSpeed = 30;  // km/h
   // Tyres, brakes, steering.
-  float grip = 1.05f;            // friction coefficient of the tyres: cornering g on the flat
+  float grip = 1.05f;               // friction coefficient of the tyres: cornering g on the flat
   float brakeDeceleration = 0.95f;  // full brake in g, before grip limits it
-  float handbrakeGrip = 0.45f;   // rear grip factor while the handbrake is held
-  float steerAngleLow = 32;      // at standstill
-  float steerAngleHigh = 6;      // at steerSpeedHigh and above
-  float steerSpeedHigh = 160;    // km/h
-  float steerSpeed = 3.5f;       // steering input change per second when driven by the car itself
+  float handbrakeGrip = 0.45f;      // rear grip factor while the handbrake is held
+  float steerAngleLow = 32;         // at standstill
+  float steerAngleHigh = 6;         // at steerSpeedHigh and above
+  float steerSpeedHigh = 160;       // km/h
+  float steerSpeed = 3.5f;          // steering input change per second when driven by the car itself
   // Wheels and suspension.
   float wheelRadius = 0.33f;
   float wheelBase = 2.6f;
@@ -48,8 +48,8 @@ struct VehicleTuning {
   float suspensionRestLength = 0.3f;
   float suspensionStiffness = 40;  // Bullet's spring rate per kg of chassis
   float suspensionDamping = 4.0f;
-  float antiRoll = 6000;           // N per unit of travel difference across an axle
-  float downforce = 0.9f;          // N per (m/s)²
+  float antiRoll = 6000;   // N per unit of travel difference across an axle
+  float downforce = 0.9f;  // N per (m/s)²
   // Sounds: clips under the data folder, played on the effects group.
   std::string engineSound = "audio/engine_loop.wav";  // a seamless loop, played at its pitch at idle
   std::string skidSound = "audio/tyre_skid.wav";      // a loop

@@ -24,7 +24,8 @@ float WaypointDriver::CornerSpeed(int from) const {
   // The tightest turn over the next few waypoints, as a radius from three points.
   float best = Mathf::Infinity;
   for (int k = 0; k < 4; ++k) {
-    const Vector3 a = WaypointPosition(from + k - 1), b = WaypointPosition(from + k), c = WaypointPosition(from + k + 1);
+    const Vector3 a = WaypointPosition(from + k - 1), b = WaypointPosition(from + k),
+                  c = WaypointPosition(from + k + 1);
     const Vector3 ab = b - a, bc = c - b, ca = a - c;
     const float area2 = Vector3::Cross(ab, bc).magnitude();
     if (area2 < 1e-3f) continue;
@@ -35,9 +36,11 @@ float WaypointDriver::CornerSpeed(int from) const {
 }
 
 float WaypointDriver::GapAhead(const CarController& car, float& otherSpeedKmh) const {
-  const Vector3 from = transform().position() + Vector3::up() * 0.7f + transform().forward() * (car.tuning().chassisSize.z * 0.5f + 0.2f);
+  const Vector3 from = transform().position() + Vector3::up() * 0.7f +
+                       transform().forward() * (car.tuning().chassisSize.z * 0.5f + 0.2f);
   RaycastHit hit;
-  if (!Physics::Raycast(from, transform().forward(), hit, detectDistance, LayerMask::GetMask({"Car", "Default"})) || !hit.rigidbody)
+  if (!Physics::Raycast(from, transform().forward(), hit, detectDistance, LayerMask::GetMask({"Car", "Default"})) ||
+      !hit.rigidbody)
     return Mathf::Infinity;
   otherSpeedKmh = Vector3::Dot(hit.rigidbody->velocity(), transform().forward()) * 3.6f;
   return hit.distance;
@@ -80,7 +83,8 @@ void WaypointDriver::FixedUpdate() {
   Vector3 want = aim - pos;
   want.y = 0;
   const float angle = Vector3::SignedAngle(fwd, want, Vector3::up());
-  const float maxSteer = Mathf::Lerp(car->tuning().steerAngleLow, car->tuning().steerAngleHigh, car->speed() / car->tuning().steerSpeedHigh);
+  const float maxSteer = Mathf::Lerp(car->tuning().steerAngleLow, car->tuning().steerAngleHigh,
+                                     car->speed() / car->tuning().steerSpeedHigh);
   car->steerInput = Mathf::Clamp(angle / std::max(maxSteer, 1.0f), -1.0f, 1.0f);
 
   float wanted = std::min(targetSpeed, CornerSpeed(currentWaypoint));

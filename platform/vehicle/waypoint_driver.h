@@ -21,8 +21,9 @@ class IWaypointSource {
 
 class WaypointDriver : public Component {
  public:
-  std::shared_ptr<const IWaypointSource> waypoints;         // forward list
-  std::shared_ptr<const IWaypointSource> waypointsReverse;  // followed when isReverse; the forward list backwards if none
+  std::shared_ptr<const IWaypointSource> waypoints;  // forward list
+  std::shared_ptr<const IWaypointSource>
+      waypointsReverse;  // followed when isReverse; the forward list backwards if none
   bool isReverse = false;
   int currentWaypoint = 0;    // index in the list being followed
   float targetSpeed = 60;     // km/h

@@ -7,8 +7,7 @@ namespace kestrova {
 
 std::optional<std::string> WebResponse::Header(std::string_view name) const {
   auto same = [name](const std::string& key) {
-    return key.size() == name.size() &&
-           std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+    return key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
              return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
   };

@@ -2,10 +2,10 @@
 // seed, a missing display means headless, and the command line refuses what it cannot use.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
   for (const char* option : {"--headless", "--frames", "--seconds", "--screenshot", "--seed", "--data", "--profile",
                              "--size", "--fullscreen"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
-  for (const char* bad : {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir",
-                          "--unknown"})
+  for (const char* bad :
+       {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir", "--unknown"})
     EXPECT_NE(Kestrova(bad).exitCode, 0) << bad;
 }
 

@@ -82,11 +82,13 @@ TEST_P(ApiAccounts, AliasCanBeChangedWithinLimits) {
     json body;
   } refused[] = {
       {"over the limit", {{"alias", std::string(33, 'a')}}},
-      {"33 accented letters", {{"alias", [] {
-                                  std::string s;
-                                  for (int i = 0; i < 33; ++i) s += "é";
-                                  return s;
-                                }()}}},
+      {"33 accented letters",
+       {{"alias",
+         [] {
+           std::string s;
+           for (int i = 0; i < 33; ++i) s += "é";
+           return s;
+         }()}}},
       {"newline", {{"alias", "Alex\nAdmin"}}},
       {"escape", {{"alias", "A\x1b[31m"}}},
       {"C1 control", {{"alias", "A\xc2\x85"}}},

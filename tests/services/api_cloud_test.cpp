@@ -1,5 +1,5 @@
-#include "services_fixture.h"
 #include "services/request_checks.h"
+#include "services_fixture.h"
 
 namespace kestrova::services::testing {
 namespace {
@@ -8,12 +8,9 @@ using nlohmann::json;
 
 using ApiCloud = ApiFixture;
 
-
 TEST_P(ApiCloud, StoresTypedValuesPerAccount) {
   std::string alice = SignIn("alice"), bob = SignIn("bob");
-  auto set = [&](const std::string& token, const json& body) {
-    return Call("POST", "/v1/cloud", body.dump(), token);
-  };
+  auto set = [&](const std::string& token, const json& body) { return Call("POST", "/v1/cloud", body.dump(), token); };
   ASSERT_EQ(set(alice, {{"key", "Q17"}, {"type", "string"}, {"value", "OWNED"}}).status, 200);
   ASSERT_EQ(set(alice, {{"key", "Points"}, {"type", "long"}, {"value", 9007199254740993LL}}).status, 200);
   ASSERT_EQ(set(alice, {{"key", "Race"}, {"type", "double"}, {"value", 83.456}}).status, 200);

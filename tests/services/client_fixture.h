@@ -36,8 +36,7 @@ inline bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
 
 // A client's three services on one session.
 struct Client {
-  Client(const std::string& url, WebClient& web, TokenStore& tokens, const std::string& device,
-         SignInRetry retry = {})
+  Client(const std::string& url, WebClient& web, TokenStore& tokens, const std::string& device, SignInRetry retry = {})
       : session(url, web, tokens, device), services(session, retry), leaderboards(services), cloud(services, 0.05) {}
 
   // Signs in and returns the error text ("" on success).

@@ -24,9 +24,19 @@ class ServerProcess {
  public:
   ServerProcess(const ServerSettings& settings, const TempFolder& folder, std::vector<std::string> extra = {}) {
     std::string portFile = folder.File("port-" + UniqueName());
-    std::vector<std::string> args = {KESTROVA_SERVICES_EXE, "--port", "0", "--port-file", portFile,
-                                     "--storage", settings.storage, "--database", settings.database,
-                                     "--redis", settings.redis, "--redis-prefix", settings.redisPrefix};
+    std::vector<std::string> args = {KESTROVA_SERVICES_EXE,
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     portFile,
+                                     "--storage",
+                                     settings.storage,
+                                     "--database",
+                                     settings.database,
+                                     "--redis",
+                                     settings.redis,
+                                     "--redis-prefix",
+                                     settings.redisPrefix};
     for (const auto& [id, order] : settings.leaderboards) {
       args.push_back("--leaderboard");
       args.push_back(id + (order == ScoreOrder::HigherIsBetter ? "=higher" : "=lower"));

@@ -40,8 +40,8 @@ class ServerProcessTest : public ::testing::TestWithParam<std::string> {
         client.set_read_timeout(5, 0);
         httplib::Headers auth = {{"Authorization", "Bearer " + poster.token}};
         for (std::int64_t value = 1; value < 1'000'000; ++value) {
-          auto res = client.Post("/v1/leaderboards/Speed_BE/scores", auth, json{{"value", value}}.dump(),
-                                 "application/json");
+          auto res =
+              client.Post("/v1/leaderboards/Speed_BE/scores", auth, json{{"value", value}}.dump(), "application/json");
           if (!res || res->status != 200 || json::parse(res->body)["accepted"] != true) return;
           poster.lastAccepted = value;
           ++accepted;

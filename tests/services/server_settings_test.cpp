@@ -57,19 +57,19 @@ TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
       {"name":"Q17_Odd","type":"SOMETHING_ELSE"}]})");
   ServerSettings settings;
   ASSERT_EQ(LoadLeaderboardsFromRecords(folder.File(""), settings), "");
-  EXPECT_EQ(settings.leaderboards, (std::map<std::string, ScoreOrder>{
-                                       {"Circuit_TimeAttack_BE", ScoreOrder::LowerIsBetter},
-                                       {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter},
-                                       {"Q17_Circuit_Race_BE", ScoreOrder::LowerIsBetter},
-                                       {"Q17_Circuit_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
+  EXPECT_EQ(settings.leaderboards,
+            (std::map<std::string, ScoreOrder>{{"Circuit_TimeAttack_BE", ScoreOrder::LowerIsBetter},
+                                               {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter},
+                                               {"Q17_Circuit_Race_BE", ScoreOrder::LowerIsBetter},
+                                               {"Q17_Circuit_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
 }
 
 TEST(RequestChecks, PageSizesAreStrictDecimals) {
   struct Case {
     const char* text;
     std::optional<int> expected;
-  } cases[] = {{"1", 1}, {"100", 100}, {"050", 50}, {"0", {}}, {"101", {}}, {"", {}},
-               {"-3", {}}, {"+3", {}}, {"3 ", {}}, {"1e2", {}}, {"0x10", {}}};
+  } cases[] = {{"1", 1},   {"100", 100}, {"050", 50}, {"0", {}},   {"101", {}}, {"", {}},
+               {"-3", {}}, {"+3", {}},   {"3 ", {}},  {"1e2", {}}, {"0x10", {}}};
   for (const auto& c : cases) EXPECT_EQ(ParsePageSize(c.text), c.expected) << c.text;
 }
 

@@ -35,7 +35,8 @@ struct CarMeshes {
 // Meshes depend only on the style's shape and size, so cars of one kind share them.
 const CarMeshes& MeshesFor(const CarStyle& style) {
   static std::map<std::tuple<int, int, int, int>, CarMeshes> cache;
-  auto key = std::make_tuple(int(style.shape), int(style.length * 100), int(style.width * 100), int(style.wheelRadius * 100));
+  auto key =
+      std::make_tuple(int(style.shape), int(style.length * 100), int(style.width * 100), int(style.wheelRadius * 100));
   CarMeshes& c = cache[key];
   if (c.body) return c;
   Proportions p = ProportionsOf(style.shape);
@@ -45,15 +46,22 @@ const CarMeshes& MeshesFor(const CarStyle& style) {
   Mesh body;
   body.name = "CarBody";
   // Lower body: the nose drops a little at the front.
-  const Vector3 lower[8] = {{-hw, bottom, -hl}, {hw, bottom, -hl}, {hw, bottom, hl}, {-hw, bottom, hl},
-                            {-hw, p.bodyTop, -hl}, {hw, p.bodyTop, -hl}, {hw, p.bodyTop - p.noseDrop, hl}, {-hw, p.bodyTop - p.noseDrop, hl}};
+  const Vector3 lower[8] = {{-hw, bottom, -hl},
+                            {hw, bottom, -hl},
+                            {hw, bottom, hl},
+                            {-hw, bottom, hl},
+                            {-hw, p.bodyTop, -hl},
+                            {hw, p.bodyTop, -hl},
+                            {hw, p.bodyTop - p.noseDrop, hl},
+                            {-hw, p.bodyTop - p.noseDrop, hl}};
   AppendHull(body, lower, kWhite);
   // Cabin: narrower at the roof, its ends leaning like screens.
   float cw = hw - p.cabinInset, rw = cw - 0.12f;
   float zf = hl * p.cabinFront, zb = hl * p.cabinRear, ch = p.cabinTop - p.bodyTop;
   float roofF = zf - p.frontLean * ch, roofR = zb + p.rearLean * ch;
-  const Vector3 cabin[8] = {{-cw, p.bodyTop, zb}, {cw, p.bodyTop, zb}, {cw, p.bodyTop, zf}, {-cw, p.bodyTop, zf},
-                            {-rw, p.cabinTop, roofR}, {rw, p.cabinTop, roofR}, {rw, p.cabinTop, roofF}, {-rw, p.cabinTop, roofF}};
+  const Vector3 cabin[8] = {{-cw, p.bodyTop, zb},    {cw, p.bodyTop, zb},      {cw, p.bodyTop, zf},
+                            {-cw, p.bodyTop, zf},    {-rw, p.cabinTop, roofR}, {rw, p.cabinTop, roofR},
+                            {rw, p.cabinTop, roofF}, {-rw, p.cabinTop, roofF}};
   AppendHull(body, cabin, kWhite);
   // Bumpers and sills in the trim colour.
   AppendBox(body, {0, bottom + 0.12f, hl + 0.03f}, {hw - 0.05f, 0.12f, 0.06f}, kTrim);
@@ -69,8 +77,8 @@ const CarMeshes& MeshesFor(const CarStyle& style) {
   float sideZ0 = zb + 0.15f, sideZ1 = zf - 0.15f;
   for (float side : {-1.0f, 1.0f}) {
     float x = side * ((cw + rw) * 0.5f + 0.012f);
-    AppendQuad(glass, {x, mid - gh, sideZ0}, {x, mid - gh, sideZ1}, {x, mid + gh, sideZ1 - 0.2f}, {x, mid + gh, sideZ0 + 0.1f},
-               {side, 0, 0}, kWhite);
+    AppendQuad(glass, {x, mid - gh, sideZ0}, {x, mid - gh, sideZ1}, {x, mid + gh, sideZ1 - 0.2f},
+               {x, mid + gh, sideZ0 + 0.1f}, {side, 0, 0}, kWhite);
   }
   auto screen = [&](float zLow, float zHigh, float dir) {
     Vector3 a{-cw + 0.08f, p.bodyTop + 0.06f, zLow}, b{cw - 0.08f, p.bodyTop + 0.06f, zLow};
@@ -135,13 +143,17 @@ GameObject* BuildCarModel(const CarStyle& style, const std::string& name) {
   Child(*root, "Glass", {})->AddComponent<MeshRenderer>(meshes.glass, GlassMaterial());
   auto* head = Child(*root, "Headlights", {})->AddComponent<MeshRenderer>(meshes.headlights, HeadlightMaterial());
   head->castShadows = false;
-  visual->brakeLights_ = Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, BrakeLightMaterial(false));
+  visual->brakeLights_ =
+      Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, BrakeLightMaterial(false));
   visual->brakeLights_->castShadows = false;
 
   float hl = style.length * 0.5f, x = style.width * 0.5f - 0.06f;
   float axle = hl - style.wheelRadius - 0.42f;
   const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-  const Vector3 at[4] = {{-x, style.wheelRadius, axle}, {x, style.wheelRadius, axle}, {-x, style.wheelRadius, -axle}, {x, style.wheelRadius, -axle}};
+  const Vector3 at[4] = {{-x, style.wheelRadius, axle},
+                         {x, style.wheelRadius, axle},
+                         {-x, style.wheelRadius, -axle},
+                         {x, style.wheelRadius, -axle}};
   for (int i = 0; i < 4; ++i) {
     GameObject* pivot = Child(*root, names[i], at[i]);
     GameObject* tire = Child(*pivot, "Tire", {});
@@ -155,7 +167,8 @@ GameObject* BuildCarModel(const CarStyle& style, const std::string& name) {
 void CarVisual::SetSteerAngle(float degrees) {
   steer_ = degrees;
   for (int i = 0; i < 2; ++i)
-    if (GameObject* p = pivots_[i].get()) p->transform().SetLocalRotation(Quaternion::AngleAxis(degrees, Vector3::up()));
+    if (GameObject* p = pivots_[i].get())
+      p->transform().SetLocalRotation(Quaternion::AngleAxis(degrees, Vector3::up()));
 }
 
 void CarVisual::Roll(float metres) {

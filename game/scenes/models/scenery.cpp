@@ -22,8 +22,10 @@ MeshPtr TreeMesh() {
     Mesh m;
     m.name = "Tree";
     AppendBox(m, {0, 0.9f, 0}, {0.18f, 0.9f, 0.18f}, {0.36f, 0.25f, 0.15f, 1});
-    AppendCone(m, 1.6f, 2.6f, 7, {0.16f, 0.38f, 0.17f, 1}, Matrix4x4::TRS({0, 1.5f, 0}, Quaternion::identity(), Vector3::one()));
-    AppendCone(m, 1.15f, 2.2f, 7, {0.20f, 0.45f, 0.20f, 1}, Matrix4x4::TRS({0, 3.0f, 0}, Quaternion::identity(), Vector3::one()));
+    AppendCone(m, 1.6f, 2.6f, 7, {0.16f, 0.38f, 0.17f, 1},
+               Matrix4x4::TRS({0, 1.5f, 0}, Quaternion::identity(), Vector3::one()));
+    AppendCone(m, 1.15f, 2.2f, 7, {0.20f, 0.45f, 0.20f, 1},
+               Matrix4x4::TRS({0, 3.0f, 0}, Quaternion::identity(), Vector3::one()));
     return std::make_shared<Mesh>(std::move(m));
   }();
   return mesh;

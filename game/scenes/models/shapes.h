@@ -12,12 +12,14 @@ void AppendQuad(Mesh& mesh, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 
 // A solid with 8 corners, bottom face first then top, each face counter-clockwise seen from
 // above: 0..3 bottom (-x-z, +x-z, +x+z, -x+z), 4..7 top in the same order. Flat shaded.
 void AppendHull(Mesh& mesh, const Vector3 corners[8], Color color);
-void AppendBox(Mesh& mesh, Vector3 centre, Vector3 halfExtents, Color color, const Matrix4x4& place = Matrix4x4::identity());
+void AppendBox(Mesh& mesh, Vector3 centre, Vector3 halfExtents, Color color,
+               const Matrix4x4& place = Matrix4x4::identity());
 // A cylinder along x (a wheel), centred on the origin of `place`.
 void AppendCylinder(Mesh& mesh, float radius, float width, int sides, Color side, Color cap,
                     const Matrix4x4& place = Matrix4x4::identity());
 // A cone standing on y = 0 (a tree crown).
-void AppendCone(Mesh& mesh, float radius, float height, int sides, Color color, const Matrix4x4& place = Matrix4x4::identity());
+void AppendCone(Mesh& mesh, float radius, float height, int sides, Color color,
+                const Matrix4x4& place = Matrix4x4::identity());
 // A grid of quads on y = 0, `cells` a side, with heights from `height(x, z)`.
 template <class Height>
 Mesh Terrain(float sizeX, float sizeZ, int cells, Color color, Height height);

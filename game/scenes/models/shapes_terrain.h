@@ -19,7 +19,8 @@ Mesh Terrain(float sizeX, float sizeZ, int cells, Color color, Height height) {
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i) {
       // Clockwise seen from above (+y) in the left-handed frame.
-      m.triangles.insert(m.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+      m.triangles.insert(m.triangles.end(),
+                         {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     }
   m.RecalculateNormals();
   return m;

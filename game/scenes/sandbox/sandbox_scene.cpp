@@ -102,7 +102,8 @@ void Build(const SandboxOptions& options) {
     int at = (3 + i * loop->count() / options.trafficCars) % loop->count();
     Vector3 p = loop->position(at);
     Quaternion r = Quaternion::LookRotation(loop->position((at + 1) % loop->count()) - p);
-    CarController* car = SpawnCar(models::CarStyle::Traffic(i), p + Vector3{0, 0.6f, 0}, r, "Traffic " + std::to_string(i + 1));
+    CarController* car =
+        SpawnCar(models::CarStyle::Traffic(i), p + Vector3{0, 0.6f, 0}, r, "Traffic " + std::to_string(i + 1));
     car->externalController = true;
     auto* driver = car->gameObject().AddComponent<WaypointDriver>();
     driver->waypoints = loop;

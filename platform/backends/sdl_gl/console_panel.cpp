@@ -1,8 +1,8 @@
 #include "platform/backends/sdl_gl/console_panel.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cstring>
 
@@ -29,8 +29,7 @@ bool ConsolePanel::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_BACKQUOTE || e.key.keysym.sym == SDLK_F1)) {
     console_.visible = !console_.visible;
     focusInput_ = console_.visible;
-    if (console_.visible)
-      SDL_StartTextInput();
+    if (console_.visible) SDL_StartTextInput();
     return true;
   }
   // The toggle key's own character must not land in the input line.

@@ -16,7 +16,7 @@ struct Range {
   char32_t first, last;
 };
 constexpr Range kRanges[] = {
-    {0x20, 0x7E},     {0xA0, 0xFF},     {0x132, 0x133}, {0x152, 0x153}, {0x178, 0x178},
+    {0x20, 0x7E},     {0xA0, 0xFF},     {0x132, 0x133},   {0x152, 0x153},   {0x178, 0x178},
     {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC},
 };
 }  // namespace
@@ -67,7 +67,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, float size) 
   atlas->width_ = 1024;
   atlas->height_ = kGlyphRows + kWhiteRows;
   atlas->coverage_.assign(static_cast<std::size_t>(atlas->width_) * atlas->height_, 0);
-  std::fill(atlas->coverage_.begin() + static_cast<std::ptrdiff_t>(atlas->width_) * kGlyphRows, atlas->coverage_.end(), 255);
+  std::fill(atlas->coverage_.begin() + static_cast<std::ptrdiff_t>(atlas->width_) * kGlyphRows, atlas->coverage_.end(),
+            255);
   stbtt_pack_context pack;
   if (!stbtt_PackBegin(&pack, atlas->coverage_.data(), atlas->width_, kGlyphRows, 0, 2, nullptr)) {
     Log::Error("Font atlas could not be made: " + path);

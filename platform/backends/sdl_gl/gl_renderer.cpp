@@ -100,13 +100,15 @@ void GlRenderer::RenderShadowMap(const ShadowPass& shadow) {
     const GpuMesh& m = resources_->Mesh(b.mesh);
     glBindVertexArray(m.vao);
     resources_->UploadInstances(b.models.front().data(), static_cast<int>(b.models.size()));
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.models.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.models.size()));
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats) {
+void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
+                              RenderStats& stats) {
   const Camera& cam = *pass.camera;
   if (cam.targetTexture)
     glBindFramebuffer(GL_FRAMEBUFFER, resources_->Target(cam.targetTexture).framebuffer);
@@ -186,7 +188,8 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
     const GpuMesh& m = resources_->Mesh(b.mesh);
     glBindVertexArray(m.vao);
     resources_->UploadInstances(b.models.front().data(), static_cast<int>(b.models.size()));
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.models.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.models.size()));
   }
   glEnable(GL_CULL_FACE);
 }
@@ -224,8 +227,7 @@ Image GlRenderer::ReadScreen() {
   // GL rows run bottom-up; files top-down.
   img.rgba.resize(raw.size());
   std::size_t row = static_cast<std::size_t>(img.width) * 4;
-  for (int y = 0; y < img.height; ++y)
-    std::memcpy(&img.rgba[y * row], &raw[(img.height - 1 - y) * row], row);
+  for (int y = 0; y < img.height; ++y) std::memcpy(&img.rgba[y * row], &raw[(img.height - 1 - y) * row], row);
   for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
 }

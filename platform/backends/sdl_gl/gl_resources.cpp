@@ -86,7 +86,8 @@ const GpuMesh& GlResources::Mesh(const MeshPtr& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   for (int c = 0; c < 4; ++c) {
     glEnableVertexAttribArray(4 + c);
-    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), reinterpret_cast<void*>(c * 4 * sizeof(float)));
+    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                          reinterpret_cast<void*>(c * 4 * sizeof(float)));
     glVertexAttribDivisor(4 + c, 1);
   }
   glGenBuffers(1, &g.indices);

@@ -7,9 +7,9 @@ extern const char* const kSceneVertex;    // lit meshes, instanced model matrice
 extern const char* const kSceneFragment;  // colour × texture × vertex colour, sun, shadows, fog, dissolve
 extern const char* const kDepthVertex;    // shadow map
 extern const char* const kDepthFragment;
-extern const char* const kSkyVertex;      // full-screen triangle
-extern const char* const kSkyFragment;    // gradient along the view ray
-extern const char* const kUiVertex;       // screen-space quads
-extern const char* const kUiFragment;     // colour × texture or atlas coverage, clipped
+extern const char* const kSkyVertex;    // full-screen triangle
+extern const char* const kSkyFragment;  // gradient along the view ray
+extern const char* const kUiVertex;     // screen-space quads
+extern const char* const kUiFragment;   // colour × texture or atlas coverage, clipped
 
 }  // namespace kestrova::shaders

@@ -8,13 +8,79 @@
 namespace kestrova {
 
 namespace {
-constexpr const char* kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
-    "Alpha9", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space", "Return", "Escape", "Backspace", "Tab",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "BackQuote", "F1", "F2", "F3",
-    "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "GamepadA", "GamepadB", "GamepadX", "GamepadY",
-    "GamepadStart", "GamepadBack", "GamepadLeftShoulder", "GamepadRightShoulder"};
+constexpr const char* kKeyNames[] = {"None",
+                                     "A",
+                                     "B",
+                                     "C",
+                                     "D",
+                                     "E",
+                                     "F",
+                                     "G",
+                                     "H",
+                                     "I",
+                                     "J",
+                                     "K",
+                                     "L",
+                                     "M",
+                                     "N",
+                                     "O",
+                                     "P",
+                                     "Q",
+                                     "R",
+                                     "S",
+                                     "T",
+                                     "U",
+                                     "V",
+                                     "W",
+                                     "X",
+                                     "Y",
+                                     "Z",
+                                     "Alpha0",
+                                     "Alpha1",
+                                     "Alpha2",
+                                     "Alpha3",
+                                     "Alpha4",
+                                     "Alpha5",
+                                     "Alpha6",
+                                     "Alpha7",
+                                     "Alpha8",
+                                     "Alpha9",
+                                     "UpArrow",
+                                     "DownArrow",
+                                     "LeftArrow",
+                                     "RightArrow",
+                                     "Space",
+                                     "Return",
+                                     "Escape",
+                                     "Backspace",
+                                     "Tab",
+                                     "LeftShift",
+                                     "RightShift",
+                                     "LeftControl",
+                                     "RightControl",
+                                     "LeftAlt",
+                                     "RightAlt",
+                                     "BackQuote",
+                                     "F1",
+                                     "F2",
+                                     "F3",
+                                     "F4",
+                                     "F5",
+                                     "F6",
+                                     "F7",
+                                     "F8",
+                                     "F9",
+                                     "F10",
+                                     "F11",
+                                     "F12",
+                                     "GamepadA",
+                                     "GamepadB",
+                                     "GamepadX",
+                                     "GamepadY",
+                                     "GamepadStart",
+                                     "GamepadBack",
+                                     "GamepadLeftShoulder",
+                                     "GamepadRightShoulder"};
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(KeyCode::Count));
 
 std::vector<KeyCode> Keys(const nlohmann::json& list, const std::string& where) {
@@ -109,8 +175,13 @@ bool InputMapping::Save(const std::string& path) const {
   nlohmann::json j;
   j["zones"] = nlohmann::json::array();
   for (const TouchZone& z : zones)
-    j["zones"].push_back({{"name", z.name}, {"x", z.point.x}, {"y", z.point.y}, {"keys", KeyList(z.keys)}, {"gamepad", z.gamepad}});
-  j["tilt"] = {{"left", KeyList(tiltLeft)}, {"right", KeyList(tiltRight)}, {"max", maxTilt}, {"rate", tiltRate}, {"gamepadAxis", tiltAxis}};
+    j["zones"].push_back(
+        {{"name", z.name}, {"x", z.point.x}, {"y", z.point.y}, {"keys", KeyList(z.keys)}, {"gamepad", z.gamepad}});
+  j["tilt"] = {{"left", KeyList(tiltLeft)},
+               {"right", KeyList(tiltRight)},
+               {"max", maxTilt},
+               {"rate", tiltRate},
+               {"gamepadAxis", tiltAxis}};
   j["secondFinger"] = KeyName(secondFinger);
   j["triggerThreshold"] = triggerThreshold;
   std::ofstream out(path);

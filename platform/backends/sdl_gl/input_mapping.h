@@ -13,16 +13,16 @@ namespace kestrova {
 
 struct TouchZone {
   std::string name;
-  Vector2 point;                      // fraction of the screen, origin bottom left
+  Vector2 point;  // fraction of the screen, origin bottom left
   std::vector<KeyCode> keys;
-  std::vector<std::string> gamepad;   // SDL game controller names: "a", "righttrigger", ...
+  std::vector<std::string> gamepad;  // SDL game controller names: "a", "righttrigger", ...
 };
 
 struct InputMapping {
   std::vector<TouchZone> zones;
   std::vector<KeyCode> tiltLeft, tiltRight;
-  float maxTilt = 0.5f;        // g along the device's x at full tilt
-  float tiltRate = 2.5f;       // g a second while a tilt key is held
+  float maxTilt = 0.5f;   // g along the device's x at full tilt
+  float tiltRate = 2.5f;  // g a second while a tilt key is held
   std::string tiltAxis = "leftx";
   KeyCode secondFinger = KeyCode::LeftControl;
   float triggerThreshold = 0.3f;  // an analogue trigger presses its zone past this

@@ -54,11 +54,14 @@ KeyCode SdlInputTranslator::FromSdl(SDL_Keycode k) {
 
 namespace {
 KeyCode PadKey(const std::string& button) {
-  static const std::map<std::string, KeyCode> table = {
-      {"a", KeyCode::GamepadA},         {"b", KeyCode::GamepadB},
-      {"x", KeyCode::GamepadX},         {"y", KeyCode::GamepadY},
-      {"start", KeyCode::GamepadStart}, {"back", KeyCode::GamepadBack},
-      {"leftshoulder", KeyCode::GamepadLeftShoulder}, {"rightshoulder", KeyCode::GamepadRightShoulder}};
+  static const std::map<std::string, KeyCode> table = {{"a", KeyCode::GamepadA},
+                                                       {"b", KeyCode::GamepadB},
+                                                       {"x", KeyCode::GamepadX},
+                                                       {"y", KeyCode::GamepadY},
+                                                       {"start", KeyCode::GamepadStart},
+                                                       {"back", KeyCode::GamepadBack},
+                                                       {"leftshoulder", KeyCode::GamepadLeftShoulder},
+                                                       {"rightshoulder", KeyCode::GamepadRightShoulder}};
   auto it = table.find(button);
   return it == table.end() ? KeyCode::None : it->second;
 }

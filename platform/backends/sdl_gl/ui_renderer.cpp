@@ -67,7 +67,8 @@ void UiMesher::Build(const std::vector<ui::DrawItem>& items, GLuint atlas,
         if (!raw.texture) break;
         Begin(textureOf(raw.texture));
         Rect r = item.screenRect, uv = raw.uvRect;
-        Quad({r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()}, item, item.color, false);
+        Quad({r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()}, item,
+             item.color, false);
         break;
       }
       case ui::GraphicKind::Text:
@@ -97,12 +98,21 @@ void UiMesher::Triangle(const Vector2 p[3], const Vector2 uv[3], const ui::DrawI
   Rect clip = item.clipped ? item.clipRect : Rect{-kNoClip, -kNoClip, 2 * kNoClip, 2 * kNoClip};
   for (int i = 0; i < 3; ++i) {
     Vector2 q = Transform(p[i], item);
-    vertices_.push_back({q.x, q.y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a, coverage ? 1.0f : 0.0f,
+    vertices_.push_back({q.x,
+                         q.y,
+                         uv[i].x,
+                         uv[i].y,
+                         c.r,
+                         c.g,
+                         c.b,
+                         c.a,
+                         coverage ? 1.0f : 0.0f,
                          {clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()}});
   }
 }
 
-void UiMesher::Quad(Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, const ui::DrawItem& item, Color c, bool coverage) {
+void UiMesher::Quad(Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, const ui::DrawItem& item, Color c,
+                    bool coverage) {
   if (p1.x <= p0.x || p1.y <= p0.y) return;
   const Vector2 a[3] = {p0, {p1.x, p0.y}, p1}, ua[3] = {uv0, {uv1.x, uv0.y}, uv1};
   const Vector2 b[3] = {p0, p1, {p0.x, p1.y}}, ub[3] = {uv0, uv1, {uv0.x, uv1.y}};
@@ -120,7 +130,8 @@ void UiMesher::AddImage(const ui::Image& image, const ui::DrawItem& item, bool c
   Vector4 border = image.sprite ? image.sprite->border : Vector4{};
   bool sliced = image.type == ui::ImageType::Sliced && (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
   if (!sliced) {
-    Quad({r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()}, item, item.color, coverage);
+    Quad({r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()}, item, item.color,
+         coverage);
     return;
   }
   // Nine slices: corners keep their pixel size, edges stretch one way, the centre both.
@@ -253,7 +264,8 @@ UiRenderer::UiRenderer(GlResources& resources, std::unique_ptr<FontAtlas> font)
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE, font_->coverage().data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               font_->coverage().data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -18,11 +18,11 @@ namespace kestrova {
 class GlResources;
 
 struct UiVertex {
-  float x, y;        // pixels, origin bottom left
+  float x, y;  // pixels, origin bottom left
   float u, v;
   float r, g, b, a;
-  float coverage;    // 1: the texture's red channel is the alpha (font atlas)
-  float clip[4];     // xmin, ymin, xmax, ymax in pixels
+  float coverage;  // 1: the texture's red channel is the alpha (font atlas)
+  float clip[4];   // xmin, ymin, xmax, ymax in pixels
 };
 
 struct UiBatch {
@@ -35,7 +35,8 @@ class UiMesher {
  public:
   explicit UiMesher(const FontAtlas& font) : font_(font) {}
   // `textureOf` gives the GL name of a picture.
-  void Build(const std::vector<ui::DrawItem>& items, GLuint atlas, const std::function<GLuint(const TexturePtr&)>& textureOf);
+  void Build(const std::vector<ui::DrawItem>& items, GLuint atlas,
+             const std::function<GLuint(const TexturePtr&)>& textureOf);
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<UiBatch>& batches() const { return batches_; }
 

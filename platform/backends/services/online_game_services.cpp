@@ -87,7 +87,8 @@ void OnlineGameServices::Finish(const std::string& error) {
 void OnlineGameServices::ReadPlayer(const nlohmann::json& body) {
   if (!body.is_object()) return;
   if (auto id = body.find("id"); id != body.end() && id->is_string()) player_.id = id->get<std::string>();
-  if (auto alias = body.find("alias"); alias != body.end() && alias->is_string()) player_.alias = alias->get<std::string>();
+  if (auto alias = body.find("alias"); alias != body.end() && alias->is_string())
+    player_.alias = alias->get<std::string>();
 }
 
 void OnlineGameServices::SetAlias(const std::string& alias, Done done) {

@@ -13,7 +13,7 @@
 namespace kestrova {
 
 struct SignInRetry {
-  int attempts = 4;             // tries in all
+  int attempts = 4;                // tries in all
   double firstDelaySeconds = 0.5;  // doubled after each failed try
 };
 

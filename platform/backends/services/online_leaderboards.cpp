@@ -37,13 +37,10 @@ ScorePage ReadPage(const nlohmann::json& body) {
 
 }  // namespace
 
-bool OnlineLeaderboards::HasLeaderboard(const std::string& id) const {
-  return services_.Leaderboards().contains(id);
-}
+bool OnlineLeaderboards::HasLeaderboard(const std::string& id) const { return services_.Leaderboards().contains(id); }
 
 void OnlineLeaderboards::ReportScore(const std::string& id, std::int64_t value, ReportDone done) {
-  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores",
-                           {{"value", value}},
+  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
                            [done = std::move(done)](const ServicesAnswer& answer) { done(answer.error); });
 }
 

@@ -43,8 +43,7 @@ void ServicesSession::SignInCall(Done done) {
   Send(std::move(request), std::move(done));
 }
 
-void ServicesSession::Call(const std::string& method, const std::string& path, const nlohmann::json& body,
-                           Done done) {
+void ServicesSession::Call(const std::string& method, const std::string& path, const nlohmann::json& body, Done done) {
   if (token_.empty()) {
     done({"not signed in", 0, nullptr});
     return;
@@ -87,7 +86,7 @@ void ServicesSession::Send(WebRequest request, Done done) {
     if (!response.Ok()) {
       auto text = answer.body.find("error");
       answer.error = text != answer.body.end() && text->is_string() ? text->get<std::string>()
-                                                                     : "error " + std::to_string(response.status);
+                                                                    : "error " + std::to_string(response.status);
     }
     done(answer);
   });

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/backends/services/token_store.h"
 #include "platform/native_services/game_services.h"
 #include "platform/web.h"
-#include "platform/backends/services/token_store.h"
 
 namespace kestrova {
 

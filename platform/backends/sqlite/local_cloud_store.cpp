@@ -114,8 +114,10 @@ void LocalCloudStore::SetDouble(const std::string& key, double value) { Apply({k
 void LocalCloudStore::DeleteAll() { Apply({"", std::string(), true}); }
 
 void LocalCloudStore::Apply(const Change& change) {
-  if (change.deleteAll) values_.clear();
-  else values_[change.key] = change.value;
+  if (change.deleteAll)
+    values_.clear();
+  else
+    values_[change.key] = change.value;
   if (initializing_) changesWhileLoading_.push_back(change);
   Enqueue([this, change] { WriteChange(change); });
 }

@@ -37,8 +37,8 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
 // Opens and prepares the file; null with `error` set when it is not a usable store.
 sqlite3* TryOpen(const std::string& path, const Loader& load, std::string& error) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -53,7 +53,8 @@ sqlite3* TryOpen(const std::string& path, const Loader& load, std::string& error
     if (!check.valid() || sqlite3_step(check.get()) != SQLITE_ROW) {
       error = sqlite3_errmsg(db);
       ready = false;
-    } else if (auto* text = sqlite3_column_text(check.get(), 0); !text || std::string(reinterpret_cast<const char*>(text)) != "ok") {
+    } else if (auto* text = sqlite3_column_text(check.get(), 0);
+               !text || std::string(reinterpret_cast<const char*>(text)) != "ok") {
       error = std::string("quick check: ") + (text ? reinterpret_cast<const char*>(text) : "no answer");
       ready = false;
     }
@@ -163,7 +164,9 @@ bool ReadAll(sqlite3* db, const std::string& path, StoredRows& rows, std::string
     std::string key = text(0);
     switch (sqlite3_column_int(select.get(), 1)) {
       case kText: rows.emplace_back(std::move(key), text(2)); break;
-      case kInteger: rows.emplace_back(std::move(key), static_cast<std::int64_t>(sqlite3_column_int64(select.get(), 2))); break;
+      case kInteger:
+        rows.emplace_back(std::move(key), static_cast<std::int64_t>(sqlite3_column_int64(select.get(), 2)));
+        break;
       case kReal: rows.emplace_back(std::move(key), sqlite3_column_double(select.get(), 2)); break;
       default: Log::Warning("Value \"" + key + "\" in " + path + " has an unknown kind; ignored");
     }
@@ -180,9 +183,12 @@ void BindUpsert(Statement& upsert, const std::string& key, const StoredValue& va
   std::visit(
       [&upsert](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) upsert.Bind(2, static_cast<std::int64_t>(kText));
-        else if constexpr (std::is_same_v<T, std::int64_t>) upsert.Bind(2, static_cast<std::int64_t>(kInteger));
-        else upsert.Bind(2, static_cast<std::int64_t>(kReal));
+        if constexpr (std::is_same_v<T, std::string>)
+          upsert.Bind(2, static_cast<std::int64_t>(kText));
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+          upsert.Bind(2, static_cast<std::int64_t>(kInteger));
+        else
+          upsert.Bind(2, static_cast<std::int64_t>(kReal));
         upsert.Bind(3, v);
       },
       value);

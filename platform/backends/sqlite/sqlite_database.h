@@ -38,8 +38,8 @@ class Statement {
 };
 
 struct OpenResult {
-  sqlite3* db = nullptr;       // null when even a fresh file could not be made
-  std::string movedAside;      // where a damaged file went; empty when none was
+  sqlite3* db = nullptr;   // null when even a fresh file could not be made
+  std::string movedAside;  // where a damaged file went; empty when none was
   std::string error;
 };
 

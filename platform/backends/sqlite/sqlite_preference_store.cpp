@@ -12,7 +12,8 @@
 namespace kestrova {
 
 struct SqlitePreferenceStore::Statements {
-  explicit Statements(sqlite3* db) : upsert(db, sqlite::kUpsertSql), remove(db, sqlite::kDeleteSql), removeAll(db, sqlite::kDeleteAllSql) {}
+  explicit Statements(sqlite3* db)
+      : upsert(db, sqlite::kUpsertSql), remove(db, sqlite::kDeleteSql), removeAll(db, sqlite::kDeleteAllSql) {}
   sqlite::Statement upsert;
   sqlite::Statement remove;
   sqlite::Statement removeAll;
@@ -25,9 +26,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     if (!sqlite::ReadAll(db, path, rows, error)) return false;
     values.clear();
     for (auto& [key, stored] : rows) {
-      if (auto* text = std::get_if<std::string>(&stored)) values[key] = std::move(*text);
-      else if (auto* integer = std::get_if<std::int64_t>(&stored)) values[key] = static_cast<std::int32_t>(*integer);
-      else values[key] = static_cast<float>(std::get<double>(stored));
+      if (auto* text = std::get_if<std::string>(&stored))
+        values[key] = std::move(*text);
+      else if (auto* integer = std::get_if<std::int64_t>(&stored))
+        values[key] = static_cast<std::int32_t>(*integer);
+      else
+        values[key] = static_cast<float>(std::get<double>(stored));
     }
     return true;
   };
@@ -77,8 +81,7 @@ float SqlitePreferenceStore::GetFloat(const std::string& key, float defaultValue
 
 bool SqlitePreferenceStore::HasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
 
-bool SqlitePreferenceStore::Report(bool ok, const std::string& what, const std::string& key,
-                                   const std::string& error) {
+bool SqlitePreferenceStore::Report(bool ok, const std::string& what, const std::string& key, const std::string& error) {
   if (!ok) Log::Error("Preference store " + path_ + ": cannot " + what + " \"" + key + "\": " + error);
   return ok;
 }
@@ -87,9 +90,12 @@ bool SqlitePreferenceStore::Write(const std::string& key, const Value& value) {
   sqlite::StoredValue stored = std::visit(
       [](const auto& v) -> sqlite::StoredValue {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) return v;
-        else if constexpr (std::is_same_v<T, std::int32_t>) return static_cast<std::int64_t>(v);
-        else return static_cast<double>(v);
+        if constexpr (std::is_same_v<T, std::string>)
+          return v;
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+          return static_cast<std::int64_t>(v);
+        else
+          return static_cast<double>(v);
       },
       value);
   sqlite::BindUpsert(statements_->upsert, key, stored);

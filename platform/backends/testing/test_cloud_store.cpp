@@ -34,8 +34,10 @@ void TestCloudStore::Initialize() {
 void TestCloudStore::Wait(int framesLeft, int generation) {
   MainThread::Post([this, alive = alive_, framesLeft, generation] {
     if (!*alive || generation != generation_ || !pending_) return;
-    if (framesLeft > 1) Wait(framesLeft - 1, generation);
-    else Finish();
+    if (framesLeft > 1)
+      Wait(framesLeft - 1, generation);
+    else
+      Finish();
   });
 }
 

@@ -14,8 +14,8 @@
 namespace kestrova::testing {
 
 struct TestCloudOptions {
-  bool fail = false;      // the initialisation reports failure and the store stays uninitialised
-  int delayFrames = 1;    // frames between Initialize and the report; 0: only on Complete()
+  bool fail = false;    // the initialisation reports failure and the store stays uninitialised
+  int delayFrames = 1;  // frames between Initialize and the report; 0: only on Complete()
 };
 
 class TestCloudStore : public CloudStore {

@@ -37,7 +37,8 @@ class RemoteSettingsTest : public ::testing::Test {
 TEST_F(RemoteSettingsTest, AGoodAnswerReplacesTheValuesAndRaisesUpdated) {
   int updates = 0;
   auto sub = RemoteSettings::updated().Subscribe([&] { ++updates; });
-  ASSERT_TRUE(RemoteSettings::Apply(R"({"Q17_Unlock_BE": "3/15/2027 10:00:00 AM", "count": 3, "ratio": 0.5, "on": true})", "test"));
+  ASSERT_TRUE(RemoteSettings::Apply(
+      R"({"Q17_Unlock_BE": "3/15/2027 10:00:00 AM", "count": 3, "ratio": 0.5, "on": true})", "test"));
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(RemoteSettings::GetKeys(), (std::vector<std::string>{"Q17_Unlock_BE", "count", "on", "ratio"}));
   EXPECT_EQ(RemoteSettings::GetString("Q17_Unlock_BE"), "3/15/2027 10:00:00 AM");
@@ -58,7 +59,8 @@ TEST_F(RemoteSettingsTest, MalformedAnswersAreLoggedAndKeepThePreviousValues) {
   ASSERT_TRUE(RemoteSettings::Apply(R"({"Q17_Unlock_BE": "3/15/2027"})", "test"));
   int updates = 0;
   auto sub = RemoteSettings::updated().Subscribe([&] { ++updates; });
-  for (const char* bad : {"", "{", "[1,2]", "\"text\"", R"({"a": [1]})", R"({"a": {"b": 1}})", R"({"a": null})", "{\"a\":\"\xff\"}"}) {
+  for (const char* bad :
+       {"", "{", "[1,2]", "\"text\"", R"({"a": [1]})", R"({"a": {"b": 1}})", R"({"a": null})", "{\"a\":\"\xff\"}"}) {
     world.log().Clear();
     EXPECT_FALSE(RemoteSettings::Apply(bad, "test")) << bad;
     EXPECT_TRUE(world.log().Contains("malformed")) << bad;

@@ -24,7 +24,8 @@ class AudioTest : public ::testing::Test {
   }
   // A mono clip of `seconds` at 1 kHz, every sample `level`.
   static AudioClipPtr Clip(float seconds, float level = 0.5f, const char* name = "clip") {
-    return std::make_shared<AudioClip>(name, 1, 1000, std::vector<float>(static_cast<std::size_t>(seconds * 1000), level));
+    return std::make_shared<AudioClip>(name, 1, 1000,
+                                       std::vector<float>(static_cast<std::size_t>(seconds * 1000), level));
   }
 
   TestWorld world;

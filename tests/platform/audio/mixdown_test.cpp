@@ -17,7 +17,8 @@ AudioClipPtr Ramp(int frames) {
 TEST(AudioMixdown, MixesVoicesWithGainPanAndClipping) {
   AudioMixdown mixdown;
   auto constant = std::make_shared<AudioClip>("c", 1, 100, std::vector<float>(100, 0.5f));
-  mixdown.Publish({{AudioVoice{constant, 0.0, 1.0f, 1.0f, 0.0f, false}, AudioVoice{constant, 0.0, 1.0f, 0.5f, 1.0f, false}}});
+  mixdown.Publish(
+      {{AudioVoice{constant, 0.0, 1.0f, 1.0f, 0.0f, false}, AudioVoice{constant, 0.0, 1.0f, 0.5f, 1.0f, false}}});
   std::vector<float> out(8, 9.0f);
   mixdown.Mix(out.data(), 4, 2, 100);
   // Voice 1 centred at 0.5 both sides; voice 2 panned right: 0 left, 0.25 right.

@@ -53,7 +53,9 @@ class WavBuilder {
     bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
     return *this;
   }
-  WavBuilder& U32(std::uint32_t v) { return U16(static_cast<std::uint16_t>(v)).U16(static_cast<std::uint16_t>(v >> 16)); }
+  WavBuilder& U32(std::uint32_t v) {
+    return U16(static_cast<std::uint16_t>(v)).U16(static_cast<std::uint16_t>(v >> 16));
+  }
   std::vector<std::uint8_t> bytes_;
 };
 

@@ -15,7 +15,8 @@ namespace {
 using testing::WavBuilder;
 
 TEST(AudioClipWav, SixteenBitMono) {
-  auto bytes = WavBuilder().Riff().Format(1, 1, 22050, 16).Chunk("data", WavBuilder::Pcm16({0, 16384, -32768, 32767})).Build();
+  auto bytes =
+      WavBuilder().Riff().Format(1, 1, 22050, 16).Chunk("data", WavBuilder::Pcm16({0, 16384, -32768, 32767})).Build();
   auto load = AudioClip::FromWav(bytes, "valid");
   ASSERT_TRUE(load) << load.error;
   const AudioClip& clip = *load.clip;
@@ -31,15 +32,20 @@ TEST(AudioClipWav, SixteenBitMono) {
 }
 
 TEST(AudioClipWav, FloatStereoExtensibleAndUnknownChunks) {
-  auto stereo = WavBuilder().Riff().Chunk("LIST", {1, 2, 3}).Format(3, 2, 48000, 32)
-                    .Chunk("data", WavBuilder::Float32({0.25f, -0.25f, 1.0f, -1.0f})).Build();
+  auto stereo = WavBuilder()
+                    .Riff()
+                    .Chunk("LIST", {1, 2, 3})
+                    .Format(3, 2, 48000, 32)
+                    .Chunk("data", WavBuilder::Float32({0.25f, -0.25f, 1.0f, -1.0f}))
+                    .Build();
   auto load = AudioClip::FromWav(stereo, "engine");
   ASSERT_TRUE(load) << load.error;
   EXPECT_EQ(load.clip->channels(), 2);
   EXPECT_EQ(load.clip->samples(), 2);
   EXPECT_FLOAT_EQ(load.clip->Sample(0, 1), -0.25f);
 
-  auto extensible = WavBuilder().Riff().Extensible(1, 1, 44100, 16).Chunk("data", WavBuilder::Pcm16({100, 200, 300})).Build();
+  auto extensible =
+      WavBuilder().Riff().Extensible(1, 1, 44100, 16).Chunk("data", WavBuilder::Pcm16({100, 200, 300})).Build();
   auto ext = AudioClip::FromWav(extensible, "ext");
   ASSERT_TRUE(ext) << ext.error;
   EXPECT_EQ(ext.clip->samples(), 3);
@@ -55,8 +61,10 @@ TEST(AudioClipWav, BadFilesAreReportedNotRead) {
   const Case cases[] = {
       {"empty", {}, "RIFF"},
       {"not riff", std::vector<std::uint8_t>(64, 'x'), "RIFF"},
-      {"chunk longer than the file", WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", pcm, 1000000).Build(), "past the end"},
-      {"chunk size near 4 GiB", WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", pcm, 0xFFFFFFF0u).Build(), "past the end"},
+      {"chunk longer than the file", WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", pcm, 1000000).Build(),
+       "past the end"},
+      {"chunk size near 4 GiB", WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", pcm, 0xFFFFFFF0u).Build(),
+       "past the end"},
       {"eight-bit", WavBuilder().Riff().Format(1, 1, 8000, 8).Chunk("data", pcm).Build(), "unsupported"},
       {"float 64", WavBuilder().Riff().Format(3, 1, 8000, 64).Chunk("data", pcm).Build(), "unsupported"},
       {"three channels", WavBuilder().Riff().Format(1, 3, 8000, 16).Chunk("data", pcm).Build(), "mono and stereo"},
@@ -75,8 +83,9 @@ TEST(AudioClipWav, BadFilesAreReportedNotRead) {
 TEST(AudioClipWav, PackagedClipsLoadByResourcePath) {
   testing::TempFolder folder;
   ASSERT_TRUE(Files::CreateDirectories(folder / "audio"));
-  ASSERT_TRUE(Files::WriteAllBytes(folder / "audio/go.wav",
-                                   WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", WavBuilder::Pcm16({1, 2})).Build()));
+  ASSERT_TRUE(Files::WriteAllBytes(
+      folder / "audio/go.wav",
+      WavBuilder().Riff().Format(1, 1, 8000, 16).Chunk("data", WavBuilder::Pcm16({1, 2})).Build()));
   ASSERT_TRUE(Files::WriteAllText(folder / "audio/broken.wav", "RIFF"));
   Application::SetDataPath(folder.path());
   auto go = AudioClip::Load("audio/go.wav");

@@ -16,12 +16,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -85,7 +89,8 @@ TEST(Resources, ReadsPackagedFilesAndRefusesNamesThatLeaveTheFolder) {
   auto cars = Resources::LoadText("records/cars.json");
   ASSERT_TRUE(cars) << cars.error;
   EXPECT_EQ(cars.text, "[1]");
-  for (const char* name : {"../secret", "records/../../secret", "/etc/passwd", "", "records//cars.json", "./x", "a\\..\\b"}) {
+  for (const char* name :
+       {"../secret", "records/../../secret", "/etc/passwd", "", "records//cars.json", "./x", "a\\..\\b"}) {
     EXPECT_FALSE(Resources::IsSafeRelativePath(name)) << name;
     EXPECT_FALSE(Resources::LoadText(name)) << name;
   }

@@ -11,7 +11,8 @@ TEST(CameraPermission, ThePolicyDecidesAndTheAnswerArrivesOnTheNextFrame) {
   testing::TestWorld world;
   CameraPermission::Reset();
   EXPECT_EQ(CameraPermission::Status(), CameraAuthorization::NotDetermined);
-  for (auto [policy, granted] : {std::pair{CameraPolicy::AlwaysGranted, true}, std::pair{CameraPolicy::AlwaysDenied, false}}) {
+  for (auto [policy, granted] :
+       {std::pair{CameraPolicy::AlwaysGranted, true}, std::pair{CameraPolicy::AlwaysDenied, false}}) {
     CameraPermission::SetPolicy(policy);
     std::optional<bool> answer;
     CameraPermission::Request([&](bool ok) { answer = ok; });

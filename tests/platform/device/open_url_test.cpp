@@ -54,7 +54,8 @@ TEST(OpenURL, RunsTheDesktopOpenerWithTheAddressAsOneArgumentAndNoShell) {
   testing::TempFolder folder;
   std::string opener = folder / "xdg-open";
   ASSERT_TRUE(Files::WriteAllText(opener, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + (folder / "args.tmp") +
-                                              "\"\nmv \"" + (folder / "args.tmp") + "\" \"" + (folder / "args") + "\"\n"));
+                                              "\"\nmv \"" + (folder / "args.tmp") + "\" \"" + (folder / "args") +
+                                              "\"\n"));
   chmod(opener.c_str(), 0755);
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
@@ -64,7 +65,8 @@ TEST(OpenURL, RunsTheDesktopOpenerWithTheAddressAsOneArgumentAndNoShell) {
   // Through a shell this would create the file "pwned".
   const std::string tricky = "https://kestrova.example/a;touch$IFS" + (folder / "pwned") + "&y=$(id)";
   EXPECT_TRUE(Application::OpenURL(tricky));
-  for (int i = 0; i < 500 && !Files::Exists(folder / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !Files::Exists(folder / "args"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(Files::ReadAllText(folder / "args").text, "1|" + tricky);
   EXPECT_FALSE(Files::Exists(folder / "pwned"));

@@ -21,8 +21,8 @@ TEST(ScriptedInput, TouchPhasesFollowFrameByFrame) {
   EXPECT_EQ(Input::GetTouch(0).deltaPosition.x, 10);
   world.input().TouchUp(0);
   record();
-  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Moved,
-                                             TouchPhase::Ended}));
+  EXPECT_EQ(phases,
+            (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Moved, TouchPhase::Ended}));
   world.Step(1);
   EXPECT_EQ(Input::touchCount(), 0);
 }

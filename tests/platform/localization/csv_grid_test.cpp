@@ -15,7 +15,8 @@ TEST(SplitCsvLine, FieldsAsTheTableReaderSeesThem) {
   };
   const Case cases[] = {
       {"plain, quoted with comma, quoted with doubled quotes, trailing comma",
-       "a,\"b,c\",\"say \"\"hi\"\"\",", {"a", "b,c", "say \"\"hi\"\""}},
+       "a,\"b,c\",\"say \"\"hi\"\"\",",
+       {"a", "b,c", "say \"\"hi\"\""}},
       {"leading comma gives an empty first field", ",x", {"", "x"}},
       {"trailing carriage return gives an extra empty field", "x\r", {"x", ""}},
       {"trailing comma gives no extra field", "x,", {"x"}},
@@ -49,7 +50,8 @@ TEST(SplitCsvGrid, SizeAndCells) {
   EXPECT_EQ(*grid.At(2, 2), "\"");    // a plain field of two quotes becomes one quote
   EXPECT_EQ(grid.At(4, 0), nullptr);  // the extra column
   EXPECT_EQ(grid.At(0, 3), nullptr);  // the extra row
-  for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{5, 0}, std::pair{0, 4}, std::pair{1000000, 1000000}})
+  for (auto [x, y] :
+       {std::pair{-1, 0}, std::pair{0, -1}, std::pair{5, 0}, std::pair{0, 4}, std::pair{1000000, 1000000}})
     EXPECT_EQ(grid.At(x, y), nullptr) << x << "," << y;
 }
 

@@ -40,8 +40,8 @@ TEST(Localization, MissingTextFallsBackToEnglishThenTheKeyAndIsLoggedOnce) {
   LogCapture log;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(loc.Get("OnlyEnglish"), "Only in English");
-    EXPECT_EQ(loc.Get("Short"), "Short");                 // row shorter than the header
-    EXPECT_EQ(loc.Get("OnlyFrench"), "OnlyFrench");       // no English either: the key
+    EXPECT_EQ(loc.Get("Short"), "Short");            // row shorter than the header
+    EXPECT_EQ(loc.Get("OnlyFrench"), "OnlyFrench");  // no English either: the key
     EXPECT_EQ(loc.Get("No.Such.Key"), "No.Such.Key");
   }
   EXPECT_EQ(log.CountAt(LogLevel::Warning), 4);
@@ -88,9 +88,9 @@ TEST(Localization, ARefusedTableKeepsThePreviousOne) {
   };
   Localization loc;
   ASSERT_TRUE(loc.LoadCsv(kTable));
-  for (const Case& c : {Case{"empty", ""}, Case{"header without languages", "Key\nWIN,Victory"},
-                        Case{"header of non-codes", "Key,English text,\"\"\nWIN,Victory"},
-                        Case{"binary", "\x01\x02,\xff\xfe\n\x00"}}) {
+  for (const Case& c :
+       {Case{"empty", ""}, Case{"header without languages", "Key\nWIN,Victory"},
+        Case{"header of non-codes", "Key,English text,\"\"\nWIN,Victory"}, Case{"binary", "\x01\x02,\xff\xfe\n\x00"}}) {
     auto load = loc.LoadCsv(c.text);
     EXPECT_FALSE(load) << c.name;
     EXPECT_FALSE(load.error.empty()) << c.name;

@@ -13,7 +13,8 @@ class LocalizedTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Localization::Instance().Clear();
-    ASSERT_TRUE(Localization::Instance().LoadCsv("Key,en,fr,nl\nGarage,Garage,Garage,Garage\nBack,Back,Retour,Terug\n"));
+    ASSERT_TRUE(
+        Localization::Instance().LoadCsv("Key,en,fr,nl\nGarage,Garage,Garage,Garage\nBack,Back,Retour,Terug\n"));
   }
   void TearDown() override { Localization::Instance().Clear(); }
   testing::TestWorld world;

@@ -17,9 +17,11 @@ struct RotationCase {
 
 TEST(MathConventions, RotationsFollowTheLeftHandedFrame) {
   const RotationCase cases[] = {
-      {"yaw +90 turns forward to right", Quaternion::AngleAxis(90, Vector3::up()), Vector3::forward(), Vector3::right()},
+      {"yaw +90 turns forward to right", Quaternion::AngleAxis(90, Vector3::up()), Vector3::forward(),
+       Vector3::right()},
       {"yaw -90 turns forward to left", Quaternion::AngleAxis(-90, Vector3::up()), Vector3::forward(), Vector3::left()},
-      {"pitch +90 turns forward to down", Quaternion::AngleAxis(90, Vector3::right()), Vector3::forward(), Vector3::down()},
+      {"pitch +90 turns forward to down", Quaternion::AngleAxis(90, Vector3::right()), Vector3::forward(),
+       Vector3::down()},
       {"roll +90 turns up to left", Quaternion::AngleAxis(90, Vector3::forward()), Vector3::up(), Vector3::left()},
       {"Euler yaw", Quaternion::Euler(0, 90, 0), Vector3::forward(), Vector3::right()},
       {"Euler applies z, then x, then y", Quaternion::Euler(90, 90, 0), Vector3::forward(), Vector3::down()},

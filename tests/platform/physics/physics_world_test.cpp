@@ -10,7 +10,10 @@ using testing::MakeGround;
 using testing::PhysicsScene;
 
 TEST(PhysicsWorld, BoxFallsAndRestsOnMeshGround) {
-  struct Case { Vector3 size; float dropHeight; };
+  struct Case {
+    Vector3 size;
+    float dropHeight;
+  };
   for (Case c : {Case{{1, 1, 1}, 3}, Case{{2, 0.5f, 4}, 1}, Case{{0.4f, 2, 0.4f}, 0.5f}}) {
     PhysicsScene s;
     MakeGround();
@@ -61,7 +64,12 @@ TEST(PhysicsWorld, RaycastsHonourLayersTriggersAndDistance) {
   ignored->AddComponent<BoxCollider>();
   s.Steps(1);
 
-  struct Case { const char* what; std::uint32_t mask; const char* expect; float distance; };
+  struct Case {
+    const char* what;
+    std::uint32_t mask;
+    const char* expect;
+    float distance;
+  };
   const Vector3 origin{0, 0.5f, -5};
   for (Case c : {Case{"default layers skip Ignore Raycast and triggers", Physics::DefaultLayers(), "Car", 14.5f},
                  Case{"every layer", LayerMask::kEverything, "Ignored", 6.5f},
@@ -127,7 +135,7 @@ TEST(PhysicsWorld, TeleportedTransformMovesTheBodyAndForcesAct) {
   s.Steps(1);
   rb->transform().SetPosition({5, 0, 0});
   rb->AddForce({0, 0, 10}, ForceMode::Impulse);  // 1 kg: 10 m/s
-  s.Steps(50);                                     // 1 s
+  s.Steps(50);                                   // 1 s
   EXPECT_NEAR(rb->transform().position().x, 5, 1e-4f);
   EXPECT_NEAR(rb->transform().position().z, 10, 0.05f);
   rb->AddForce({std::nanf(""), 0, 0});
@@ -167,7 +175,8 @@ TEST(PhysicsWorld, InterpolatedBodiesAreDrawnBetweenTheLastTwoSteps) {
       ASSERT_LE(alpha, 1) << frame;
       EXPECT_NEAR(Vector3::Distance(drawn, Vector3::Lerp(prev, cur, alpha)), 0, 1e-4f) << frame;
       // On the segment between the two states.
-      EXPECT_NEAR(Vector3::Distance(prev, drawn) + Vector3::Distance(drawn, cur), Vector3::Distance(prev, cur), 1e-4f) << frame;
+      EXPECT_NEAR(Vector3::Distance(prev, drawn) + Vector3::Distance(drawn, cur), Vector3::Distance(prev, cur), 1e-4f)
+          << frame;
       if (Vector3::Distance(drawn, cur) > 0.01f && Vector3::Distance(drawn, prev) > 0.01f) ++between;
     }
     if (mode == RigidbodyInterpolation::Interpolate) EXPECT_GT(between, 30);

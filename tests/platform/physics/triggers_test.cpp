@@ -17,7 +17,9 @@ struct Journal : Component {
   std::vector<std::string>* log = nullptr;
   Act onEnter = Act::None;
   GameObject* zone = nullptr;
-  void Note(const char* what, Collider& other) { log->push_back(gameObject().name + "." + what + ":" + other.gameObject().name); }
+  void Note(const char* what, Collider& other) {
+    log->push_back(gameObject().name + "." + what + ":" + other.gameObject().name);
+  }
   void OnTriggerEnter(Collider& other) override {
     Note("Enter", other);
     if (onEnter == Act::DeactivateSelf) gameObject().SetActive(false);
@@ -27,12 +29,19 @@ struct Journal : Component {
   void OnTriggerExit(Collider& other) override { Note("Exit", other); }
 };
 
-int CountOf(const std::vector<std::string>& v, const std::string& s) { return static_cast<int>(std::count(v.begin(), v.end(), s)); }
+int CountOf(const std::vector<std::string>& v, const std::string& s) {
+  return static_cast<int>(std::count(v.begin(), v.end(), s));
+}
 
 TEST(Triggers, BodyPassingThroughAVolume) {
-  struct Case { Act act; int zoneEnters, zoneStays, zoneExits, carStays; };
-  // The zone hears of a pair before the car. The car (1 m box) crosses a 2 m zone at 10 m/s: it overlaps it for 0.3 s = 15 steps.
-  for (Case c : {Case{Act::None, 1, 15, 1, 15}, Case{Act::DeactivateSelf, 1, 0, 1, 0}, Case{Act::DestroyZone, 1, 0, 0, 0}}) {
+  struct Case {
+    Act act;
+    int zoneEnters, zoneStays, zoneExits, carStays;
+  };
+  // The zone hears of a pair before the car. The car (1 m box) crosses a 2 m zone at 10 m/s: it overlaps it for 0.3 s =
+  // 15 steps.
+  for (Case c :
+       {Case{Act::None, 1, 15, 1, 15}, Case{Act::DeactivateSelf, 1, 0, 1, 0}, Case{Act::DestroyZone, 1, 0, 0, 0}}) {
     PhysicsScene s;
     std::vector<std::string> log;
     GameObject* zone = GameObject::Create("Zone");

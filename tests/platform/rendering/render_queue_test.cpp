@@ -42,11 +42,11 @@ class RenderQueueTest : public ::testing::Test {
 
 TEST_F(RenderQueueTest, CullsWhatIsOutsideTheFrustumOrTheLayerMask) {
   auto mat = MakeMaterial("m", Color::red());
-  Box({0, 0, 10}, mat);           // ahead: drawn
-  Box({0, 0, -10}, mat);          // behind
-  Box({0, 0, 500}, mat);          // past the far plane
-  Box({80, 0, 10}, mat);          // far to the right
-  Box({0, 0, 12}, mat, 8);        // ahead, but on a layer the camera hides
+  Box({0, 0, 10}, mat);     // ahead: drawn
+  Box({0, 0, -10}, mat);    // behind
+  Box({0, 0, 500}, mat);    // past the far plane
+  Box({80, 0, 10}, mat);    // far to the right
+  Box({0, 0, 12}, mat, 8);  // ahead, but on a layer the camera hides
   camera->cullingMask = ~(1u << 8);
 
   FramePlan plan = PlanFrame(640, 360);

@@ -23,7 +23,9 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, TheUserFileOverridesKeyByKey) {
   auto packaged = Write("packaged.json", R"({"supportMail": "support@kestrova.example", "servicesUrl": "",
       "developerAccessCode": "ABCDEFGHIJKL", "endpoints": {"geo": "http://127.0.0.1:8420/geo"}, "retries": 3})");
-  auto user = Write("user.json", R"({"servicesUrl": "http://10.0.0.2:8420", "retries": "5", "endpoints": {"geo": "http://geo.lan/"}})");
+  auto user =
+      Write("user.json",
+            R"({"servicesUrl": "http://10.0.0.2:8420", "retries": "5", "endpoints": {"geo": "http://geo.lan/"}})");
   Settings::LoadFrom(packaged, user);
   EXPECT_EQ(Settings::GetString("supportMail"), "support@kestrova.example");
   EXPECT_EQ(Settings::GetString("servicesUrl"), "http://10.0.0.2:8420");

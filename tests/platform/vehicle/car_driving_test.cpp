@@ -70,7 +70,8 @@ TEST(CarDriving, HoldsACircleAtASteadySpeed) {
   EXPECT_LT(maxR - minR, maxR * 0.1f);
   EXPECT_GT(car->transform().position().y, -0.1f);  // still on its wheels
   EXPECT_NEAR(minSpeed, 40, 4);
-  EXPECT_GT(Vector3::Dot(car->GetComponent<Rigidbody>()->angularVelocity(), Vector3::up()), 0);  // clockwise from above: right
+  EXPECT_GT(Vector3::Dot(car->GetComponent<Rigidbody>()->angularVelocity(), Vector3::up()),
+            0);  // clockwise from above: right
 }
 
 TEST(CarDriving, CorneringSpeedGrowsWithTheRadius) {
@@ -93,7 +94,10 @@ TEST(CarDriving, CorneringSpeedGrowsWithTheRadius) {
 }
 
 TEST(CarDriving, HoldingBrakeAtAStandstillDrivesBackwards) {
-  struct Case { bool autoReverse; bool backwards; };
+  struct Case {
+    bool autoReverse;
+    bool backwards;
+  };
   for (Case c : {Case{true, true}, Case{false, false}}) {
     DrivingScene s;
     VehicleSettings::Get().autoReverse = c.autoReverse;
@@ -120,7 +124,10 @@ TEST(CarDriving, HoldingBrakeAtAStandstillDrivesBackwards) {
 TEST(CarDriving, SettlesAtRestWithoutInput) {
   // Placed on its wheels or dropped onto them, a car left alone comes to rest within 2 s and
   // stays there: the speed it reports is the speed it moves with.
-  struct Case { const char* code; float dropHeight; };
+  struct Case {
+    const char* code;
+    float dropHeight;
+  };
   for (Case c : {Case{"default", 0}, Case{"default", 0.3f}, Case{"Q17", 0.5f}}) {
     DrivingScene s;
     CarController* car = CreateCar(TuningForCar(c.code), {0, c.dropHeight, 0});

@@ -17,7 +17,8 @@ struct SoundScene : DrivingScene {
   }
   ~SoundScene() { world.engine().RemoveSystem(&audio); }
   static AudioClipPtr Clip(const char* name, float seconds = 1) {
-    return std::make_shared<AudioClip>(name, 1, 8000, std::vector<float>(static_cast<std::size_t>(seconds * 8000), 0.25f));
+    return std::make_shared<AudioClip>(name, 1, 8000,
+                                       std::vector<float>(static_cast<std::size_t>(seconds * 8000), 0.25f));
   }
   // A car whose sounds use the given clips instead of the data folder's.
   static CarController* Car(Vector3 at) {
@@ -93,7 +94,8 @@ TEST(CarSounds, ACrashPlaysAOneShotScaledByTheImpact) {
     wall->AddComponent<BoxCollider>()->size = {20, 2, 1};
     auto* sounds = car->GetComponent<CarSounds>();
     car->throttleInput = throttle;
-    EXPECT_GE(s.Until([&] { return sounds->crashSource && !sounds->crashSource->oneShots().empty(); }, 8), 0) << throttle;
+    EXPECT_GE(s.Until([&] { return sounds->crashSource && !sounds->crashSource->oneShots().empty(); }, 8), 0)
+        << throttle;
     ASSERT_EQ(sounds->crashSource->oneShots().size(), 1u);
     EXPECT_EQ(sounds->crashSource->oneShots()[0].clip, sounds->crashClip);
     volumes[k++] = sounds->crashSource->oneShots()[0].volumeScale;

@@ -22,7 +22,10 @@ struct ControlsScene : DrivingScene {
 };
 
 TEST(TouchControls, ButtonInputRampsWithSensitivity) {
-  struct Case { float sensitivity; int framesToFull; };
+  struct Case {
+    float sensitivity;
+    int framesToFull;
+  };
   for (Case c : {Case{1, 20}, Case{2, 10}}) {
     ControlsScene s;
     VehicleSettings::Get().touchSensitivity = c.sensitivity;

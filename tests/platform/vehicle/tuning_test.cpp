@@ -9,13 +9,17 @@ namespace kestrova {
 namespace {
 
 TEST(VehicleTuning, RefusesBadFilesNamingTheField) {
-  struct Case { const char* text; const char* field; };
-  for (Case c : {Case{"{\"mass\": -3}", "mass"}, Case{"{\"mass\": 0}", "mass"}, Case{"{\"gears\": []}", "gears"},
-                 Case{"{\"gears\": [1.0, 2.0]}", "gears"}, Case{"{\"topSpeed\": \"fast\"}", "topSpeed"},
-                 Case{"{\"grip\": 99}", "grip"}, Case{"{\"torqueCurve\": [[1000, 200]]}", "torqueCurve"},
-                 Case{"{\"drive\": \"sideways\"}", "drive"}, Case{"{\"maxRpm\": 800, \"idleRpm\": 900}", "maxRpm"},
-                 Case{"{\"carCode\": \"../x\"}", "carCode"}, Case{"{\"engineSound\": \"../../etc/passwd\"}", "engineSound"},
-                 Case{"{\"crashSound\": \"/tmp/crash.wav\"}", "crashSound"}, Case{"{\"skidSound\": 3}", "skidSound"}}) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  for (Case c :
+       {Case{"{\"mass\": -3}", "mass"}, Case{"{\"mass\": 0}", "mass"}, Case{"{\"gears\": []}", "gears"},
+        Case{"{\"gears\": [1.0, 2.0]}", "gears"}, Case{"{\"topSpeed\": \"fast\"}", "topSpeed"},
+        Case{"{\"grip\": 99}", "grip"}, Case{"{\"torqueCurve\": [[1000, 200]]}", "torqueCurve"},
+        Case{"{\"drive\": \"sideways\"}", "drive"}, Case{"{\"maxRpm\": 800, \"idleRpm\": 900}", "maxRpm"},
+        Case{"{\"carCode\": \"../x\"}", "carCode"}, Case{"{\"engineSound\": \"../../etc/passwd\"}", "engineSound"},
+        Case{"{\"crashSound\": \"/tmp/crash.wav\"}", "crashSound"}, Case{"{\"skidSound\": 3}", "skidSound"}}) {
     const VehicleTuningResult r = ParseVehicleTuning(c.text, "cars/x.json");
     EXPECT_FALSE(r.tuning) << c.text;
     EXPECT_NE(r.error.find("cars/x.json"), std::string::npos) << r.error;
@@ -26,7 +30,8 @@ TEST(VehicleTuning, RefusesBadFilesNamingTheField) {
 
 TEST(VehicleTuning, ReadsFieldsAndKeepsDefaults) {
   const VehicleTuningResult r = ParseVehicleTuning(R"({"carCode": "Q17", "mass": 1100, "gears": [3.0, 2.0, 1.0],
-      "drive": "all", "chassisSize": [1.7, 1.3, 4.0], "engineSound": "audio/engine_loop_q17.wav"})", "q17.json");
+      "drive": "all", "chassisSize": [1.7, 1.3, 4.0], "engineSound": "audio/engine_loop_q17.wav"})",
+                                                   "q17.json");
   ASSERT_TRUE(r.tuning) << r.error;
   EXPECT_EQ(r.tuning->carCode, "Q17");
   EXPECT_EQ(r.tuning->mass, 1100);

@@ -27,7 +27,8 @@ TEST(ShapesTest, SolidsAreClosedAndFaceOutward) {
   AppendBox(box, {1, 2, 3}, {0.5f, 1, 2}, Color::white(),
             Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler({0, 30, 0}), Vector3::one()));
   EXPECT_EQ(box.triangleCount(), 12);
-  ExpectFacesOutward(box, Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler({0, 30, 0}), Vector3::one()).MultiplyPoint3x4({1, 2, 3}));
+  ExpectFacesOutward(
+      box, Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler({0, 30, 0}), Vector3::one()).MultiplyPoint3x4({1, 2, 3}));
   Mesh wheel;
   AppendCylinder(wheel, 0.3f, 0.2f, 10, Color::black(), Color::white());
   ExpectFacesOutward(wheel, {});

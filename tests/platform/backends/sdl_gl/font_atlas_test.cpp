@@ -26,8 +26,10 @@ TEST(FontAtlasTest, AMissingFontIsReported) {
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
   EXPECT_EQ(DecodeUtf8("Été ĳ €"), std::u32string(U"Été ĳ €"));
-  EXPECT_EQ(DecodeUtf8("a\xC3"), std::u32string(U"a\uFFFD"));      // cut short
-  EXPECT_EQ(DecodeUtf8("\xFF" "b"), std::u32string(U"\uFFFDb"));    // not a lead byte
+  EXPECT_EQ(DecodeUtf8("a\xC3"), std::u32string(U"a\uFFFD"));  // cut short
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "b"),
+            std::u32string(U"\uFFFDb"));  // not a lead byte
   EXPECT_EQ(DecodeUtf8("\xE2\x28\xA1"), std::u32string(U"\uFFFD(\uFFFD"));
 }
 

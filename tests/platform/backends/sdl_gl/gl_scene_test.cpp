@@ -167,9 +167,20 @@ TEST_F(GlWindowTest, MaterialsBlendEmitAndDissolveByTheirParameters) {
   };
   const Case cases[] = {
       {"unlit and opaque: black", [](Material&) {}, Color::black()},
-      {"emission shows without light", [](Material& mm) { mm.emission = {0, 1, 0, 1}; }, {0, 1, 0, 1}},
-      {"_Glow scales the emission", [](Material& mm) { mm.emission = {0, 1, 0, 1}, mm.SetFloat("_Glow", 0.5f); }, {0, 0.5f, 0, 1}},
-      {"half transparent over blue", [](Material& mm) { mm.color = {1, 0, 0, 0.5f}, mm.blend = BlendMode::Transparent; },
+      {"emission shows without light",
+       [](Material& mm) {
+         mm.emission = {0, 1, 0, 1};
+       },
+       {0, 1, 0, 1}},
+      {"_Glow scales the emission",
+       [](Material& mm) {
+         mm.emission = {0, 1, 0, 1}, mm.SetFloat("_Glow", 0.5f);
+       },
+       {0, 0.5f, 0, 1}},
+      {"half transparent over blue",
+       [](Material& mm) {
+         mm.color = {1, 0, 0, 0.5f}, mm.blend = BlendMode::Transparent;
+       },
        {0, 0, 0.5f, 1}},
       {"dissolved away", [](Material& mm) { mm.SetFloat("_DissolveAmount", -400); }, {0, 0, 1, 1}},
       {"dissolved back in", [](Material& mm) { mm.SetFloat("_DissolveAmount", 400); }, Color::black()},

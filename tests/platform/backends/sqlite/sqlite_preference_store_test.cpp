@@ -142,7 +142,8 @@ TEST_P(SqlitePreferenceStoreDamage, IsLoggedMovedAsideAndReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlitePreferenceStoreDamage,
-                         ::testing::Values(DamageCase{"Garbage", WriteGarbage}, DamageCase{"ClobberedPages", ClobberPages},
+                         ::testing::Values(DamageCase{"Garbage", WriteGarbage},
+                                           DamageCase{"ClobberedPages", ClobberPages},
                                            DamageCase{"FolderInTheWay", FolderInTheWay}),
                          [](const auto& info) { return std::string(info.param.name); });
 
