@@ -4,13 +4,16 @@
 // dynamics at the same cruise, with no engine objects around it). Before timing, both scenes
 // run 200 steps and their cars must stand within a few centimetres of each other, or the
 // comparison is not of the same scene and a warning says so. OurLayer reports `ratio`: its time
-// per step over bare Bullet's, the two timed in alternation in the same run.
+// per step over bare Bullet's, the two timed in alternation in the same run. However long a
+// run is, the scene stays the same: every few hundred metres, outside the timing, the cars are
+// carried back by whole road cells, keeping their speed and their place on the triangles.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -27,8 +30,10 @@ namespace {
 using vehicle_detail::VehicleDynamics;
 using vehicle_detail::WheelCommand;
 
-constexpr float kHalf = 20000;  // wide enough that no car leaves it while timed
+constexpr float kHalf = 20000;  // half the side of the square road
 constexpr int kGrid = 120;      // quads per side: a road mesh of 28 800 triangles
+constexpr float kCell = 2 * kHalf / kGrid;
+constexpr int kRecentreSteps = 2000;  // 400 m at cruise, well inside the road
 constexpr float kStep = 0.02f;
 constexpr float kCruise = 10;  // m/s held by every car
 
@@ -52,6 +57,16 @@ MeshPtr RoadMesh() {
 
 Vector3 Slot(int i) { return {static_cast<float>((i % 10) * 6 - 27), 0.3f, static_cast<float>((i / 10) * 12 - 60)}; }
 
+// How far to carry a car back towards its slot: whole road cells, so that it meets the same
+// triangles at the same place and the step costs what it did.
+Vector3 BackToSlot(Vector3 at, int i) {
+  const Vector3 d = at - Slot(i);
+  return {-std::trunc(d.x / kCell) * kCell, 0, -std::trunc(d.z / kCell) * kCell};
+}
+
+// A car that left the road or fell through it (our layer freezes it below the kill depth).
+bool OffRoad(Vector3 centre) { return !(std::fabs(centre.x) < kHalf && std::fabs(centre.z) < kHalf && centre.y > -1); }
+
 struct OurScene {
   Engine engine;
   PhysicsWorld physics{engine};
@@ -73,6 +88,18 @@ struct OurScene {
     physics.FixedStep(kStep);
   }
   Vector3 CarCentre(int i) const { return cars[i]->GetComponent<Rigidbody>()->worldCenterOfMass(); }
+  void Recentre() {
+    for (int i = 0; i < static_cast<int>(cars.size()); ++i) {
+      Rigidbody* body = cars[i]->GetComponent<Rigidbody>();
+      const Vector3 shift = BackToSlot(body->worldCenterOfMass(), i);
+      if (shift != Vector3::zero()) body->MovePosition(body->position() + shift);  // a teleport: velocities stay
+    }
+  }
+  bool AnyOffRoad() const {
+    for (int i = 0; i < static_cast<int>(cars.size()); ++i)
+      if (OffRoad(CarCentre(i)) || cars[i]->GetComponent<Rigidbody>()->outOfWorld()) return true;
+    return false;
+  }
 };
 
 struct BareScene {
@@ -160,6 +187,20 @@ struct BareScene {
     const btVector3 p = cars[i]->body->getCenterOfMassPosition();
     return {p.x(), p.y(), p.z()};
   }
+  void Recentre() {
+    for (int i = 0; i < static_cast<int>(cars.size()); ++i) {
+      const Vector3 shift = BackToSlot(CarCentre(i), i);
+      if (shift == Vector3::zero()) continue;
+      btTransform t = cars[i]->body->getCenterOfMassTransform();
+      t.setOrigin(t.getOrigin() + btVector3(shift.x, shift.y, shift.z));
+      cars[i]->body->setCenterOfMassTransform(t);
+    }
+  }
+  bool AnyOffRoad() const {
+    for (int i = 0; i < static_cast<int>(cars.size()); ++i)
+      if (OffRoad(CarCentre(i))) return true;
+    return false;
+  }
 };
 
 // Runs both scenes side by side and returns the largest distance between matching cars.
@@ -183,7 +224,23 @@ double SecondsPerStep(Scene& scene, int steps) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) scene.Step();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  scene.Recentre();
   return elapsed.count() / steps;
+}
+
+// The timed loop of both benchmarks: steps, with the cars carried back now and then untimed.
+template <class Scene>
+void TimeSteps(benchmark::State& state, Scene& scene) {
+  int sinceRecentre = 0;
+  for (auto _ : state) {
+    scene.Step();
+    if (++sinceRecentre < kRecentreSteps) continue;
+    state.PauseTiming();
+    scene.Recentre();
+    sinceRecentre = 0;
+    state.ResumeTiming();
+  }
+  if (scene.AnyOffRoad()) state.SkipWithError("a car left the road; the scene changed while timed");
 }
 
 double Median(std::vector<double> v) {
@@ -211,7 +268,7 @@ void BareBullet(benchmark::State& state) {
   BareScene bare(t, n);
   state.counters["drift_m"] = Disagreement(*ours, bare, n);
   ours.reset();
-  for (auto _ : state) bare.Step();
+  TimeSteps(state, bare);
   state.counters["cars"] = n;
 }
 
@@ -225,7 +282,7 @@ void OurLayer(benchmark::State& state) {
     state.counters["drift_m"] = Disagreement(ours, bare, n);
     state.counters["ratio"] = InterleavedRatio(ours, bare);
   }
-  for (auto _ : state) ours.Step();
+  TimeSteps(state, ours);
   state.counters["cars"] = n;
 }
 

@@ -13,7 +13,7 @@ std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) {
     Graphic* g = n.graphic;
     if (!g || !g->raycastTarget || !n.group.blocksRaycasts) return;
     if (n.clipped && !n.clip.Contains(screenPoint)) return;
-    if (!n.layout.screenRect().Contains(screenPoint) || !g->RaycastAccepts(screenPoint)) return;
+    if (!n.layout.Contains(screenPoint, n.rotation) || !g->RaycastAccepts(screenPoint)) return;
     RaycastResult r;
     r.gameObject = n.object;
     r.graphic = g;

@@ -1,6 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/canvas.h"
 
@@ -11,6 +12,14 @@ Rect RectLayout::screenRect() const {
   Vector2 b = ToScreen({local.xMax(), local.yMax()});
   float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
+}
+
+bool RectLayout::Contains(Vector2 screenPoint, float degrees) const {
+  if (degrees == 0) return screenRect().Contains(screenPoint);
+  // Turn the point back by the rectangle's angle instead of turning the rectangle.
+  const float a = -degrees * Mathf::Deg2Rad, c = std::cos(a), s = std::sin(a);
+  const Vector2 d = screenPoint - origin;
+  return screenRect().Contains(origin + Vector2{d.x * c - d.y * s, d.x * s + d.y * c});
 }
 
 void RectTransform::Stretch() {

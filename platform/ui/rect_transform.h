@@ -16,6 +16,9 @@ struct RectLayout {
   Vector2 scale{1, 1};
   Rect local;
   Rect screenRect() const;
+  // Whether a screen point is inside the rectangle turned by `degrees` counter-clockwise about
+  // the pivot, as the front end draws it.
+  bool Contains(Vector2 screenPoint, float degrees = 0) const;
   Vector2 ToScreen(Vector2 local) const { return {origin.x + local.x * scale.x, origin.y + local.y * scale.y}; }
 };
 

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "game/core/template_catalog.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/models/shapes.h"
+#include "game/scenes/track/start_line.h"
 #include "game/scenes/track/track_mesh_set.h"
 #include "game/scenes/track/track_scenery.h"
 #include "game/track/brake_zone.h"
@@ -33,8 +36,22 @@ GameObject* Child(Transform& parent, const std::string& name) {
   return go;
 }
 
-void AddMesh(GameObject& go, MeshPtr mesh, Color colour, bool collider) {
-  go.AddComponent<MeshRenderer>(mesh, MakeMaterial(go.name, colour));
+// One material per kind of surface in a scene: the renderer merges only what shares mesh and
+// material, and a change to the road's look reaches every piece of it.
+class SceneMaterials {
+ public:
+  MaterialPtr Of(const std::string& kind, Color colour) {
+    MaterialPtr& m = byKind_[kind];
+    if (!m) m = MakeMaterial(kind, colour);
+    return m;
+  }
+
+ private:
+  std::map<std::string, MaterialPtr> byKind_;
+};
+
+void AddMesh(GameObject& go, MeshPtr mesh, MaterialPtr material, bool collider) {
+  go.AddComponent<MeshRenderer>(mesh, std::move(material));
   if (collider) go.AddComponent<MeshCollider>()->sharedMesh = std::move(mesh);
 }
 
@@ -58,18 +75,6 @@ Prefab VariantTemplate(std::shared_ptr<const TrackSceneData> data, size_t index)
       zone->AddComponent<BrakeZone>()->targetSpeed = z.targetSpeed;
     }
   });
-}
-
-Mesh StartLineMesh(const TrackInterface& ti) {
-  Mesh mesh;
-  mesh.name = "Start line";
-  Vector3 lift = ti.up() * 0.02f, along = ti.look() * 0.6f;
-  mesh.vertices = {ti.leftWallNode() - along + lift, ti.rightWallNode() - along + lift,
-                   ti.leftWallNode() + along + lift, ti.rightWallNode() + along + lift};
-  mesh.normals.assign(4, ti.up());
-  mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  mesh.triangles = {0, 2, 3, 0, 3, 1};
-  return mesh;
 }
 
 std::string ReadText(const std::string& path, bool& ok) {
@@ -120,6 +125,7 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
 void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> data) {
   // The steps may run over several frames; each finds the scene's root through this.
   auto track = std::make_shared<Ref<GameObject>>();
+  auto materials = std::make_shared<SceneMaterials>();
   build.AddStep([data, track] {
     GameObject* root = GameObject::Create("Track");
     *track = root;
@@ -128,7 +134,7 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     // The scene's own track model until a race launch puts the challenge's variant in its place.
     Instantiate(*TemplateCatalog::Find(data->layout.roadVariant));
   });
-  build.AddStep([data, track] {
+  build.AddStep([data, track, materials] {
     GameObject* root = track->get();
     if (!root) return;
     auto* meshes = root->AddComponent<TrackMeshes>();
@@ -139,16 +145,17 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       auto walls = std::make_shared<const Mesh>(piece.walls);
       GameObject* roadGo = Child(roadParent->transform(), "Road " + range);
       roadGo->tag = "Road";
-      AddMesh(*roadGo, road, Color{0.22f, 0.22f, 0.24f, 1}, true);
+      AddMesh(*roadGo, road, materials->Of("Road", Color{0.22f, 0.22f, 0.24f, 1}), true);
       GameObject* wallGo = Child(roadParent->transform(), "Walls " + range);
       wallGo->tag = "RoadSide";
-      AddMesh(*wallGo, walls, Color{0.85f, 0.85f, 0.82f, 1}, true);
+      AddMesh(*wallGo, walls, materials->Of("Walls", Color{0.85f, 0.85f, 0.82f, 1}), true);
       meshes->pieces.push_back({piece.firstSection, piece.lastSection, road, walls});
     }
     meshes->ground = std::make_shared<const Mesh>(data->ground);
-    AddMesh(*Child(root->transform(), "Ground"), meshes->ground, Color{0.3f, 0.45f, 0.25f, 1}, true);
+    AddMesh(*Child(root->transform(), "Ground"), meshes->ground, materials->Of("Ground", Color{0.3f, 0.45f, 0.25f, 1}),
+            true);
   });
-  build.AddStep([data, track] {
+  build.AddStep([data, track, materials] {
     GameObject* root = track->get();
     if (!root) return;
     auto* meshes = root->GetComponent<TrackMeshes>();
@@ -161,11 +168,11 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       auto shared = std::make_shared<const Mesh>(mesh);
       GameObject* go = Child(sceneryParent->transform(), mesh.name);
       go->tag = SceneryTag(kind);
-      AddMesh(*go, shared, SceneryColor(kind), kind == "tunnel" || kind == "cliff");
+      AddMesh(*go, shared, materials->Of("Scenery " + kind, SceneryColor(kind)), kind == "tunnel" || kind == "cliff");
       meshes->scenery.push_back(shared);
     }
   });
-  build.AddStep([data, track] {
+  build.AddStep([data, track, materials] {
     GameObject* root = track->get();
     if (!root) return;
     const RaceTrackChain* road = nullptr;
@@ -174,6 +181,8 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     // Five start lines in the order A (and any other), B, C, D, C reversed.
     GameObject* lines = Child(root->transform(), "StartLines");
     const char* slots[5] = {"StartLine_A", "StartLine_B", "StartLine_C", "StartLine_D", "StartLine_CRev"};
+    const MeshPtr lineMesh = StartLineMesh();
+    const MaterialPtr lineMaterial = materials->Of("Start line", Color::white());
     for (int slot = 0; slot < 5; ++slot) {
       const RaceTrackChain* chain = road;
       int at = 0;
@@ -184,20 +193,28 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
           break;
         }
       GameObject* line = Child(lines->transform(), slots[slot]);
-      AddMesh(*line, std::make_shared<const Mesh>(StartLineMesh(*chain->GetInterface(at))), Color::white(), false);
+      PlaceStartLine(line->transform(), *chain->GetInterface(at));
+      AddMesh(*line, lineMesh, lineMaterial, false);
     }
     GameObject* blocks = Child(root->transform(), "Blockers_Race");
     GameObject* colliders = Child(root->transform(), "BlockersColliderParent");
+    // Blocks of one size share a box, so that they are drawn together.
+    std::map<std::tuple<float, float, float>, MeshPtr> boxes;
+    const MaterialPtr blockMaterial = materials->Of("Road block", Color{0.9f, 0.2f, 0.1f, 1});
     for (size_t i = 0; i < data->layout.roadBlocks.size(); ++i) {
       const TrackRoadBlock& b = data->layout.roadBlocks[i];
       Quaternion yaw = Quaternion::AngleAxis(b.yawDegrees, Vector3::up());
-      Mesh box;
-      box.name = "Road block";
-      models::AppendBox(box, Vector3::zero(), b.size * 0.5f, Color::white());
+      MeshPtr& box = boxes[{b.size.x, b.size.y, b.size.z}];
+      if (!box) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = "Road block";
+        models::AppendBox(*mesh, Vector3::zero(), b.size * 0.5f, Color::white());
+        box = std::move(mesh);
+      }
       GameObject* visible = Child(blocks->transform(), "Block " + std::to_string(i));
       visible->transform().SetPosition(b.position);
       visible->transform().SetRotation(yaw);
-      AddMesh(*visible, std::make_shared<const Mesh>(std::move(box)), Color{0.9f, 0.2f, 0.1f, 1}, false);
+      AddMesh(*visible, box, blockMaterial, false);
       GameObject* solid = Child(colliders->transform(), "BlockCollider " + std::to_string(i));
       solid->transform().SetPosition(b.position);
       solid->transform().SetRotation(yaw);

@@ -54,6 +54,21 @@ TEST(EventSystem, ATapIsEnterDownUpClickExitOnTheTopmostElement) {
   EXPECT_FALSE(ui.events->IsPointerOverGameObject(0));
 }
 
+TEST(EventSystem, ATapBesideATurnedButtonGoesToWhatIsBehindIt) {
+  UiWorld ui;
+  Heard log;
+  Recorded(ui, "back", {0, 0, 400, 400}, log);
+  GameObject* button = Recorded(ui, "button", {100, 100, 100, 100}, log);
+  RectOf(*button).pivot = {0.5f, 0.5f};
+  RectOf(*button).anchoredPosition = {150, 150};
+  button->transform().SetLocalEulerAngles({0, 0, 45});
+  ui.Tap({105, 105});  // a corner of the unturned square, outside the turned one
+  EXPECT_EQ(log, (Heard{"back:enter", "back:down", "back:up", "back:click", "back:exit"}));
+  log.clear();
+  ui.Tap({150, 215});  // past the unturned square's top edge, inside the turned one
+  EXPECT_EQ(log, (Heard{"button:enter", "button:down", "button:up", "button:click", "button:exit"}));
+}
+
 TEST(EventSystem, ReleasingAwayFromThePressedElementIsNoClick) {
   UiWorld ui;
   Heard log;

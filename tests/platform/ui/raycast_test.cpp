@@ -96,5 +96,42 @@ TEST(Raycast, PointsOutsideEveryRectangleHitNothing) {
   EXPECT_EQ(RaycastAll({100, 100}).size(), 1u);
 }
 
+// A 200x40 bar centred on (400, 300), turned about its centre; `parentTurn` puts it under a
+// holder turned by that much, whose angle adds to the bar's as it does when drawn.
+TEST(Raycast, ATurnedElementIsHitOnlyInsideItsTurnedRectangle) {
+  struct Case {
+    float turn, parentTurn;
+    Vector2 point;
+    bool hit;
+  } cases[] = {
+      {0, 0, {480, 300}, true},    // along the unturned bar
+      {0, 0, {400, 370}, false},   // above it
+      {90, 0, {480, 300}, false},  // the bar now stands upright: its old span is empty
+      {90, 0, {400, 370}, true},   // and its new span is hit
+      {90, 0, {419, 300}, true},   // just inside the upright bar's narrow side
+      {90, 0, {425, 300}, false},  // just outside it
+      {45, 0, {460, 360}, true},   // on the rising diagonal
+      {45, 0, {460, 240}, false},  // inside the bounding box of the turned bar, off the bar
+      {-45, 0, {460, 240}, true},  // the falling diagonal
+      {180, 0, {320, 300}, true},  // a half turn covers the same rectangle
+      {45, 45, {400, 370}, true},  // holder and bar turns add up to upright
+      {45, 45, {480, 300}, false},
+  };
+  for (const Case& c : cases) {
+    UiWorld ui;
+    GameObject* holder = ui.Box("holder", {0, 0, 1280, 720});
+    holder->transform().SetLocalEulerAngles({0, 0, c.parentTurn});
+    GameObject* bar = CreateUIObject("bar", holder);
+    auto& rt = RectOf(*bar);
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.anchoredPosition = {400, 300};
+    rt.sizeDelta = {200, 40};
+    bar->AddComponent<Image>();
+    bar->transform().SetLocalEulerAngles({0, 0, c.turn});
+    EXPECT_EQ(TopName(c.point) == "bar", c.hit)
+        << "turn " << c.turn << " under " << c.parentTurn << " at " << c.point.x << "," << c.point.y;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::ui
