@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "services/api.h"
 #include "services/api_replies.h"
 #include "services/request_checks.h"
@@ -53,8 +51,7 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
   }
 
   if (request.method != "GET") return Error(405, "method not allowed", player);
-  auto entry = storage_.Entry(id, order, player);
-  if (action == "me") return Reply(200, {{"player", OwnEntry(entry)}}, player);
+  if (action == "me") return Reply(200, {{"player", OwnEntry(storage_.Entry(id, order, player))}}, player);
   if (action != "top" && action != "around") return Error(404, "not found", player);
   int count = action == "top" ? kMaxPageSize : 10;
   if (auto given = request.query.find("count"); given != request.query.end()) {
@@ -62,14 +59,8 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     if (!parsed) return Error(400, "\"count\" must be 1..100", player);
     count = *parsed;
   }
-  std::vector<RankedScore> page;
-  if (action == "top") {
-    page = storage_.Top(id, order, count);
-  } else if (entry) {
-    std::int64_t first = std::max<std::int64_t>(1, entry->rank - (count - 1) / 2);
-    page = storage_.Page(id, order, first, count);
-  }
-  return Reply(200, {{"scores", Scores(page)}, {"player", OwnEntry(entry)}}, player);
+  auto standing = storage_.EntryAndPage(id, order, player, action == "top" ? PageAt::Top : PageAt::Player, count);
+  return Reply(200, {{"scores", Scores(standing.page)}, {"player", OwnEntry(standing.entry)}}, player);
 }
 
 }  // namespace kestrova::services

@@ -5,22 +5,10 @@
 
 #include <cstring>
 
+#include "services/redis_lane.h"
 #include "services/storage.h"
 
 namespace kestrova::services {
-namespace {
-
-void Append(redisContext* context, const std::vector<std::string_view>& args) {
-  std::vector<const char*> argv;
-  std::vector<std::size_t> lengths;
-  for (auto arg : args) {
-    argv.push_back(arg.data());
-    lengths.push_back(arg.size());
-  }
-  redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
-}
-
-}  // namespace
 
 RedisScript::RedisScript(const char* script) : text(script) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -39,6 +27,8 @@ void RedisReply::Free(redisReply* reply) {
 
 bool RedisReply::IsNil() const { return node_->type == REDIS_REPLY_NIL; }
 
+bool RedisReply::IsError() const { return node_->type == REDIS_REPLY_ERROR; }
+
 std::int64_t RedisReply::Integer() const {
   if (node_->type == REDIS_REPLY_INTEGER) return node_->integer;
   if (node_->type == REDIS_REPLY_STRING) return std::stoll(std::string(node_->str, node_->len));
@@ -46,7 +36,8 @@ std::int64_t RedisReply::Integer() const {
 }
 
 std::string RedisReply::String() const {
-  if (node_->type == REDIS_REPLY_STRING || node_->type == REDIS_REPLY_STATUS) return {node_->str, node_->len};
+  if (node_->type == REDIS_REPLY_STRING || node_->type == REDIS_REPLY_STATUS || node_->type == REDIS_REPLY_ERROR)
+    return {node_->str, node_->len};
   if (node_->type == REDIS_REPLY_INTEGER) return std::to_string(node_->integer);
   return "";
 }
@@ -58,45 +49,22 @@ RedisReply RedisReply::Element(std::size_t i) const {
   return RedisReply(root_, node_->element[i]);
 }
 
+namespace {
+
+// Enough connections for Redis's I/O threads to share the parsing; each one carries a
+// pipeline, so more would only make the batches smaller.
+constexpr int kLanes = 4;
+
+}  // namespace
+
 RedisPool::RedisPool(const std::string& address) {
   auto colon = address.rfind(':');
-  host_ = address.substr(0, colon);
-  if (colon != std::string::npos) port_ = std::stoi(address.substr(colon + 1));
-  Release(Acquire(), true);
+  std::string host = address.substr(0, colon);
+  int port = colon == std::string::npos ? 6379 : std::stoi(address.substr(colon + 1));
+  for (int i = 0; i < kLanes; ++i) lanes_.push_back(std::make_unique<RedisLane>(host, port, i == 0));
 }
 
-RedisPool::~RedisPool() {
-  for (auto* context : idle_) redisFree(context);
-}
-
-redisContext* RedisPool::Acquire() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
-      auto* context = idle_.back();
-      idle_.pop_back();
-      return context;
-    }
-  }
-  timeval timeout{5, 0};
-  redisContext* context = redisConnectWithTimeout(host_.c_str(), port_, timeout);
-  if (!context || context->err) {
-    std::string message = context ? context->errstr : "out of memory";
-    if (context) redisFree(context);
-    throw StorageError("redis: cannot connect to " + host_ + ":" + std::to_string(port_) + ": " + message);
-  }
-  redisSetTimeout(context, timeout);
-  return context;
-}
-
-void RedisPool::Release(redisContext* context, bool healthy) {
-  if (!healthy) {
-    redisFree(context);
-    return;
-  }
-  std::lock_guard lock(mutex_);
-  idle_.push_back(context);
-}
+RedisPool::~RedisPool() = default;
 
 RedisReply RedisPool::Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
                            const std::vector<std::string_view>& args) {
@@ -114,27 +82,36 @@ RedisReply RedisPool::Eval(const RedisScript& script, const std::vector<std::str
   return Command(command);
 }
 
+std::vector<RedisReply> RedisPool::EvalWith(const RedisScript& script, const std::vector<std::string_view>& keys,
+                                            const std::vector<std::string_view>& args,
+                                            std::vector<std::vector<std::string_view>> commands) {
+  std::string count = std::to_string(keys.size());
+  std::vector<std::string_view> eval = {"EVALSHA", script.sha, count};
+  eval.insert(eval.end(), keys.begin(), keys.end());
+  eval.insert(eval.end(), args.begin(), args.end());
+  commands.insert(commands.begin(), std::move(eval));
+  try {
+    return Pipeline(commands);
+  } catch (const StorageError& error) {
+    if (std::strstr(error.what(), "NOSCRIPT") == nullptr) throw;
+  }
+  // Redis lost its scripts (a restart): send this one in full, then the reads again.
+  std::vector<RedisReply> replies = {Eval(script, keys, args)};
+  commands.erase(commands.begin());
+  for (auto& reply : Pipeline(commands)) replies.push_back(std::move(reply));
+  return replies;
+}
+
 RedisReply RedisPool::Command(const std::vector<std::string_view>& args) { return Pipeline({args}).front(); }
 
 std::vector<RedisReply> RedisPool::Pipeline(const std::vector<std::vector<std::string_view>>& commands) {
-  redisContext* context = Acquire();
-  for (const auto& args : commands) Append(context, args);
-  std::vector<RedisReply> replies;
-  std::string error;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(context, &raw) != REDIS_OK) {
-      std::string message = context->errstr;
-      Release(context, false);
-      throw StorageError("redis: " + message);
-    }
-    auto* r = static_cast<redisReply*>(raw);
-    RedisReply reply(r);
-    if (r->type == REDIS_REPLY_ERROR && error.empty()) error = std::string(r->str, r->len);
-    replies.push_back(std::move(reply));
+  std::string text;
+  for (const auto& args : commands) AppendRedisCommand(text, args);
+  auto& lane = *lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()];
+  auto replies = lane.Run(text, commands.size());
+  for (const auto& reply : replies) {
+    if (reply.IsError()) throw StorageError("redis: " + reply.String());
   }
-  Release(context, true);
-  if (!error.empty()) throw StorageError("redis: " + error);
   return replies;
 }
 

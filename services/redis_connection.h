@@ -1,15 +1,14 @@
 #pragma once
-// A pool of hiredis connections to one Redis server. Commands are sent as argument vectors,
-// so outside values are never parsed as part of a command.
+// A few pipelined connections to one Redis server, shared by all request threads. Commands
+// are sent as argument vectors, so outside values are never parsed as part of a command.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct redisContext;
 struct redisReply;
 
 namespace kestrova::services {
@@ -19,8 +18,9 @@ class RedisReply {
  public:
   explicit RedisReply(redisReply* reply) : root_(reply, &Free), node_(reply) {}
   bool IsNil() const;
+  bool IsError() const;
   std::int64_t Integer() const;
-  std::string String() const;  // nil answers ""
+  std::string String() const;  // nil answers ""; an error answers its text
   std::size_t Size() const;    // elements of an array
   RedisReply Element(std::size_t i) const;
 
@@ -38,6 +38,8 @@ struct RedisScript {
   std::string sha;
 };
 
+class RedisLane;
+
 class RedisPool {
  public:
   // host:port; throws StorageError when the server cannot be reached.
@@ -48,17 +50,16 @@ class RedisPool {
   // Runs a script with keys and arguments (EVALSHA, falling back to EVAL the first time).
   RedisReply Eval(const RedisScript& script, const std::vector<std::string_view>& keys,
                   const std::vector<std::string_view>& args);
+  // Reads: the script's reply first, then the other commands', in one round trip.
+  std::vector<RedisReply> EvalWith(const RedisScript& script, const std::vector<std::string_view>& keys,
+                                   const std::vector<std::string_view>& args,
+                                   std::vector<std::vector<std::string_view>> commands);
   // Sends all commands in one round trip and returns their replies in order.
   std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string_view>>& commands);
 
  private:
-  redisContext* Acquire();
-  void Release(redisContext* context, bool healthy);
-
-  std::string host_;
-  int port_ = 6379;
-  std::mutex mutex_;
-  std::vector<redisContext*> idle_;
+  std::vector<std::unique_ptr<RedisLane>> lanes_;
+  std::atomic<std::size_t> next_{0};
 };
 
 }  // namespace kestrova::services

@@ -1,5 +1,6 @@
 #include "services/redis_storage.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -7,18 +8,18 @@
 namespace kestrova::services {
 namespace {
 
-// KEYS: device, player counter, token, aliases. ARGV: player key prefix, new alias, expiresAt.
+// KEYS: device, player counter, token. ARGV: player key prefix, new alias, expiresAt, alias key prefix.
 const RedisScript kSignIn(R"lua(
 local id = redis.call('GET', KEYS[1])
 if not id then
   id = tostring(redis.call('INCR', KEYS[2]))
   redis.call('SET', KEYS[1], id)
   redis.call('HSET', ARGV[1] .. id, 'hidden', '0')
-  redis.call('HSET', KEYS[4], id, ARGV[2])
+  redis.call('SET', ARGV[4] .. id, ARGV[2])
 end
 redis.call('SET', KEYS[3], id .. ':' .. ARGV[3])
 redis.call('EXPIREAT', KEYS[3], ARGV[3])
-return {id, redis.call('HGET', KEYS[4], id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
+return {id, redis.call('GET', ARGV[4] .. id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
 )lua");
 
 // KEYS: best hash, sorted set, sequence, player hash, player's boards. ARGV: player, sort key
@@ -52,22 +53,42 @@ end
 return 1
 )lua");
 
-// KEYS: sorted set, aliases. ARGV: first index, last index. Returns members, then aliases.
-const RedisScript kPage(R"lua(
-local members = redis.call('ZRANGE', KEYS[1], ARGV[1], ARGV[2])
-if #members == 0 then return {} end
-local ids = {}
-for i, member in ipairs(members) do ids[i] = string.sub(member, 34) end
-local aliases = redis.call('HMGET', KEYS[2], unpack(ids))
-for i = 1, #members do members[#ids + i] = aliases[i] or '' end
-return members
-)lua");
-
-// KEYS: best hash, sorted set, aliases. ARGV: player. Returns {member, entries ahead, alias}.
+// KEYS: best hash, sorted set, alias. ARGV: player. Returns {member, entries ahead, alias}.
 const RedisScript kEntry(R"lua(
 local member = redis.call('HGET', KEYS[1], ARGV[1])
 if not member then return {} end
-return {member, redis.call('ZLEXCOUNT', KEYS[2], '-', '(' .. member), redis.call('HGET', KEYS[3], ARGV[1]) or ''}
+return {member, redis.call('ZLEXCOUNT', KEYS[2], '-', '(' .. member), redis.call('GET', KEYS[3]) or ''}
+)lua");
+
+// KEYS: best hash, sorted set, the player's alias. ARGV: player, count, alias key prefix.
+// Returns {member, entries ahead, player's alias, page members..., their aliases...} for the
+// page centred on the player, {} when the player has no entry. Such pages are short, so
+// reading their aliases here costs less than another round trip.
+const RedisScript kAround(R"lua(
+local member = redis.call('HGET', KEYS[1], ARGV[1])
+if not member then return {} end
+local ahead = redis.call('ZLEXCOUNT', KEYS[2], '-', '(' .. member)
+local count = tonumber(ARGV[2])
+local first = math.max(0, ahead - math.floor((count - 1) / 2))
+local members = redis.call('ZRANGE', KEYS[2], first, first + count - 1)
+local result = {member, ahead, redis.call('GET', KEYS[3]) or ''}
+if #members == 0 then return result end
+local keys = {}
+for i, m in ipairs(members) do
+  result[3 + i] = m
+  keys[i] = ARGV[3] .. string.sub(m, 34)
+end
+for i, alias in ipairs(redis.call('MGET', unpack(keys))) do result[3 + #members + i] = alias or '' end
+return result
+)lua");
+
+// Servers before the per-player alias keys kept all aliases in one hash; moves them over once.
+// KEYS: the old hash. ARGV: alias key prefix.
+const RedisScript kMoveAliases(R"lua(
+local entries = redis.call('HGETALL', KEYS[1])
+for i = 1, #entries, 2 do redis.call('SET', ARGV[1] .. entries[i], entries[i + 1]) end
+if #entries > 0 then redis.call('DEL', KEYS[1]) end
+return #entries / 2
 )lua");
 
 // Members sort by bytes, so the sort key is biased to unsigned and written as fixed hex.
@@ -112,7 +133,9 @@ CloudValue DecodeValue(const std::string& text) {
 }  // namespace
 
 RedisStorage::RedisStorage(const std::string& address, std::string prefix)
-    : pool_(address), prefix_(std::move(prefix)) {}
+    : pool_(address), prefix_(std::move(prefix)) {
+  pool_.Eval(kMoveAliases, {Key("aliases")}, {Key("alias:")});
+}
 
 std::string RedisStorage::Key(const std::string& a, const std::string& b, const std::string& c) const {
   return prefix_ + a + b + c;
@@ -121,9 +144,8 @@ std::string RedisStorage::Key(const std::string& a, const std::string& b, const 
 Player RedisStorage::SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
                             std::int64_t, std::int64_t expiresAt) {
   auto device = Key("device:", deviceHash), counter = Key("players"), token = Key("token:", tokenHash);
-  auto players = Key("player:"), expires = std::to_string(expiresAt);
-  auto aliases = Key("aliases");
-  auto reply = pool_.Eval(kSignIn, {device, counter, token, aliases}, {players, newAlias, expires});
+  auto players = Key("player:"), expires = std::to_string(expiresAt), aliases = Key("alias:");
+  auto reply = pool_.Eval(kSignIn, {device, counter, token}, {players, newAlias, expires, aliases});
   return {reply.Element(0).Integer(), reply.Element(1).String(), reply.Element(2).String() == "1"};
 }
 
@@ -139,15 +161,12 @@ std::optional<TokenOwner> RedisStorage::PlayerForToken(const std::string& tokenH
 }
 
 std::optional<Player> RedisStorage::GetPlayer(std::int64_t id) {
-  auto idText = std::to_string(id);
-  auto replies = pool_.Pipeline({{"HGET", Key("aliases"), idText}, {"HGET", PlayerKey(id), "hidden"}});
+  auto replies = pool_.Pipeline({{"GET", AliasKey(id)}, {"HGET", PlayerKey(id), "hidden"}});
   if (replies[0].IsNil()) return std::nullopt;
   return Player{id, replies[0].String(), replies[1].String() == "1"};
 }
 
-void RedisStorage::SetAlias(std::int64_t id, const std::string& alias) {
-  pool_.Command({"HSET", Key("aliases"), std::to_string(id), alias});
-}
+void RedisStorage::SetAlias(std::int64_t id, const std::string& alias) { pool_.Command({"SET", AliasKey(id), alias}); }
 
 void RedisStorage::SetHidden(std::int64_t id, bool hidden) {
   auto player = PlayerKey(id), boards = Key("player:", std::to_string(id), ":boards");
@@ -174,27 +193,76 @@ std::vector<RankedScore> RedisStorage::Top(const std::string& board, ScoreOrder 
   return Page(board, order, 1, count);
 }
 
+// Two plain commands rather than a script: Redis runs them natively, without converting every
+// member and alias to and from its script interpreter. An alias changed in between shows the
+// newer name, as the next read would.
 std::vector<RankedScore> RedisStorage::Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
                                             int count) {
-  auto rank = BoardKey(board, ":rank"), aliases = Key("aliases");
   auto first = std::to_string(firstRank - 1), last = std::to_string(firstRank - 1 + count - 1);
-  auto reply = pool_.Eval(kPage, {rank, aliases}, {first, last});
-  std::size_t rows = reply.Size() / 2;
+  auto members = pool_.Command({"ZRANGE", BoardKey(board, ":rank"), first, last});
   std::vector<RankedScore> page;
-  for (std::size_t i = 0; i < rows; ++i) {
-    Member m = Decode(order, reply.Element(i).String());
-    page.push_back({m.player, reply.Element(rows + i).String(), m.value, firstRank + static_cast<std::int64_t>(i)});
+  for (std::size_t i = 0; i < members.Size(); ++i) {
+    Member m = Decode(order, members.Element(i).String());
+    page.push_back({m.player, "", m.value, firstRank + static_cast<std::int64_t>(i)});
   }
+  ReadAliases(page);
   return page;
 }
 
+void RedisStorage::ReadAliases(std::vector<RankedScore>& rows) {
+  if (rows.empty()) return;
+  std::vector<std::string> keys;
+  for (const auto& row : rows) keys.push_back(AliasKey(row.playerId));
+  std::vector<std::string_view> mget = {"MGET"};
+  mget.insert(mget.end(), keys.begin(), keys.end());
+  auto aliases = pool_.Command(mget);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].alias = aliases.Element(i).String();
+}
+
 std::optional<RankedScore> RedisStorage::Entry(const std::string& board, ScoreOrder order, std::int64_t player) {
-  auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), aliases = Key("aliases");
+  auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), alias = AliasKey(player);
   auto idText = std::to_string(player);
-  auto reply = pool_.Eval(kEntry, {best, rank, aliases}, {idText});
+  auto reply = pool_.Eval(kEntry, {best, rank, alias}, {idText});
   if (reply.Size() < 3) return std::nullopt;
   return RankedScore{player, reply.Element(2).String(), Decode(order, reply.Element(0).String()).value,
                      reply.Element(1).Integer() + 1};
+}
+
+// A page centred on the player is one script. The top page is one round trip for the entry
+// and the members (straight from the sorted set, so up to a hundred members are not copied
+// through the script interpreter), then one MGET for their aliases.
+Standing RedisStorage::EntryAndPage(const std::string& board, ScoreOrder order, std::int64_t player, PageAt at,
+                                    int count) {
+  auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), alias = AliasKey(player);
+  auto idText = std::to_string(player);
+  Standing standing;
+  auto addMembers = [&](const RedisReply& list, std::size_t from, std::size_t rows, std::int64_t firstRank) {
+    for (std::size_t i = 0; i < rows; ++i) {
+      Member m = Decode(order, list.Element(from + i).String());
+      standing.page.push_back({m.player, "", m.value, firstRank + static_cast<std::int64_t>(i)});
+    }
+  };
+  if (at == PageAt::Player) {
+    auto reply = pool_.Eval(kAround, {best, rank, alias}, {idText, std::to_string(count), Key("alias:")});
+    if (reply.Size() < 3) return standing;
+    std::int64_t ahead = reply.Element(1).Integer();
+    standing.entry =
+        RankedScore{player, reply.Element(2).String(), Decode(order, reply.Element(0).String()).value, ahead + 1};
+    std::size_t rows = (reply.Size() - 3) / 2;
+    addMembers(reply, 3, rows, std::max<std::int64_t>(0, ahead - (count - 1) / 2) + 1);
+    for (std::size_t i = 0; i < rows; ++i) standing.page[i].alias = reply.Element(3 + rows + i).String();
+    return standing;
+  }
+  auto replies =
+      pool_.EvalWith(kEntry, {best, rank, alias}, {idText}, {{"ZRANGE", rank, "0", std::to_string(count - 1)}});
+  if (replies[0].Size() >= 3) {
+    standing.entry =
+        RankedScore{player, replies[0].Element(2).String(), Decode(order, replies[0].Element(0).String()).value,
+                    replies[0].Element(1).Integer() + 1};
+  }
+  addMembers(replies[1], 0, replies[1].Size(), 1);
+  ReadAliases(standing.page);
+  return standing;
 }
 
 CloudValues RedisStorage::GetCloudValues(std::int64_t player) {

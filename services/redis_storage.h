@@ -1,7 +1,7 @@
 #pragma once
 // Storage on Redis, for when one machine is not enough. Leaderboards are sorted sets whose
-// members order by (best value, report sequence); aliases are one hash for all players, so a
-// page is one lookup; cloud values are one hash per account.
+// members order by (best value, report sequence); each player's alias is a string key, so a
+// page reads them all with one MGET; cloud values are one hash per account.
 // Each multi-key change runs as one server-side script, so it is atomic.
 
 #include <string>
@@ -27,6 +27,7 @@ class RedisStorage final : public Storage {
   std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) override;
   std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) override;
   std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank, int count) override;
+  Standing EntryAndPage(const std::string& board, ScoreOrder order, std::int64_t player, PageAt at, int count) override;
   CloudValues GetCloudValues(std::int64_t player) override;
   std::size_t CloudValueCount(std::int64_t player) override;
   void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;
@@ -36,7 +37,11 @@ class RedisStorage final : public Storage {
  private:
   std::string Key(const std::string& a, const std::string& b = "", const std::string& c = "") const;
   std::string PlayerKey(std::int64_t id) const { return Key("player:", std::to_string(id)); }
+  std::string AliasKey(std::int64_t id) const { return Key("alias:", std::to_string(id)); }
   std::string BoardKey(const std::string& board, const char* part) const { return Key("lb:", board, part); }
+
+  // Fills in the rows' aliases with one MGET.
+  void ReadAliases(std::vector<RankedScore>& rows);
 
   RedisPool pool_;
   std::string prefix_;

@@ -41,6 +41,14 @@ struct ReportOutcome {
   bool improved = false;  // this report became the best
 };
 
+// The player's entry and a page of visible entries, as the leaderboard views show them.
+struct Standing {
+  std::optional<RankedScore> entry;
+  std::vector<RankedScore> page;
+};
+
+enum class PageAt { Top, Player };
+
 using CloudValue = std::variant<std::string, std::int64_t, double>;
 using CloudValues = std::map<std::string, CloudValue>;
 
@@ -67,6 +75,10 @@ class Storage {
   // Visible entries from rank `firstRank` on.
   virtual std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank,
                                         int count) = 0;
+  // Entry and, with it, the first `count` visible entries or the `count` centred on the
+  // player's rank (none when the player has no entry). One call, so a backend across the
+  // network can answer it in fewer round trips than the separate calls.
+  virtual Standing EntryAndPage(const std::string& board, ScoreOrder order, std::int64_t player, PageAt at, int count);
 
   virtual CloudValues GetCloudValues(std::int64_t player) = 0;
   virtual std::size_t CloudValueCount(std::int64_t player) = 0;

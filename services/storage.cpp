@@ -1,0 +1,18 @@
+#include "services/storage.h"
+
+#include <algorithm>
+
+namespace kestrova::services {
+
+Standing Storage::EntryAndPage(const std::string& board, ScoreOrder order, std::int64_t player, PageAt at, int count) {
+  Standing standing{Entry(board, order, player), {}};
+  if (at == PageAt::Top) {
+    standing.page = Top(board, order, count);
+  } else if (standing.entry) {
+    std::int64_t first = std::max<std::int64_t>(1, standing.entry->rank - (count - 1) / 2);
+    standing.page = Page(board, order, first, count);
+  }
+  return standing;
+}
+
+}  // namespace kestrova::services
