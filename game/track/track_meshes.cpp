@@ -8,11 +8,20 @@ namespace kestrova {
 
 namespace {
 
-// Consecutive interfaces first-1 .. last of a closed chain, as the sections first .. last use them.
+// Consecutive interfaces first-1 .. last of a closed chain, as the sections first .. last use
+// them, with the distance walked along their centres from the first one (for texture lengths).
 template <class Fn>
 void ForEachSectionEnd(const RaceTrackChain& chain, int firstSection, int lastSection, Fn&& fn) {
   int n = chain.GetInterfaceCount();
-  for (int s = firstSection - 1; s <= lastSection; ++s) fn(*chain.GetInterface(WrapIndex(s, n)), s == firstSection - 1);
+  float along = 0.0f;
+  Vector3 previousCentre;
+  for (int s = firstSection - 1; s <= lastSection; ++s) {
+    const TrackInterface& ti = *chain.GetInterface(WrapIndex(s, n));
+    bool first = s == firstSection - 1;
+    if (!first) along += Vector3::Distance(previousCentre, ti.position());
+    previousCentre = ti.position();
+    fn(ti, first, along);
+  }
 }
 
 void AddQuad(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -26,11 +35,7 @@ Mesh BuildRoadMesh(const RaceTrackChain& chain, int firstSection, int lastSectio
   Mesh mesh;
   mesh.name = "Road " + std::to_string(firstSection) + "-" + std::to_string(lastSection);
   if (chain.GetInterfaceCount() < 2) return mesh;
-  float along = 0.0f;
-  Vector3 previousCentre;
-  ForEachSectionEnd(chain, firstSection, lastSection, [&](const TrackInterface& ti, bool first) {
-    if (!first) along += Vector3::Distance(previousCentre, ti.position());
-    previousCentre = ti.position();
+  ForEachSectionEnd(chain, firstSection, lastSection, [&](const TrackInterface& ti, bool first, float along) {
     auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     mesh.vertices.push_back(ti.leftWallNode());
     mesh.vertices.push_back(ti.rightWallNode());
@@ -48,11 +53,7 @@ Mesh BuildWallMesh(const RaceTrackChain& chain, int firstSection, int lastSectio
   Mesh mesh;
   mesh.name = "Walls " + std::to_string(firstSection) + "-" + std::to_string(lastSection);
   if (chain.GetInterfaceCount() < 2) return mesh;
-  float along = 0.0f;
-  Vector3 previousCentre;
-  ForEachSectionEnd(chain, firstSection, lastSection, [&](const TrackInterface& ti, bool first) {
-    if (!first) along += Vector3::Distance(previousCentre, ti.position());
-    previousCentre = ti.position();
+  ForEachSectionEnd(chain, firstSection, lastSection, [&](const TrackInterface& ti, bool first, float along) {
     auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     Vector3 lift = Vector3::up() * height;
     // Left wall faces right (onto the road), right wall faces left.
