@@ -1,10 +1,12 @@
-// kestrova: the game, in a window or headless.
-#include "app/app_options.h"
-#include "app/game_runner.h"
+// kestrova: the game, in a window or headless. Each subcommand registers itself here.
+#include "app/command_line.h"
+#include "app/race_command.h"
+#include "app/sandbox_command.h"
 
 int main(int argc, char** argv) {
-  int exitCode = 0;
-  auto options = kestrova::ParseAppOptions(argc, argv, exitCode);
-  if (!options) return exitCode;
-  return kestrova::RunGame(*options);
+  kestrova::CommandLine cli;
+  kestrova::AddSandboxCommand(cli);
+  kestrova::AddRaceCommand(cli);
+  cli.SetDefault("sandbox");
+  return cli.Run(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "services/api_replies.h"
 #include "services/request_checks.h"
 #include "services/secrets.h"
+#include "services/unicode_text.h"
+#include "services/url_coding.h"
 
 namespace kestrova::services {
 namespace {
@@ -27,37 +29,43 @@ json PlayerJson(const Player& player) {
   return {{"id", std::to_string(player.id)}, {"alias", player.alias}, {"hidden", player.hidden}};
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
-Api::Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock)
+Api::Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock, std::string deviceKey)
     : storage_(storage),
       settings_(settings),
       geo_(geo),
       clock_(clock ? std::move(clock) : Clock(SystemNow)),
-      tokens_(std::make_unique<TokenCache>()) {}
+      deviceKey_(deviceKey.empty() ? NewToken() : std::move(deviceKey)),
+      tokens_(std::make_unique<TokenCache>(settings.tokenCacheSeconds)),
+      signIns_(std::make_unique<RateLimiter>(settings.signInsPerMinute)) {}
 
 Api::~Api() = default;
 
 ApiResponse Api::Handle(const ApiRequest& request) const {
   if (request.body.size() > settings_.maxBodyBytes) return Error(413, "body too large");
   try {
-    return Route(request);
+    if (request.method != "HEAD") return Route(request);
+    ApiRequest get = request;
+    get.method = "GET";
+    return Route(get);
   } catch (const StorageError&) {
     return Error(503, "storage unavailable");
   }
 }
 
 ApiResponse Api::Route(const ApiRequest& request) const {
-  const std::string& path = request.path;
+  auto segments = SplitPath(request.path);
+  if (!segments) return Error(400, "malformed path");
+  const Segments& path = *segments;
   const bool get = request.method == "GET";
   const bool post = request.method == "POST";
-  if (path == "/health") return get ? Health() : Error(405, "method not allowed");
-  if (path == "/geo") return get ? Geo(request) : Error(405, "method not allowed");
-  if (path == "/v1/sign-in") return post ? SignIn(request) : Error(405, "method not allowed");
-  if (!StartsWith(path, "/v1/")) return Error(404, "not found");
-  return AuthenticatedCall(request);
+  if (path == Segments{"health"}) return get ? Health() : Error(405, "method not allowed");
+  if (path == Segments{"geo"}) return get ? Geo(request) : Error(405, "method not allowed");
+  if (path == Segments{"v1", "sign-in"}) return post ? SignIn(request) : Error(405, "method not allowed");
+  if (path == Segments{"v1", "sign-out"} && !post) return Error(405, "method not allowed");
+  if (path.size() < 2 || path[0] != "v1") return Error(404, "not found");
+  return AuthenticatedCall(request, path);
 }
 
 ApiResponse Api::Health() const {
@@ -100,15 +108,24 @@ ApiResponse Api::SignIn(const ApiRequest& request) const {
   if (device == body.json.end() || !device->is_string()) return Error(400, "\"device\" must be a string");
   const auto& id = device->get_ref<const std::string&>();
   if (id.empty() || id.size() > kMaxDeviceBytes) return Error(400, "\"device\" must be 1..256 bytes");
-  std::string token = NewToken();
   std::int64_t now = clock_();
+  if (!signIns_->Allow(ClientAddress(request), now)) return Error(429, "too many sign-ins; try again in a minute");
+  std::string token = NewToken();
   std::int64_t expires = now + std::int64_t{settings_.tokenDays} * 24 * 3600;
-  Player player = storage_.SignIn(HashSecret("device:" + id), "Player" + std::to_string(RandomAliasNumber()),
-                                  HashSecret(token), now, expires);
+  SignInRecord record{KeyedHash(deviceKey_, "device:" + id),
+                      HashSecret("device:" + id),
+                      "Player" + std::to_string(RandomAliasNumber()),
+                      HashSecret(token),
+                      now,
+                      expires,
+                      settings_.tokensPerDevice};
+  Player player = storage_.SignIn(record);
+  // The sign-in may have retired the account's oldest tokens.
+  tokens_->ForgetPlayer(player.id);
   return Reply(200, {{"token", token}, {"expires", expires}, {"player", PlayerJson(player)}}, player.id);
 }
 
-ApiResponse Api::AuthenticatedCall(const ApiRequest& request) const {
+ApiResponse Api::AuthenticatedCall(const ApiRequest& request, const Segments& path) const {
   std::string token = BearerToken(request.authorization);
   if (token.empty()) return Error(401, "missing token");
   std::string hash = HashSecret(token);
@@ -117,36 +134,47 @@ ApiResponse Api::AuthenticatedCall(const ApiRequest& request) const {
   if (!player) {
     auto owner = storage_.PlayerForToken(hash, now);
     if (!owner) return Error(401, "invalid or expired token");
-    tokens_->Remember(hash, *owner);
+    tokens_->Remember(hash, *owner, now);
     player = owner->playerId;
   }
-  const std::string& path = request.path;
-  if (StartsWith(path, "/v1/leaderboards")) return LeaderboardCall(request, *player, path.substr(16));
-  if (StartsWith(path, "/v1/cloud")) return CloudCall(request, *player, path.substr(9));
-  if (path == "/v1/player" && request.method == "GET") {
-    auto record = storage_.GetPlayer(*player);
-    if (!record) return Error(401, "invalid or expired token");
-    return Reply(200, PlayerJson(*record), *player);
+  Segments rest(path.begin() + 2, path.end());
+  if (path[1] == "leaderboards") return LeaderboardCall(request, *player, rest);
+  if (path[1] == "cloud") return CloudCall(request, *player, rest);
+  if (path[1] == "player") return PlayerCall(request, *player, rest);
+  if (path[1] == "sign-out" && rest.empty()) {
+    storage_.RevokeToken(hash, *player);
+    tokens_->Forget(hash);
+    return Reply(200, {{"signedOut", true}}, *player);
   }
-  if (request.method != "POST" || (path != "/v1/player/alias" && path != "/v1/player/hidden"))
-    return Error(404, "not found", *player);
+  return Error(404, "not found", *player);
+}
+
+ApiResponse Api::PlayerCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const {
+  if (rest.empty() && request.method == "GET") {
+    auto record = storage_.GetPlayer(player);
+    if (!record) return Error(401, "invalid or expired token");
+    return Reply(200, PlayerJson(*record), player);
+  }
+  if (request.method != "POST" || rest.size() != 1 || (rest[0] != "alias" && rest[0] != "hidden"))
+    return Error(404, "not found", player);
   auto body = ParseObject(request.body);
   if (body.error) return *body.error;
-  if (path == "/v1/player/alias") {
+  if (rest[0] == "alias") {
     auto alias = body.json.find("alias");
-    if (alias == body.json.end() || !alias->is_string()) return Error(400, "\"alias\" must be a string", *player);
-    if (auto problem = CheckAlias(alias->get_ref<const std::string&>()); !problem.empty())
-      return Error(400, problem, *player);
-    storage_.SetAlias(*player, alias->get<std::string>());
+    if (alias == body.json.end() || !alias->is_string()) return Error(400, "\"alias\" must be a string", player);
+    // Stored composed, so the same name typed on two keyboards is one name.
+    std::string normal = ToNfc(alias->get_ref<const std::string&>());
+    if (auto problem = CheckAlias(normal); !problem.empty()) return Error(400, problem, player);
+    storage_.SetAlias(player, normal);
   } else {
     auto hidden = body.json.find("hidden");
     if (hidden == body.json.end() || !hidden->is_boolean())
-      return Error(400, "\"hidden\" must be true or false", *player);
-    storage_.SetHidden(*player, hidden->get<bool>());
+      return Error(400, "\"hidden\" must be true or false", player);
+    storage_.SetHidden(player, hidden->get<bool>());
   }
-  auto record = storage_.GetPlayer(*player);
+  auto record = storage_.GetPlayer(player);
   if (!record) return Error(401, "invalid or expired token");
-  return Reply(200, PlayerJson(*record), *player);
+  return Reply(200, PlayerJson(*record), player);
 }
 
 }  // namespace kestrova::services

@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/geo_lookup.h"
+#include "services/rate_limiter.h"
 #include "services/server_settings.h"
 #include "services/storage.h"
 #include "services/token_cache.h"
@@ -17,7 +19,8 @@ namespace kestrova::services {
 
 struct ApiRequest {
   std::string method;  // "GET", "POST", ...
-  std::string path;    // decoded, without the query
+  std::string path;    // as sent, escapes and all, without the query; routing splits it first
+                       // and decodes each segment after, so "%2F" never acts as a slash
   std::map<std::string, std::string> query;
   std::string authorization;  // the Authorization header
   std::string forwardedFor;   // the X-Forwarded-For header
@@ -35,10 +38,16 @@ class Api {
  public:
   using Clock = std::function<std::int64_t()>;  // unix seconds
 
-  // Storage, settings and geo lookup must outlive the Api. Thread-safe.
-  Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock = {});
+  using Segments = std::vector<std::string>;
+
+  // Storage, settings and geo lookup must outlive the Api. Thread-safe. deviceKey keys the
+  // stored hashes of device identifiers (the server keeps it in its data folder); without
+  // one, a random key lives as long as the Api.
+  Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock = {},
+      std::string deviceKey = {});
   ~Api();
 
+  // HEAD is answered as GET; the transport leaves the body out.
   ApiResponse Handle(const ApiRequest& request) const;
 
  private:
@@ -46,16 +55,19 @@ class Api {
   ApiResponse SignIn(const ApiRequest& request) const;
   ApiResponse Geo(const ApiRequest& request) const;
   ApiResponse Health() const;
-  ApiResponse AuthenticatedCall(const ApiRequest& request) const;
-  ApiResponse LeaderboardCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const;
-  ApiResponse CloudCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const;
+  ApiResponse AuthenticatedCall(const ApiRequest& request, const Segments& path) const;
+  ApiResponse PlayerCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const;
+  ApiResponse LeaderboardCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const;
+  ApiResponse CloudCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const;
   std::string ClientAddress(const ApiRequest& request) const;
 
   Storage& storage_;
   const ServerSettings& settings_;
   const GeoLookup& geo_;
   Clock clock_;
+  std::string deviceKey_;
   std::unique_ptr<TokenCache> tokens_;
+  std::unique_ptr<RateLimiter> signIns_;
 };
 
 }  // namespace kestrova::services

@@ -41,9 +41,9 @@ std::optional<CloudValue> ReadValue(const std::string& type, const json& value, 
 
 }  // namespace
 
-// rest is what follows "/v1/cloud": "" or "/delete-all".
-ApiResponse Api::CloudCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const {
-  if (rest == "" && request.method == "GET") {
+// rest is what follows "/v1/cloud": nothing or "delete-all".
+ApiResponse Api::CloudCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const {
+  if (rest.empty() && request.method == "GET") {
     json values = json::object();
     for (const auto& entry : storage_.GetCloudValues(player)) {
       json& slot = values[entry.first];
@@ -51,9 +51,10 @@ ApiResponse Api::CloudCall(const ApiRequest& request, std::int64_t player, const
     }
     return Reply(200, {{"ready", true}, {"values", values}}, player);
   }
-  if (rest != "" && rest != "/delete-all") return Error(404, "not found", player);
+  const bool deleteAll = rest == Segments{"delete-all"};
+  if (!rest.empty() && !deleteAll) return Error(404, "not found", player);
   if (request.method != "POST") return Error(405, "method not allowed", player);
-  if (rest == "/delete-all") {
+  if (deleteAll) {
     storage_.DeleteCloudValues(player);
     return Reply(200, {{"deleted", true}}, player);
   }
@@ -70,9 +71,7 @@ ApiResponse Api::CloudCall(const ApiRequest& request, std::int64_t player, const
   std::string problem;
   auto typed = ReadValue(type->get<std::string>(), *value, problem);
   if (!typed) return Error(400, problem, player);
-  if (storage_.CloudValueCount(player) >= kMaxCloudKeys && !storage_.GetCloudValues(player).contains(name))
-    return Error(409, "too many keys", player);
-  storage_.SetCloudValue(player, name, *typed);
+  if (!storage_.SetCloudValue(player, name, *typed, kMaxCloudKeys)) return Error(409, "too many keys", player);
   return Reply(200, {{"stored", true}}, player);
 }
 

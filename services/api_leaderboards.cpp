@@ -17,8 +17,8 @@ json Scores(const std::vector<RankedScore>& page) {
 
 }  // namespace
 
-// rest is what follows "/v1/leaderboards": "" or "/<id>/<action>".
-ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player, const std::string& rest) const {
+// rest is what follows "/v1/leaderboards": nothing or "<id>/<action>", each part decoded.
+ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const {
   if (rest.empty()) {
     if (request.method != "GET") return Error(405, "method not allowed", player);
     json boards = json::array();
@@ -27,10 +27,9 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     }
     return Reply(200, {{"leaderboards", boards}}, player);
   }
-  auto slash = rest.find('/', 1);
-  if (rest[0] != '/' || slash == std::string::npos) return Error(404, "not found", player);
-  std::string id = rest.substr(1, slash - 1);
-  std::string action = rest.substr(slash + 1);
+  if (rest.size() != 2) return Error(404, "not found", player);
+  const std::string& id = rest[0];
+  const std::string& action = rest[1];
   auto board = settings_.leaderboards.find(id);
   if (board == settings_.leaderboards.end()) return Error(404, "unknown leaderboard", player);
   ScoreOrder order = board->second;
@@ -46,7 +45,11 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
       return Error(400, "\"value\" must not be negative", player);
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
       return Error(400, "\"value\" is out of range", player);
-    auto outcome = storage_.ReportScore(id, order, player, value->get<std::int64_t>());
+    std::int64_t score = value->get<std::int64_t>();
+    ScoreRange range = RangeOf(settings_, id, order);
+    if (score < range.min || score > range.max)
+      return Error(422, "\"value\" is outside the leaderboard's range", player);
+    auto outcome = storage_.ReportScore(id, order, player, score);
     return Reply(200, {{"accepted", true}, {"best", outcome.best}, {"improved", outcome.improved}}, player);
   }
 

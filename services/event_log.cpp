@@ -1,11 +1,62 @@
 #include "services/event_log.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include <unistd.h>
 
 namespace kestrova::services {
+namespace {
+
+constexpr std::size_t kFlushBytes = 64 * 1024;
+constexpr auto kFlushEvery = std::chrono::milliseconds(50);
+
+void WriteAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+EventLog::EventLog(std::FILE* out) : fd_(fileno(out)) {
+  flusher_ = std::thread([this] {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, kFlushEvery, [this] { return stopping_; })) return;
+      }
+      Flush();
+    }
+  });
+}
+
+EventLog::~EventLog() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  flusher_.join();
+  Flush();
+}
+
+void EventLog::Flush() {
+  // The write lock is taken first, so batches reach the file in the order they were taken.
+  std::lock_guard order(writeMutex_);
+  std::string batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(pending_);
+  }
+  if (!batch.empty()) WriteAll(fd_, batch);
+}
 
 void EventLog::Write(const char* level, const char* event, nlohmann::json fields) {
   using namespace std::chrono;
@@ -20,16 +71,13 @@ void EventLog::Write(const char* level, const char* event, nlohmann::json fields
   nlohmann::json line = {{"time", stamp}, {"level", level}, {"event", event}};
   line.update(fields);
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  // One write per line, straight to the descriptor: lines from many threads do not interleave
-  // and no lock is held while the kernel takes them.
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd_, data, left);
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  bool flushNow = false;
+  {
+    std::lock_guard lock(mutex_);
+    pending_ += text;
+    flushNow = pending_.size() >= kFlushBytes || std::strcmp(level, "error") == 0;
   }
+  if (flushNow) Flush();
 }
 
 }  // namespace kestrova::services

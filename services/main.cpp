@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -12,7 +13,9 @@
 #include "services/api.h"
 #include "services/event_log.h"
 #include "services/http_server.h"
+#include "services/secrets.h"
 #include "services/storage_factory.h"
+#include "services/token_purger.h"
 
 using namespace kestrova::services;
 
@@ -22,6 +25,7 @@ struct Options {
   std::string settingsFile, portFile;
   ServerSettings given;
   std::vector<std::string> leaderboards;
+  std::vector<std::string> scoreRanges;
 };
 
 // Command-line values win over the settings file, which wins over the defaults.
@@ -41,11 +45,40 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--geoip6", settings.geoipDatabase6, g.geoipDatabase6);
   set("--trusted-proxy", settings.trustedProxies, g.trustedProxies);
   set("--max-body", settings.maxBodyBytes, g.maxBodyBytes);
+  set("--max-header", settings.maxHeaderBytes, g.maxHeaderBytes);
+  set("--max-header-lines", settings.maxHeaderLines, g.maxHeaderLines);
   set("--read-timeout", settings.readTimeoutSeconds, g.readTimeoutSeconds);
   set("--write-timeout", settings.writeTimeoutSeconds, g.writeTimeoutSeconds);
   set("--keep-alive", settings.keepAliveSeconds, g.keepAliveSeconds);
+  set("--stop-grace", settings.stopGraceSeconds, g.stopGraceSeconds);
   set("--token-days", settings.tokenDays, g.tokenDays);
+  set("--tokens-per-device", settings.tokensPerDevice, g.tokensPerDevice);
+  set("--token-cache-seconds", settings.tokenCacheSeconds, g.tokenCacheSeconds);
+  set("--token-purge-seconds", settings.tokenPurgeSeconds, g.tokenPurgeSeconds);
+  set("--sign-ins-per-minute", settings.signInsPerMinute, g.signInsPerMinute);
+  set("--secret", settings.secretFile, g.secretFile);
   set("--records", settings.recordsDir, g.recordsDir);
+  set("--tracks", settings.tracksDir, g.tracksDir);
+}
+
+std::string AddScoreRanges(const std::vector<std::string>& entries, ServerSettings& settings) {
+  for (const auto& entry : entries) {
+    auto eq = entry.rfind('=');
+    auto colon = entry.find(':', eq == std::string::npos ? 0 : eq);
+    try {
+      if (eq == std::string::npos || colon == std::string::npos) throw std::invalid_argument(entry);
+      std::size_t used = 0;
+      std::string min = entry.substr(eq + 1, colon - eq - 1), max = entry.substr(colon + 1);
+      ScoreRange range{std::stoll(min, &used), 0};
+      if (used != min.size()) throw std::invalid_argument(entry);
+      range.max = std::stoll(max, &used);
+      if (used != max.size()) throw std::invalid_argument(entry);
+      settings.scoreRanges[entry.substr(0, eq)] = range;
+    } catch (const std::logic_error&) {
+      return "--score-range wants ID=MIN:MAX in whole numbers, not " + entry;
+    }
+  }
+  return "";
 }
 
 std::string AddLeaderboards(const std::vector<std::string>& entries, ServerSettings& settings) {
@@ -72,7 +105,7 @@ int main(int argc, char** argv) {
   app.add_option("--address", g.address, "address to listen on")->capture_default_str();
   app.add_option("--port", g.port, "port to listen on; 0 picks a free one")->capture_default_str();
   app.add_option("--port-file", options.portFile, "write the port in use to this file once listening");
-  app.add_option("--threads", g.threads, "worker threads (each serves one connection at a time)")
+  app.add_option("--threads", g.threads, "worker threads running requests (connections do not hold threads)")
       ->capture_default_str();
   app.add_option("--storage", g.storage, "storage backend")
       ->check(CLI::IsMember({"sqlite", "redis"}))
@@ -85,14 +118,45 @@ int main(int argc, char** argv) {
   app.add_option("--trusted-proxy", g.trustedProxies,
                  "address of a proxy whose X-Forwarded-For header is believed (repeatable)");
   app.add_option("--max-body", g.maxBodyBytes, "largest request body in bytes")->capture_default_str();
-  app.add_option("--read-timeout", g.readTimeoutSeconds, "seconds to receive a request")->capture_default_str();
+  app.add_option("--max-header", g.maxHeaderBytes, "largest request line and header block in bytes (else 431)")
+      ->capture_default_str();
+  app.add_option("--max-header-lines", g.maxHeaderLines, "most header lines of a request (else 431)")
+      ->capture_default_str();
+  app.add_option("--read-timeout", g.readTimeoutSeconds,
+                 "seconds to receive a whole request, header and body, from its first byte (else 408)")
+      ->capture_default_str();
   app.add_option("--write-timeout", g.writeTimeoutSeconds, "seconds to send an answer")->capture_default_str();
   app.add_option("--keep-alive", g.keepAliveSeconds, "seconds an idle connection stays open")->capture_default_str();
+  app.add_option("--stop-grace", g.stopGraceSeconds,
+                 "seconds after SIGTERM for requests in progress before the rest are closed")
+      ->capture_default_str();
   app.add_option("--token-days", g.tokenDays, "days a sign-in token stays valid")->capture_default_str();
+  app.add_option("--tokens-per-device", g.tokensPerDevice, "live tokens an account keeps (the newest)")
+      ->capture_default_str();
+  app.add_option("--token-cache-seconds", g.tokenCacheSeconds, "seconds a checked token is believed without storage")
+      ->capture_default_str();
+  app.add_option("--token-purge-seconds", g.tokenPurgeSeconds, "seconds between deletions of expired tokens")
+      ->capture_default_str();
+  app.add_option("--sign-ins-per-minute", g.signInsPerMinute, "sign-ins per client address per minute (else 429)")
+      ->capture_default_str();
+  app.add_option("--secret", g.secretFile,
+                 "file of the key for device hashes, made when missing (default: beside the database)");
   app.add_option("--records", g.recordsDir,
                  "folder of the game's records; each challenge becomes leaderboard <name>_BE");
+  app.add_option("--tracks", g.tracksDir, "folder of the track chains, for score ranges (default: records/../tracks)");
   app.add_option("--leaderboard", options.leaderboards, "extra leaderboard ID=higher|lower (repeatable)");
+  app.add_option("--score-range", options.scoreRanges,
+                 "scores leaderboard ID takes, ID=MIN:MAX (repeatable; wins over the records' ranges)");
   CLI11_PARSE(app, argc, argv);
+
+  // Signals go to one waiting thread, so a stop never runs inside a signal handler. Blocked
+  // before any thread starts (the log's among them), as threads inherit the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 
   EventLog log;
   ServerSettings settings;
@@ -101,6 +165,7 @@ int main(int argc, char** argv) {
   if (error.empty()) {
     Override(app, options, settings);
     error = AddLeaderboards(options.leaderboards, settings);
+    if (error.empty()) error = AddScoreRanges(options.scoreRanges, settings);
   }
   if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
   if (error.empty()) error = ValidateSettings(settings);
@@ -109,13 +174,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Signals go to one waiting thread, so a stop never runs inside a signal handler.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // Idle connections cost a descriptor each, not a thread: allow as many as the system lets us.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   std::unique_ptr<Storage> storage;
   try {
@@ -124,9 +188,17 @@ int main(int argc, char** argv) {
     log.Write("error", "storage", {{"message", e.what()}});
     return 1;
   }
+  std::string deviceKey;
+  try {
+    deviceKey = LoadOrCreateKey(SecretFilePath(settings));
+  } catch (const std::runtime_error& e) {
+    log.Write("error", "secret", {{"message", e.what()}});
+    return 1;
+  }
   GeoLookup geo(settings.geoipDatabase, settings.geoipDatabase6);
   if (!geo.Available()) log.Write("warning", "geo", {{"message", "no GeoIP database; /geo answers unknown"}});
-  Api api(*storage, settings, geo);
+  Api api(*storage, settings, geo, {}, deviceKey);
+  auto purger = std::make_unique<TokenPurger>(*storage, std::chrono::seconds(settings.tokenPurgeSeconds), log);
   auto server = std::make_unique<HttpServer>(api, settings, log);
   if (!server->Bind()) {
     log.Write("error", "listen", {{"address", settings.address}, {"port", settings.port}});
@@ -150,8 +222,9 @@ int main(int argc, char** argv) {
   server->Serve();
   if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
-  // Joins the pool: requests already taken are answered (and their writes committed) first.
+  // Serve has answered what was in progress and joined the workers; the writes are committed.
   server.reset();
+  purger.reset();
   storage.reset();
   log.Write("info", "stopped");
   return 0;

@@ -108,7 +108,14 @@ std::vector<RedisReply> RedisPool::Pipeline(const std::vector<std::vector<std::s
   std::string text;
   for (const auto& args : commands) AppendRedisCommand(text, args);
   auto& lane = *lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()];
-  auto replies = lane.Run(text, commands.size());
+  std::vector<RedisReply> replies;
+  try {
+    replies = lane.Run(text, commands.size());
+  } catch (const StorageError&) {
+    // A connection Redis dropped (a restart, an idle time-out) fails only the batch in flight;
+    // the lane reconnects and this caller's commands go once more.
+    replies = lane.Run(text, commands.size());
+  }
   for (const auto& reply : replies) {
     if (reply.IsError()) throw StorageError("redis: " + reply.String());
   }

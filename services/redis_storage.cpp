@@ -8,9 +8,18 @@
 namespace kestrova::services {
 namespace {
 
-// KEYS: device, player counter, token. ARGV: player key prefix, new alias, expiresAt, alias key prefix.
+// KEYS: device, player counter, token, legacy device (the device key again when none), token
+// counter. ARGV: player key prefix, new alias, expiresAt, alias key prefix, tokens to keep
+// (0: all). An account's tokens are a sorted set by issue order, so the oldest go first.
 const RedisScript kSignIn(R"lua(
 local id = redis.call('GET', KEYS[1])
+if not id and KEYS[4] ~= KEYS[1] then
+  id = redis.call('GET', KEYS[4])
+  if id then
+    redis.call('SET', KEYS[1], id)
+    redis.call('DEL', KEYS[4])
+  end
+end
 if not id then
   id = tostring(redis.call('INCR', KEYS[2]))
   redis.call('SET', KEYS[1], id)
@@ -19,7 +28,25 @@ if not id then
 end
 redis.call('SET', KEYS[3], id .. ':' .. ARGV[3])
 redis.call('EXPIREAT', KEYS[3], ARGV[3])
+local keep = tonumber(ARGV[5])
+if keep > 0 then
+  local tokens = ARGV[1] .. id .. ':tokens'
+  redis.call('ZADD', tokens, redis.call('INCR', KEYS[5]), KEYS[3])
+  local old = redis.call('ZRANGE', tokens, 0, -(keep + 1))
+  for _, token in ipairs(old) do redis.call('DEL', token) end
+  if #old > 0 then redis.call('ZREMRANGEBYRANK', tokens, 0, -(keep + 1)) end
+  redis.call('EXPIREAT', tokens, ARGV[3])
+end
 return {id, redis.call('GET', ARGV[4] .. id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
+)lua");
+
+// KEYS: cloud hash. ARGV: key, encoded value, most keys.
+const RedisScript kSetCloud(R"lua(
+if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 0 and redis.call('HLEN', KEYS[1]) >= tonumber(ARGV[3]) then
+  return 0
+end
+redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
+return 1
 )lua");
 
 // KEYS: best hash, sorted set, sequence, player hash, player's boards. ARGV: player, sort key
@@ -141,13 +168,23 @@ std::string RedisStorage::Key(const std::string& a, const std::string& b, const 
   return prefix_ + a + b + c;
 }
 
-Player RedisStorage::SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
-                            std::int64_t, std::int64_t expiresAt) {
-  auto device = Key("device:", deviceHash), counter = Key("players"), token = Key("token:", tokenHash);
-  auto players = Key("player:"), expires = std::to_string(expiresAt), aliases = Key("alias:");
-  auto reply = pool_.Eval(kSignIn, {device, counter, token}, {players, newAlias, expires, aliases});
+Player RedisStorage::SignIn(const SignInRecord& record) {
+  auto device = Key("device:", record.deviceHash), counter = Key("players"), token = Key("token:", record.tokenHash);
+  auto legacy = record.legacyDeviceHash.empty() ? device : Key("device:", record.legacyDeviceHash);
+  auto players = Key("player:"), expires = std::to_string(record.expiresAt), aliases = Key("alias:");
+  auto keep = std::to_string(record.keepTokens), tokenCounter = Key("tokens");
+  auto reply = pool_.Eval(kSignIn, {device, counter, token, legacy, tokenCounter},
+                          {players, record.newAlias, expires, aliases, keep});
   return {reply.Element(0).Integer(), reply.Element(1).String(), reply.Element(2).String() == "1"};
 }
+
+void RedisStorage::RevokeToken(const std::string& tokenHash, std::int64_t player) {
+  auto token = Key("token:", tokenHash);
+  pool_.Pipeline({{"DEL", token}, {"ZREM", Key("player:", std::to_string(player), ":tokens"), token}});
+}
+
+// Redis drops expired token keys itself (they carry EXPIREAT).
+std::size_t RedisStorage::PurgeExpiredTokens(std::int64_t) { return 0; }
 
 std::optional<TokenOwner> RedisStorage::PlayerForToken(const std::string& tokenHash, std::int64_t now) {
   auto reply = pool_.Command({"GET", Key("token:", tokenHash)});
@@ -278,8 +315,10 @@ std::size_t RedisStorage::CloudValueCount(std::int64_t player) {
   return static_cast<std::size_t>(pool_.Command({"HLEN", Key("cloud:", std::to_string(player))}).Integer());
 }
 
-void RedisStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) {
-  pool_.Command({"HSET", Key("cloud:", std::to_string(player)), key, Encode(value)});
+bool RedisStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value,
+                                 std::size_t maxKeys) {
+  auto hash = Key("cloud:", std::to_string(player)), limit = std::to_string(maxKeys), encoded = Encode(value);
+  return pool_.Eval(kSetCloud, {hash}, {key, encoded, limit}).Integer() == 1;
 }
 
 void RedisStorage::DeleteCloudValues(std::int64_t player) {

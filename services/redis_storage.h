@@ -16,9 +16,12 @@ class RedisStorage final : public Storage {
   // address is host:port; every key starts with prefix. Throws StorageError when unreachable.
   RedisStorage(const std::string& address, std::string prefix);
 
-  Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
-                std::int64_t now, std::int64_t expiresAt) override;
+  using Storage::SetCloudValue;
+  using Storage::SignIn;
+  Player SignIn(const SignInRecord& record) override;
   std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) override;
+  void RevokeToken(const std::string& tokenHash, std::int64_t player) override;
+  std::size_t PurgeExpiredTokens(std::int64_t now) override;
   std::optional<Player> GetPlayer(std::int64_t id) override;
   void SetAlias(std::int64_t id, const std::string& alias) override;
   void SetHidden(std::int64_t id, bool hidden) override;
@@ -30,7 +33,8 @@ class RedisStorage final : public Storage {
   Standing EntryAndPage(const std::string& board, ScoreOrder order, std::int64_t player, PageAt at, int count) override;
   CloudValues GetCloudValues(std::int64_t player) override;
   std::size_t CloudValueCount(std::int64_t player) override;
-  void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;
+  bool SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value,
+                     std::size_t maxKeys) override;
   void DeleteCloudValues(std::int64_t player) override;
   bool Healthy() override;
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "services/unicode_text.h"
+
 namespace kestrova::services {
 namespace {
 
@@ -30,6 +32,12 @@ std::string CheckAlias(std::string_view alias) {
   if (alias.empty()) return "alias is empty";
   if (CodePoints(alias) > kMaxAliasCharacters) return "alias is longer than 32 characters";
   if (HasControlCharacter(alias)) return "alias has control characters";
+  // Names are shown in other players' lists: nothing that reorders the text around them,
+  // breaks their line or leaves an empty-looking row.
+  TextTraits traits = Inspect(alias);
+  if (traits.bidiControls) return "alias has bidirectional controls";
+  if (traits.lineBreaks) return "alias has line breaks";
+  if (!traits.visible) return "alias has no visible characters";
   return "";
 }
 

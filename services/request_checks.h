@@ -17,6 +17,7 @@ constexpr std::size_t kMaxCloudKeys = 1000;
 constexpr int kMaxPageSize = 100;
 
 // Empty when acceptable, else a short reason. Texts are valid UTF-8 (the JSON parser checks).
+// Aliases are checked after NFC normalisation (ToNfc), which is the form stored.
 std::string CheckAlias(std::string_view alias);
 std::string CheckKey(std::string_view key);
 // Strict decimal 1..kMaxPageSize; none for anything else.

@@ -9,6 +9,11 @@ namespace kestrova::services {
 std::string NewToken();
 // SHA-256 of the text as 64 lowercase hex digits.
 std::string HashSecret(const std::string& text);
+// HMAC-SHA-256 of the text under the key, as 64 lowercase hex digits.
+std::string KeyedHash(const std::string& key, const std::string& text);
+// The server's key from the file (64 hex digits), made (owner-only) when the file is missing.
+// Throws std::runtime_error when it can be neither read nor made.
+std::string LoadOrCreateKey(const std::string& path);
 // A short random number for new aliases.
 unsigned RandomAliasNumber();
 

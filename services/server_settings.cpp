@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/score_ranges.h"
+
 namespace kestrova::services {
 namespace {
 
@@ -43,15 +45,28 @@ std::optional<ScoreOrder> OrderOf(const json& node) {
   return std::nullopt;
 }
 
-void FindChallenges(const json& node, ServerSettings& settings) {
+void FindChallenges(const json& node, ServerSettings& settings, RangeFinder& ranges) {
   if (node.is_object()) {
+    ranges.Note(node);
     auto name = node.find("name");
     if (name != node.end() && name->is_string())
       if (auto order = OrderOf(node)) settings.leaderboards[name->get<std::string>() + "_BE"] = *order;
   }
   if (node.is_structured()) {
-    for (const auto& child : node) FindChallenges(child, settings);
+    for (const auto& child : node) FindChallenges(child, settings, ranges);
   }
+}
+
+std::string TakeRanges(const json& root, ServerSettings& settings) {
+  auto ranges = root.find("score_ranges");
+  if (ranges == root.end()) return "";
+  if (!ranges->is_object()) return "\"score_ranges\" must map identifiers to [min, max]";
+  for (const auto& [id, range] : ranges->items()) {
+    if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() || !range[1].is_number_integer())
+      return "score range of \"" + id + "\" must be [min, max] in whole numbers";
+    settings.scoreRanges[id] = {range[0].get<std::int64_t>(), range[1].get<std::int64_t>()};
+  }
+  return "";
 }
 
 }  // namespace
@@ -67,9 +82,15 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
         Take(root, "database", settings.database), Take(root, "redis", settings.redis),
         Take(root, "redis_prefix", settings.redisPrefix), Take(root, "geoip", settings.geoipDatabase),
         Take(root, "geoip6", settings.geoipDatabase6), Take(root, "trusted_proxy", settings.trustedProxies),
-        Take(root, "max_body", settings.maxBodyBytes), Take(root, "read_timeout", settings.readTimeoutSeconds),
+        Take(root, "max_body", settings.maxBodyBytes), Take(root, "max_header", settings.maxHeaderBytes),
+        Take(root, "max_header_lines", settings.maxHeaderLines), Take(root, "read_timeout", settings.readTimeoutSeconds),
         Take(root, "write_timeout", settings.writeTimeoutSeconds), Take(root, "keep_alive", settings.keepAliveSeconds),
-        Take(root, "token_days", settings.tokenDays), Take(root, "records", settings.recordsDir)}) {
+        Take(root, "stop_grace", settings.stopGraceSeconds), Take(root, "token_days", settings.tokenDays),
+        Take(root, "tokens_per_device", settings.tokensPerDevice),
+        Take(root, "token_cache_seconds", settings.tokenCacheSeconds),
+        Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
+        Take(root, "sign_ins_per_minute", settings.signInsPerMinute), Take(root, "secret", settings.secretFile),
+        Take(root, "records", settings.recordsDir), Take(root, "tracks", settings.tracksDir), TakeRanges(root, settings)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
   if (!errors.empty()) return errors;
@@ -91,13 +112,30 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
 std::string LoadLeaderboardsFromRecords(const std::string& dir, ServerSettings& settings) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return "records folder " + dir + " does not exist";
+  std::filesystem::path tracks = settings.tracksDir;
+  if (tracks.empty()) tracks = std::filesystem::path(dir).lexically_normal().parent_path() / "tracks";
+  RangeFinder ranges(tracks.string());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
     json root;
     if (auto error = ReadJsonFile(entry.path().string(), root); !error.empty()) return error;
-    FindChallenges(root, settings);
+    FindChallenges(root, settings, ranges);
   }
-  return ec ? "cannot walk " + dir + ": " + ec.message() : "";
+  if (ec) return "cannot walk " + dir + ": " + ec.message();
+  for (const auto& [board, range] : ranges.Ranges()) settings.scoreRanges.emplace(board, range);
+  return "";
+}
+
+ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, ScoreOrder order) {
+  if (auto found = settings.scoreRanges.find(board); found != settings.scoreRanges.end()) return found->second;
+  ScoreRange range;
+  if (order == ScoreOrder::LowerIsBetter) range.min = 1;
+  return range;
+}
+
+std::string SecretFilePath(const ServerSettings& settings) {
+  if (!settings.secretFile.empty()) return settings.secretFile;
+  return (std::filesystem::path(settings.database).parent_path() / "kestrova-services.key").string();
 }
 
 std::string ValidateSettings(const ServerSettings& settings) {
@@ -105,10 +143,21 @@ std::string ValidateSettings(const ServerSettings& settings) {
   if (settings.threads < 1 || settings.threads > 4096) return "threads must be 1..4096";
   if (settings.storage != "sqlite" && settings.storage != "redis") return "storage must be sqlite or redis";
   if (settings.maxBodyBytes < 256) return "max_body must be at least 256";
-  if (settings.readTimeoutSeconds < 1 || settings.writeTimeoutSeconds < 1) return "time-outs must be at least 1 s";
+  if (settings.maxHeaderBytes < 1024) return "max_header must be at least 1024";
+  if (settings.maxHeaderLines < 8) return "max_header_lines must be at least 8";
+  if (settings.readTimeoutSeconds < 1 || settings.writeTimeoutSeconds < 1 || settings.keepAliveSeconds < 1)
+    return "time-outs must be at least 1 s";
+  if (settings.stopGraceSeconds < 0) return "stop_grace must not be negative";
   if (settings.tokenDays < 1) return "token_days must be at least 1";
+  if (settings.tokensPerDevice < 1) return "tokens_per_device must be at least 1";
+  if (settings.tokenCacheSeconds < 0 || settings.tokenPurgeSeconds < 1)
+    return "token_cache_seconds must not be negative and token_purge_seconds at least 1";
+  if (settings.signInsPerMinute < 1) return "sign_ins_per_minute must be at least 1";
   for (const auto& [id, order] : settings.leaderboards) {
     if (id.empty() || id.size() > 128) return "leaderboard identifiers must be 1..128 characters";
+  }
+  for (const auto& [id, range] : settings.scoreRanges) {
+    if (range.min > range.max) return "score range of " + id + " has its minimum above its maximum";
   }
   return "";
 }

@@ -2,6 +2,8 @@
 // Everything the server can be told, from the settings file and the command line.
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,10 +12,17 @@
 
 namespace kestrova::services {
 
+// The scores a leaderboard takes; anything outside is refused and stores nothing.
+struct ScoreRange {
+  std::int64_t min = 0;
+  std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  bool operator==(const ScoreRange&) const = default;
+};
+
 struct ServerSettings {
   std::string address = "127.0.0.1";  // loopback unless told otherwise
   int port = 8420;
-  int threads = 64;                // one connection per thread at a time
+  int threads = 64;                // workers running requests; connections wait in the event loops
   std::string storage = "sqlite";  // "sqlite" or "redis"
   std::string database = "kestrova-services.db";
   std::string redis = "127.0.0.1:6379";
@@ -22,18 +31,34 @@ struct ServerSettings {
   std::string geoipDatabase6 = "/usr/share/GeoIP/GeoIPv6.dat";
   std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For is believed
   std::size_t maxBodyBytes = 16 * 1024;
-  int readTimeoutSeconds = 5;
-  int writeTimeoutSeconds = 5;
-  int keepAliveSeconds = 5;
+  std::size_t maxHeaderBytes = 16 * 1024;  // request line and header lines together
+  std::size_t maxHeaderLines = 100;
+  int readTimeoutSeconds = 5;   // a whole request, headers and body, from its first byte
+  int writeTimeoutSeconds = 5;  // an answer to be taken by the client
+  int keepAliveSeconds = 5;     // an idle connection between requests
+  int stopGraceSeconds = 5;     // after SIGTERM, for requests still arriving or being answered
   int tokenDays = 30;
-  std::string recordsDir;  // the game's records; challenges there become leaderboards
+  int tokensPerDevice = 5;        // the newest live tokens an account keeps
+  int tokenCacheSeconds = 60;     // a token checked against storage is believed this long
+  int tokenPurgeSeconds = 600;    // expired tokens are deleted this often
+  int signInsPerMinute = 60;      // per client address (per /64 for IPv6)
+  std::string secretFile;         // the device-hash key; empty: next to the database
+  std::string recordsDir;         // the game's records; challenges there become leaderboards
+  std::string tracksDir;          // the track chains; empty: "tracks" beside the records folder
   std::map<std::string, ScoreOrder> leaderboards;
+  std::map<std::string, ScoreRange> scoreRanges;  // per leaderboard; given ones win over derived
 };
+
+// The range a board takes: its own, else any whole number, but no time of zero.
+ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, ScoreOrder order);
+// The key file of the settings: `secretFile`, or "kestrova-services.key" beside the database.
+std::string SecretFilePath(const ServerSettings& settings);
 
 // Reads a JSON settings file over `settings`. Returns an error text, empty on success.
 std::string LoadSettingsFile(const std::string& path, ServerSettings& settings);
 // Adds a leaderboard "<challenge>_BE" for every record object that has a "name" and a
-// boolean "higherScoreIsBetter", in every .json file under `dir`. Returns an error text.
+// boolean "higherScoreIsBetter", in every .json file under `dir`, with the score range its
+// challenge allows (see score_ranges.h) unless one is given. Returns an error text.
 std::string LoadLeaderboardsFromRecords(const std::string& dir, ServerSettings& settings);
 // Checks the values that cannot be right whatever the source. Returns an error text.
 std::string ValidateSettings(const ServerSettings& settings);

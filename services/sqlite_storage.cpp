@@ -12,7 +12,8 @@ CREATE TABLE IF NOT EXISTS players(
   id INTEGER PRIMARY KEY, device TEXT NOT NULL UNIQUE, alias TEXT NOT NULL,
   hidden INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS tokens(
-  hash TEXT PRIMARY KEY, player INTEGER NOT NULL, expires INTEGER NOT NULL) WITHOUT ROWID;
+  hash TEXT PRIMARY KEY, player INTEGER NOT NULL, expires INTEGER NOT NULL, seq INTEGER NOT NULL DEFAULT 0)
+  WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player, expires);
 CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, player INTEGER NOT NULL, value INTEGER NOT NULL,
@@ -53,8 +54,18 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
   writer_->Execute("PRAGMA journal_mode=WAL");
   writer_->Execute("PRAGMA synchronous=FULL");
   writer_->Execute(kSchema);
+  // Files from before token ordering have no seq column; their tokens count as the oldest.
+  bool hasSeq = false;
+  auto columns = writer_->Prepare("SELECT name FROM pragma_table_info('tokens')");
+  while (columns.Step()) hasSeq = hasSeq || columns.Text(0) == "seq";
+  columns.Reset();
+  if (!hasSeq) writer_->Execute("ALTER TABLE tokens ADD COLUMN seq INTEGER NOT NULL DEFAULT 0");
+  writer_->Execute("CREATE INDEX IF NOT EXISTS tokens_expires ON tokens(expires)");
   auto seq = writer_->Prepare("SELECT COALESCE(MAX(seq), 0) FROM scores");
   if (seq.Step()) nextSeq_ = seq.Int(0) + 1;
+  seq.Reset();
+  auto tokenSeq = writer_->Prepare("SELECT COALESCE(MAX(seq), 0) FROM tokens");
+  if (tokenSeq.Step()) nextTokenSeq_ = tokenSeq.Int(0) + 1;
   writerThread_ = std::thread([this] { RunWriter(); });
 }
 
@@ -152,23 +163,58 @@ void SqliteStorage::CommitGroup(std::vector<Job>& group) {
   }
 }
 
-Player SqliteStorage::SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
-                             std::int64_t now, std::int64_t expiresAt) {
+Player SqliteStorage::SignIn(const SignInRecord& record) {
   return Write<Player>([&](SqliteConnection& db) {
-    auto insert = db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2) ON CONFLICT(device) DO NOTHING");
-    insert.Bind(1, deviceHash).Bind(2, newAlias).Run();
     auto find = db.Prepare("SELECT id, alias, hidden FROM players WHERE device = ?1");
-    find.Bind(1, deviceHash);
-    if (!find.Step()) throw StorageError("account vanished during sign-in");
-    Player player{find.Int(0), find.Text(1), find.Int(2) != 0};
-    find.Reset();
-    db.Prepare("DELETE FROM tokens WHERE player = ?1 AND expires <= ?2").Bind(1, player.id).Bind(2, now).Run();
-    db.Prepare("INSERT INTO tokens(hash, player, expires) VALUES(?1, ?2, ?3)")
-        .Bind(1, tokenHash)
-        .Bind(2, player.id)
-        .Bind(3, expiresAt)
+    auto lookUp = [&](const std::string& device) -> std::optional<Player> {
+      find.Bind(1, device);
+      std::optional<Player> player;
+      if (find.Step()) player = Player{find.Int(0), find.Text(1), find.Int(2) != 0};
+      find.Reset();
+      return player;
+    };
+    auto player = lookUp(record.deviceHash);
+    if (!player && !record.legacyDeviceHash.empty()) {
+      player = lookUp(record.legacyDeviceHash);
+      if (player) {
+        db.Prepare("UPDATE players SET device = ?2 WHERE id = ?1").Bind(1, player->id).Bind(2, record.deviceHash).Run();
+      }
+    }
+    if (!player) {
+      db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2)").Bind(1, record.deviceHash).Bind(2, record.newAlias).Run();
+      player = lookUp(record.deviceHash);
+      if (!player) throw StorageError("account vanished during sign-in");
+    }
+    db.Prepare("DELETE FROM tokens WHERE player = ?1 AND expires <= ?2").Bind(1, player->id).Bind(2, record.now).Run();
+    db.Prepare("INSERT INTO tokens(hash, player, expires, seq) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, record.tokenHash)
+        .Bind(2, player->id)
+        .Bind(3, record.expiresAt)
+        .Bind(4, nextTokenSeq_++)
         .Run();
-    return player;
+    if (record.keepTokens > 0) {
+      db.Prepare(
+            "DELETE FROM tokens WHERE player = ?1 AND hash NOT IN "
+            "(SELECT hash FROM tokens WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)")
+          .Bind(1, player->id)
+          .Bind(2, std::int64_t{record.keepTokens})
+          .Run();
+    }
+    return *player;
+  });
+}
+
+void SqliteStorage::RevokeToken(const std::string& tokenHash, std::int64_t player) {
+  Write<bool>([&](SqliteConnection& db) {
+    db.Prepare("DELETE FROM tokens WHERE hash = ?1 AND player = ?2").Bind(1, tokenHash).Bind(2, player).Run();
+    return true;
+  });
+}
+
+std::size_t SqliteStorage::PurgeExpiredTokens(std::int64_t now) {
+  return Write<std::size_t>([&](SqliteConnection& db) {
+    db.Prepare("DELETE FROM tokens WHERE expires <= ?1").Bind(1, now).Run();
+    return static_cast<std::size_t>(db.Changes());
   });
 }
 
@@ -291,8 +337,18 @@ std::size_t SqliteStorage::CloudValueCount(std::int64_t player) {
   });
 }
 
-void SqliteStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) {
-  Write<bool>([&](SqliteConnection& db) {
+bool SqliteStorage::SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value,
+                                  std::size_t maxKeys) {
+  return Write<bool>([&](SqliteConnection& db) {
+    auto room = db.Prepare(
+        "SELECT EXISTS(SELECT 1 FROM cloud WHERE player = ?1 AND key = ?2), "
+        "(SELECT COUNT(*) FROM cloud WHERE player = ?1)");
+    room.Bind(1, player).Bind(2, key);
+    room.Step();
+    bool known = room.Int(0) != 0;
+    auto count = static_cast<std::size_t>(room.Int(1));
+    room.Reset();
+    if (!known && count >= maxKeys) return false;
     auto stmt = db.Prepare(
         "INSERT INTO cloud(player, key, type, value) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(player, key) DO UPDATE SET type = excluded.type, value = excluded.value");

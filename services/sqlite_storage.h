@@ -23,9 +23,12 @@ class SqliteStorage final : public Storage {
   explicit SqliteStorage(const std::string& path);
   ~SqliteStorage() override;  // commits what is queued, then closes
 
-  Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
-                std::int64_t now, std::int64_t expiresAt) override;
+  using Storage::SetCloudValue;
+  using Storage::SignIn;
+  Player SignIn(const SignInRecord& record) override;
   std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) override;
+  void RevokeToken(const std::string& tokenHash, std::int64_t player) override;
+  std::size_t PurgeExpiredTokens(std::int64_t now) override;
   std::optional<Player> GetPlayer(std::int64_t id) override;
   void SetAlias(std::int64_t id, const std::string& alias) override;
   void SetHidden(std::int64_t id, bool hidden) override;
@@ -36,7 +39,8 @@ class SqliteStorage final : public Storage {
   std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank, int count) override;
   CloudValues GetCloudValues(std::int64_t player) override;
   std::size_t CloudValueCount(std::int64_t player) override;
-  void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) override;
+  bool SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value,
+                     std::size_t maxKeys) override;
   void DeleteCloudValues(std::int64_t player) override;
   bool Healthy() override;
 
@@ -57,6 +61,7 @@ class SqliteStorage final : public Storage {
   std::string path_;
   std::unique_ptr<SqliteConnection> writer_;
   std::int64_t nextSeq_ = 1;
+  std::int64_t nextTokenSeq_ = 1;  // orders an account's tokens, newest highest
 
   std::mutex queueMutex_;
   std::condition_variable queueWake_;

@@ -2,6 +2,7 @@
 // The one storage interface of the services server. Every call is thread-safe and returns
 // only once a write is committed; a backend failure throws StorageError.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -49,6 +50,16 @@ struct Standing {
 
 enum class PageAt { Top, Player };
 
+struct SignInRecord {
+  std::string deviceHash;        // keyed hash of the device identifier
+  std::string legacyDeviceHash;  // the plain hash earlier servers kept; an account found by it moves to deviceHash
+  std::string newAlias;          // for an account created by this sign-in
+  std::string tokenHash;
+  std::int64_t now = 0;  // unix seconds
+  std::int64_t expiresAt = 0;
+  int keepTokens = 0;  // the account keeps its newest tokens up to this many, this one included; 0 keeps all
+};
+
 using CloudValue = std::variant<std::string, std::int64_t, double>;
 using CloudValues = std::map<std::string, CloudValue>;
 
@@ -56,12 +67,19 @@ class Storage {
  public:
   virtual ~Storage() = default;
 
-  // Finds the account of a device (hashed identifier), creating it with `newAlias` on first
-  // sign-in, keeps the token hash until `expiresAt` and forgets the account's tokens that
-  // expired before `now` (unix seconds).
-  virtual Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
-                        std::int64_t now, std::int64_t expiresAt) = 0;
+  // Finds the account of a device, creating it with `newAlias` on first sign-in, keeps the
+  // token hash until `expiresAt`, forgets the account's tokens that expired before `now` and
+  // those beyond the newest `keepTokens`.
+  virtual Player SignIn(const SignInRecord& record) = 0;
+  Player SignIn(const std::string& deviceHash, const std::string& newAlias, const std::string& tokenHash,
+                std::int64_t now, std::int64_t expiresAt) {
+    return SignIn(SignInRecord{deviceHash, "", newAlias, tokenHash, now, expiresAt, 0});
+  }
   virtual std::optional<TokenOwner> PlayerForToken(const std::string& tokenHash, std::int64_t now) = 0;
+  // Ends one token of the player at once (signing out).
+  virtual void RevokeToken(const std::string& tokenHash, std::int64_t player) = 0;
+  // Deletes every token that expired before `now`; returns how many went.
+  virtual std::size_t PurgeExpiredTokens(std::int64_t now) = 0;
   virtual std::optional<Player> GetPlayer(std::int64_t id) = 0;
   virtual void SetAlias(std::int64_t id, const std::string& alias) = 0;
   virtual void SetHidden(std::int64_t id, bool hidden) = 0;
@@ -82,7 +100,13 @@ class Storage {
 
   virtual CloudValues GetCloudValues(std::int64_t player) = 0;
   virtual std::size_t CloudValueCount(std::int64_t player) = 0;
-  virtual void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) = 0;
+  // Stores the value unless the key is new and the player already has `maxKeys` keys; the
+  // count is checked inside the write, so concurrent new keys cannot pass the limit together.
+  virtual bool SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value,
+                             std::size_t maxKeys) = 0;
+  void SetCloudValue(std::int64_t player, const std::string& key, const CloudValue& value) {
+    SetCloudValue(player, key, value, SIZE_MAX);
+  }
   virtual void DeleteCloudValues(std::int64_t player) = 0;
 
   // A cheap round trip for the health endpoint.

@@ -74,7 +74,11 @@ void AudioManager::FadeMusicAndPlaySound(const AudioClipPtr& clip) {
     return;
   }
   if (source) source->Stop();
-  if (duckTask_) StopTask(duckTask_);
+  // A duck in progress already holds the level to return to.
+  if (duckTask_)
+    StopTask(duckTask_);
+  else
+    levelBeforeDuck_ = musicSource->volume;
   duckTask_ = StartTask(DuckMusicAround(clip));
 }
 
@@ -91,7 +95,7 @@ Task AudioManager::DuckMusicAround(AudioClipPtr clip) {
   co_await FadeMusicTo(0);
   playSound(clip, 1);
   co_await WaitForSeconds{clip->length() + kDuckTail};
-  co_await FadeMusicTo(musicVolume);
+  co_await FadeMusicTo(levelBeforeDuck_);
   duckTask_ = 0;
 }
 
@@ -122,6 +126,7 @@ void AudioManager::ManageSoundNewScene(Scene*, Scene* next) {
   if (!music) return;
   bool garage = next && next->name().find("Garage") != std::string::npos;
   music->volume = garage ? kGarageMusicLevel : kOtherMusicLevel;
+  levelBeforeDuck_ = music->volume;
 }
 
 void AudioManager::LoadShippedClips() {

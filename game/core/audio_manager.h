@@ -66,6 +66,7 @@ class AudioManager : public Component, public Singleton<AudioManager> {
   AudioSource* FindMusicSource();
 
   TaskId duckTask_ = 0;
+  float levelBeforeDuck_ = 1;  // the music source's level a car-start duck returns to
   std::map<std::string, AudioClipPtr> carClips_;
   Subscription activeSceneChanged_;
 };

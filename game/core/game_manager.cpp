@@ -114,16 +114,16 @@ int GameManager::ChooseAnchor(const std::string& id) const {
   return -1;
 }
 
-void GameManager::ValidateCarScanned(int anchorIndex) {
+bool GameManager::ValidateCarScanned(int anchorIndex) {
   PlayerData* profile = PlayerData::instance();
   if (!profile) {
     Log::Error("No profile to store the scanned car " + carScanned);
-    return;
+    return false;
   }
   const std::string id = carScanned;
   if (id.empty()) {
     Log::Warning("No scanned car to validate");
-    return;
+    return false;
   }
   for (const CarPlayerValues& owned : profile->unlockedCars) {
     if (!Contains(owned.carID, id)) continue;
@@ -132,15 +132,18 @@ void GameManager::ValidateCarScanned(int anchorIndex) {
     profile->SetInt(profile_keys::CarColor(id), 0);
     if (CarCusto* selected = SelectedCar()) selected->currentColor = 0;
     carScanned = "";
-    return;
+    return false;
   }
-  if (profile->unlockedCars.size() >= carAnchors.size()) return;
+  if (profile->unlockedCars.size() >= carAnchors.size()) {
+    Log::Warning("The garage is full: the car " + id + " is not placed");
+    return false;
+  }
 
   if (anchorIndex == -1) anchorIndex = ChooseAnchor(id);
   if (anchorIndex < 0 || anchorIndex >= static_cast<int>(carAnchorsAddOrder.size()) ||
       !carAnchorsAddOrder[anchorIndex]) {
     Log::Error("No garage anchor for the car " + id);
-    return;
+    return false;
   }
   GameObject& anchor = *carAnchorsAddOrder[anchorIndex];
   if (CarCusto* standing = anchor.GetComponentInChildren<CarCusto>(true)) {
@@ -166,6 +169,7 @@ void GameManager::ValidateCarScanned(int anchorIndex) {
     }
   }
   carScanned = "";
+  return true;
 }
 
 }  // namespace kestrova

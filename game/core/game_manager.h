@@ -61,8 +61,10 @@ class GameManager : public Component, public Singleton<GameManager> {
   void ManageSoundNewScene(Scene* current, Scene* next);
 
   // Owns the pending scanned car (`carScanned`) and stands it on a garage anchor: the
-  // chosen one, or with -1 the preview of that car or the first free anchor.
-  void ValidateCarScanned(int anchorIndex);
+  // chosen one, or with -1 the preview of that car or the first free anchor. True when the
+  // car was placed now; false when it was owned already or could not be placed (garage full,
+  // no such anchor).
+  bool ValidateCarScanned(int anchorIndex);
 
  private:
   int ChooseAnchor(const std::string& id) const;

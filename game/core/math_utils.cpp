@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kestrova {
@@ -15,10 +16,23 @@ std::string TwoDigits(long long v) {
   return buffer;
 }
 
-long long Floor(float v) { return static_cast<long long>(std::floor(v)); }
+constexpr const char* kNoTime = "--:--.--";
+
+long long Floor(float v) { return FloorToInteger(v); }
 }  // namespace
 
+std::int64_t TruncateToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 is the first double beyond the range; -2^63 is its lowest value.
+  if (value >= 0x1p63) return INT64_MAX;
+  if (value <= -0x1p63) return INT64_MIN;
+  return static_cast<std::int64_t>(value);
+}
+
+std::int64_t FloorToInteger(double value) { return TruncateToInteger(std::floor(value)); }
+
 std::string TimeText(float seconds) {
+  if (!std::isfinite(seconds)) return kNoTime;
   // Each part floors on its own, in 32-bit float as the scores are stored; the remainders
   // keep the sign of the floored value.
   long long minutes = Floor(seconds / 60.0f);
@@ -40,6 +54,7 @@ std::string FloatText(float value) {
 }
 
 std::string MathUtils::FloatToTimeString(float value) {
+  if (!std::isfinite(value)) return kNoTime;
   long long s = Floor(value);
   long long hundredths = Floor(value * 100.0f) % 100;
   if (value > 3600)

@@ -1,6 +1,7 @@
 #include "game/core/player_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/car_custo.h"
 #include "game/core/developer_switches.h"
@@ -19,6 +20,9 @@ namespace kestrova {
 
 namespace {
 constexpr float kShortestCredibleTime = 30;  // seconds; a faster run is a bug or cheating
+// Neither a time (seconds, over a day) nor a speed (km/h) of a real run comes near it.
+constexpr float kLargestCredibleScore = 100000;
+constexpr const char* kBonusCarUnlock = "Bonus_Car";
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -131,6 +135,11 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
   const std::string& name = challenge.name;
   Log::Info("Challenge ended, setting score " + FloatText(score) + " to challenge " + name);
   bool completedBefore = IsChallengeCompleted(challenge);
+  // Checked first: a NaN passes every comparison below and could then never be beaten.
+  if (!std::isfinite(score) || score < 0 || score > kLargestCredibleScore) {
+    Log::Error("This score is not a possible result (" + FloatText(score) + "); ignore it.");
+    return;
+  }
   if (timeValue && score < kShortestCredibleTime) {
     Log::Error("This score is a time of under 30 seconds, it is either a bug or cheating; ignore it.");
     return;
@@ -162,14 +171,14 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
 }
 
 void PlayerData::AddPoints(std::int32_t amount) {
-  bool bonusBefore = IsIDUnlocked("Bonus_Car");
   std::size_t colorsBefore = unlockedColors.size();
   totalPoints += amount;
   completedChallenges += 1;
   SetInt(profile_keys::kPoints, totalPoints);
   PopulateUnlockedItems();
   if (unlockedColors.size() > colorsBefore) colorJustUnlocked = true;
-  if (!bonusBefore && IsIDUnlocked("Bonus_Car")) UnlockBonusCar();
+  // Offered until it is placed: a full garage at the threshold must not lose the car.
+  if (IsIDUnlocked(kBonusCarUnlock) && gParams && !HasKey(profile_keys::Car(gParams->bonusCarID))) UnlockBonusCar();
 }
 
 void PlayerData::UnlockBonusCar() {
@@ -180,14 +189,20 @@ void PlayerData::UnlockBonusCar() {
     return;
   }
   gm->carScanned = gParams->bonusCarID;
-  gm->ValidateCarScanned(static_cast<int>(gParams->defaultUnlockedCarIDs.size()));
-  velisaJustUnlocked = true;
+  if (gm->ValidateCarScanned(static_cast<int>(gParams->defaultUnlockedCarIDs.size()))) {
+    velisaJustUnlocked = true;
+  } else {
+    Log::Warning("The bonus car could not be placed; it is offered again with the next points");
+    gm->carScanned = "";
+  }
 }
 
 void PlayerData::HandleRemoteUpdate() {
   Log::Info("Remote Settings Updated");
   carUnlockDate.clear();
-  const std::string suffix = profile_keys::UnlockDateSuffix(GetString(profile_keys::kCountry, "BE"));
+  // The country lives on the device, where its detection writes it; the account may still
+  // hold a default copied up by older versions.
+  const std::string suffix = profile_keys::UnlockDateSuffix(PlayerPrefs::GetString(profile_keys::kCountry, "BE"));
   for (const std::string& key : RemoteSettings::GetKeys()) {
     if (key.find(suffix) == std::string::npos) continue;
     std::string code = key.substr(0, key.size() - suffix.size());
@@ -246,7 +261,7 @@ void PlayerData::ReportScoreToLeaderboard(const std::string& leaderboardID, floa
     Log::Warning("No leaderboards service: score for " + leaderboardID + " not reported");
     return;
   }
-  auto value = static_cast<std::int64_t>(score);  // truncated
+  std::int64_t value = TruncateToInteger(score);
   boards->ReportScore(leaderboardID, value, [leaderboardID, value](const std::string& error) {
     if (error.empty()) {
       Log::Info("Request to report score to leaderboard with GID= " + leaderboardID + " finished successfully.");

@@ -1,5 +1,6 @@
 #include "game/core/player_data.h"
 #include "game/core/profile_keys.h"
+#include "platform/log.h"
 
 namespace kestrova {
 
@@ -9,6 +10,13 @@ void PlayerData::SetControlMode(int controlID) {
 
 void PlayerData::SetControlMode(VehicleSettings::MobileController controllerType) {
   auto stored = static_cast<std::int32_t>(controllerType);
+  // The settings offer touch buttons, tilt and the steering wheel; anything else stored would
+  // leave the player with controls no screen can change back.
+  if (stored < static_cast<std::int32_t>(VehicleSettings::MobileController::TouchScreen) ||
+      stored > static_cast<std::int32_t>(VehicleSettings::MobileController::SteeringWheel)) {
+    Log::Error("Control mode " + std::to_string(stored) + " refused: it must be 1, 2 or 3");
+    return;
+  }
   SetInt(profile_keys::kControlMode, stored);
   // Takes effect at once, not at the next load.
   VehicleSettings::Get().SetMobileController(stored);

@@ -1,6 +1,8 @@
-// The cloud-aware accessors: the cloud value wins unless it holds the "empty" value of its
-// type, in which case the device value is copied up; the device store is always written, so
-// the device keeps a full copy.
+// The cloud-aware accessors: a value the account holds wins, otherwise the device's value (or
+// the caller's default) is answered. Presence of the key says a value was set, never the value
+// itself, so a 0 or a default written on purpose survives on every device. Reads never write:
+// an absent key stays absent, so "never chosen" markers keep working. Writes go to both stores,
+// so the device keeps a full copy.
 #include "game/core/player_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -16,32 +18,23 @@ bool PlayerData::CloudReady() {
 }
 
 std::int32_t PlayerData::GetInt(const std::string& key, std::int32_t defaultValue) const {
-  if (!CloudReady()) return PlayerPrefs::GetInt(key, defaultValue);
-  // The cloud keeps 64-bit integers; the game's values are the low 32 bits.
-  auto cloudValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(cloud()->GetLong(key, defaultValue)));
-  if (cloudValue != defaultValue) return cloudValue;
   std::int32_t deviceValue = PlayerPrefs::GetInt(key, defaultValue);
-  cloud()->SetLong(key, deviceValue);
-  return deviceValue;
+  if (!CloudReady() || !cloud()->HasKey(key)) return deviceValue;
+  // The cloud keeps 64-bit integers; the game's values are the low 32 bits. A key of another
+  // type answers the device's value.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(cloud()->GetLong(key, deviceValue)));
 }
 
 float PlayerData::GetFloat(const std::string& key, float defaultValue) const {
-  if (!CloudReady()) return PlayerPrefs::GetFloat(key, defaultValue);
-  auto cloudValue = static_cast<float>(cloud()->GetDouble(key, 0.0));
-  if (cloudValue != 0) return cloudValue;
   float deviceValue = PlayerPrefs::GetFloat(key, defaultValue);
-  cloud()->SetDouble(key, deviceValue);
-  return deviceValue;
+  if (!CloudReady() || !cloud()->HasKey(key)) return deviceValue;
+  return static_cast<float>(cloud()->GetDouble(key, deviceValue));
 }
 
 std::string PlayerData::GetString(const std::string& key, const std::string& defaultValue) const {
-  if (!CloudReady()) return PlayerPrefs::GetString(key, defaultValue);
-  std::string cloudValue = cloud()->GetString(key, "");
-  if (cloudValue.empty()) {
-    std::string deviceValue = PlayerPrefs::GetString(key, defaultValue);
-    cloud()->SetString(key, deviceValue);
-    return deviceValue;
-  }
+  std::string cloudValue = CloudReady() ? cloud()->GetString(key, "") : std::string();
+  // An empty string is no value, as for HasKey.
+  if (cloudValue.empty()) return PlayerPrefs::GetString(key, defaultValue);
   Log::Info("Loading from cloud : " + key + " / " + cloudValue);
   return cloudValue;
 }

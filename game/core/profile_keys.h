@@ -24,6 +24,8 @@ inline const std::string kCameraMode = "CameraMode";                            
 inline const std::string kLastSelectedCar = "LastSelectedCar";                  // int
 inline const std::string kPlayerName = "PlayerName";                            // string
 inline const std::string kLeaderboardPrivacy = "leaderboardPrivacy";            // int 0, 1 (2: never chosen)
+inline const std::string kInterfaceScale = "InterfaceScale";                  // float 0.8..1.5
+inline const std::string kColourBlindPalette = "ColourBlindPalette";          // int 0, 1
 inline const std::string kCountry = "Country";  // string; written on the device, read through the profile
 
 // Device-only preferences.

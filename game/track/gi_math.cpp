@@ -60,8 +60,9 @@ bool GI_Math::AABBSweepAABB(Vector3 APos1, Vector3 APos2, Vector3 AExt, Vector3 
     float bmax = BPos1[axis] + BExt[axis];
     float bmin = BPos1[axis] - BExt[axis];
     float va = v[axis];
-    // Boxes apart on an axis they do not move along never meet.
-    if (va == 0.0f && (amax < bmin || bmax < amin)) return false;
+    // Boxes apart on an axis they do not move along, or move apart along, never meet.
+    if (amax < bmin && va >= 0.0f) return false;
+    if (bmax < amin && va <= 0.0f) return false;
     if (amax < bmin && va < 0.0f)
       entry[axis] = (amax - bmin) / va;
     else if (bmax < amin && va > 0.0f)

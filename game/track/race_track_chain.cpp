@@ -107,8 +107,11 @@ void RaceTrackChain::GenerateTrackData() {
       }
       Vector3 lookAhead = current + (segmentEnd - segmentStart).normalized() * remaining;
       Vector3 toLookAhead = (lookAhead - origin).normalized();
-      float cosine = std::clamp(Vector3::Dot(chord, toLookAhead), -1.0f, 1.0f);
-      float angle = std::clamp(std::acos(cosine) * 57.29578f * _autopop_CorneringBias, 0.0f, 90.0f);
+      // atan2 of the cross and dot products keeps its precision for nearly parallel
+      // directions, where acos of a dot product near 1 turns float noise into a bend.
+      float sine = Vector3::Cross(chord, toLookAhead).magnitude();
+      float cosine = Vector3::Dot(chord, toLookAhead);
+      float angle = std::clamp(std::atan2(sine, cosine) * 57.29578f * _autopop_CorneringBias, 0.0f, 90.0f);
       float f = std::clamp(1.0f - angle / 10.0f, 0.0f, 1.0f);
       node.SetSpeed(speedCurve(f));
     }

@@ -175,8 +175,21 @@ TrackInterface ReadInterface(const Json& j, Reader& r) {
   if (!j.is_object()) r.Fail("is not an object");
   Vector3 position = r.Vector(r.Member(j, "p"), "position");
   auto q = r.Floats<4>(r.Member(j, "r"), "rotation");
+  Quaternion rotation{q[0], q[1], q[2], q[3]};
+  const float norm = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                               rotation.w * rotation.w);
+  if (!(norm > 1e-6f)) r.Fail("rotation is zero");
+  // A rotation off unit length scales the axes and with them the wall nodes and lanes; the
+  // rounding of written files (1e-6 a component) stays well inside the tolerance and is kept
+  // exactly, so that a file read and written again is unchanged.
+  if (std::fabs(norm - 1.0f) > 1e-4f) {
+    Log::Warning("Track chain: interface " + std::to_string(r.interfaceIndex) + ": rotation of length " +
+                 std::to_string(norm) + " normalised");
+    rotation = {rotation.x / norm, rotation.y / norm, rotation.z / norm, rotation.w / norm};
+  }
   float width = r.Float(r.Member(j, "w"), "width");
-  TrackInterface ti(position, Quaternion{q[0], q[1], q[2], q[3]}, width);
+  if (!(width > 0.0f)) r.Fail("width " + std::to_string(width) + " is not above 0");
+  TrackInterface ti(position, rotation, width);
   ti.SetRadius(r.Float(r.Member(j, "radius"), "radius"));
   if (j.contains("locked")) ti.SetLocked(r.Bool(j["locked"], "locked"));
   if (j.contains("noLaneChange")) ti.SetNoLaneChange(r.Bool(j["noLaneChange"], "noLaneChange"));
@@ -190,8 +203,12 @@ TrackInterface ReadInterface(const Json& j, Reader& r) {
     if (!lane.is_array() || lane.size() != 3) r.Fail("a lane needs [t, speed, reverse]");
     ti.AddRaceLineNode(nullptr);
     RaceLineNode& node = *ti.GetRaceLineNode(ti.raceLineNodeCount() - 1);
-    node.SetTValue(r.Float(lane[0], "lane t"));
-    node.SetSpeed(r.Float(lane[1], "lane speed"));
+    const float t = r.Float(lane[0], "lane t");
+    if (t < 0.0f || t > 1.0f) r.Fail("lane t " + std::to_string(t) + " is outside 0 to 1");
+    const float speed = r.Float(lane[1], "lane speed");
+    if (speed < 0.0f) r.Fail("lane speed " + std::to_string(speed) + " is negative");
+    node.SetTValue(t);
+    node.SetSpeed(speed);
     int reverse = r.Int(lane[2], "lane reverse flag");
     if (reverse != 0 && reverse != 1) r.Fail("lane reverse flag is not 0 or 1");
     node.SetReverse(reverse == 1);
@@ -233,9 +250,19 @@ TrackChainFile ReadChain(const Json& root, Reader& r) {
   const Json& interfaces = r.Member(root, "interfaces");
   if (!interfaces.is_array()) r.Fail("interfaces is not a list");
   chain._trackInterfaces.reserve(interfaces.size());
+  // Every query and the scene build walk sections between two interfaces.
+  if (interfaces.size() < 2)
+    r.Fail("interfaces holds " + std::to_string(interfaces.size()) + ", a closed chain needs at least 2");
   for (size_t i = 0; i < interfaces.size(); ++i) {
     r.interfaceIndex = static_cast<int>(i);
     chain._trackInterfaces.push_back(ReadInterface(interfaces[i], r));
+  }
+  // A section of no length has no direction for the walls, the lanes or the meshes.
+  for (size_t i = 0; i < chain._trackInterfaces.size(); ++i) {
+    r.interfaceIndex = static_cast<int>(i);
+    const size_t previous = i == 0 ? chain._trackInterfaces.size() - 1 : i - 1;
+    if (Vector3::Distance(chain._trackInterfaces[i].position(), chain._trackInterfaces[previous].position()) < 1e-3f)
+      r.Fail("position coincides with interface " + std::to_string(previous));
   }
   r.interfaceIndex = -1;
   if (chain._currentInterface < -1 || chain._currentInterface >= chain.GetInterfaceCount())

@@ -27,6 +27,13 @@ Vector3 ReadVec(const Json& j) {
 
 }  // namespace
 
+std::string CheckStartInterface(const TrackVariantEntry& variant, int interfaceCount, std::string_view fileName) {
+  if (variant.startInterface >= 0 && variant.startInterface < interfaceCount) return {};
+  return std::string(fileName) + ": variant " + variant.name + ": startInterface " +
+         std::to_string(variant.startInterface) + " is outside the chain of " + std::to_string(interfaceCount) +
+         " interfaces";
+}
+
 const TrackVariantEntry* TrackSceneLayout::FindVariant(std::string_view name) const {
   for (const TrackVariantEntry& v : variants)
     if (v.name == name) return &v;
@@ -49,6 +56,13 @@ TrackSceneLayoutResult ParseTrackSceneLayout(std::string_view text, std::string_
       e.startInterface = v.at("startInterface").get<int>();
       e.startLineIndex = v.at("startLineIndex").get<int>();
       e.length = ReadFloat(v.at("length"));
+      // The upper bound of startInterface is the chain's, checked once the chain is read.
+      if (e.startInterface < 0)
+        throw std::runtime_error("variant " + e.name + ": startInterface " + std::to_string(e.startInterface) +
+                                 " is outside the chain");
+      if (e.startLineIndex < 0 || e.startLineIndex > 4)
+        throw std::runtime_error("variant " + e.name + ": startLineIndex " + std::to_string(e.startLineIndex) +
+                                 " is not a start line from 0 to 4");
       l.variants.push_back(std::move(e));
     }
     for (const Json& b : j.at("roadBlocks"))

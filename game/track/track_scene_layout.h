@@ -61,6 +61,9 @@ struct TrackSceneLayoutResult {
 };
 
 TrackSceneLayoutResult ParseTrackSceneLayout(std::string_view text, std::string_view fileName);
+// Empty when the variant's start interface lies in its chain, else the error naming the file
+// and the field.
+std::string CheckStartInterface(const TrackVariantEntry& variant, int interfaceCount, std::string_view fileName);
 std::string SerializeTrackSceneLayout(const TrackSceneLayout& layout);
 
 }  // namespace kestrova

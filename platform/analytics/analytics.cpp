@@ -72,6 +72,16 @@ bool Analytics::LevelFail(const std::string& levelName, std::optional<double> sc
 bool Analytics::LevelQuit(const std::string& levelName, std::optional<double> score) {
   return LevelEvent("level_quit", levelName, score);
 }
+bool Analytics::LevelComplete(const std::string& levelName, const AnalyticsParams& params) {
+  AnalyticsEvent event{"level_complete", params};
+  event.params["level_name"] = levelName;
+  return Send(std::move(event));
+}
+bool Analytics::LevelFail(const std::string& levelName, const AnalyticsParams& params) {
+  AnalyticsEvent event{"level_fail", params};
+  event.params["level_name"] = levelName;
+  return Send(std::move(event));
+}
 bool Analytics::CustomEvent(const std::string& name, const AnalyticsParams& params) {
   return Send(AnalyticsEvent{name, params});
 }

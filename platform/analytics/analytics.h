@@ -48,6 +48,9 @@ class Analytics {
   static bool LevelComplete(const std::string& levelName, std::optional<double> score = std::nullopt);
   static bool LevelFail(const std::string& levelName, std::optional<double> score = std::nullopt);
   static bool LevelQuit(const std::string& levelName, std::optional<double> score = std::nullopt);
+  // The same level events with parameters of their own besides "level_name".
+  static bool LevelComplete(const std::string& levelName, const AnalyticsParams& params);
+  static bool LevelFail(const std::string& levelName, const AnalyticsParams& params);
   static bool CustomEvent(const std::string& name, const AnalyticsParams& params = {});
 
  private:

@@ -25,6 +25,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
+  hierarchyChanges_.fetch_add(1, std::memory_order_relaxed);
+  Changed();
   if (parent_) {
     parent_->children_.push_back(this);
     SetSceneOfTree(parent_->owner_->scene_);
@@ -35,6 +37,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Changed();
   }
   owner_->UpdateActiveInHierarchy(parent_ ? parent_->owner_->activeInHierarchy() : true);
 }
@@ -111,10 +114,14 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
+}
 
 void Transform::SetRotation(Quaternion r) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * r : r).normalized();
+  Changed();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {

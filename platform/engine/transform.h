@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent.
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -44,9 +46,18 @@ class Transform {
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quaternion r) { localRotation_ = r.normalized(); }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(Quaternion r) {
+    localRotation_ = r.normalized();
+    Changed();
+  }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Changed();
+  }
   void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
   // World values.
@@ -79,12 +90,22 @@ class Transform {
   Matrix4x4 localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
+  // Counters of changes to any transform (pose, scale or parent) and to any parent alone, so
+  // that caches of world poses and of the hierarchy (the physics world's) can tell when they
+  // are still current. They only ever grow.
+  static std::uint64_t changeCount() { return changes_.load(std::memory_order_relaxed); }
+  static std::uint64_t hierarchyChangeCount() { return hierarchyChanges_.load(std::memory_order_relaxed); }
+
  private:
   friend class GameObject;
   friend class SceneManager;
   friend class Engine;
   void RemoveChild(Transform* child);
   void SetSceneOfTree(Scene* scene);
+  static void Changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
+
+  static inline std::atomic<std::uint64_t> changes_{0};
+  static inline std::atomic<std::uint64_t> hierarchyChanges_{0};
 
   GameObject* owner_;
   Transform* parent_ = nullptr;

@@ -2,7 +2,8 @@
 
 namespace kestrova {
 
-Bounds Mesh::bounds() const {
+namespace {
+Bounds BoxAround(const std::vector<Vector3>& vertices) {
   if (vertices.empty()) return {};
   Vector3 lo = vertices[0], hi = vertices[0];
   for (const Vector3& v : vertices) {
@@ -11,6 +12,20 @@ Bounds Mesh::bounds() const {
   }
   return Bounds::FromMinMax(lo, hi);
 }
+}  // namespace
+
+Bounds Mesh::BoundsCache::Get(const std::vector<Vector3>& vertices) const {
+  std::lock_guard lock(mutex_);
+  if (!valid_ || data_ != vertices.data() || size_ != vertices.size()) {
+    bounds_ = BoxAround(vertices);
+    data_ = vertices.data();
+    size_ = vertices.size();
+    valid_ = true;
+  }
+  return bounds_;
+}
+
+Bounds Mesh::bounds() const { return boundsCache_.Get(vertices); }
 
 void Mesh::RecalculateNormals() {
   normals.assign(vertices.size(), Vector3{});

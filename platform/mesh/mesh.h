@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,42 @@ struct Mesh {
 
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
+  // The box around the vertices, worked out on first use and kept while the vertex list keeps
+  // its storage and count; after changing vertices in place (or assigning a list of the same
+  // length), call RecalculateBounds. Safe to call from several threads.
   Bounds bounds() const;
+  void RecalculateBounds() { boundsCache_.Reset(); }
   // Smooth normals from the triangles, weighted by area.
   void RecalculateNormals();
   // Appends another mesh's geometry, moved by a transform matrix.
   void Append(const Mesh& other, const Matrix4x4& transform = Matrix4x4::identity());
   // True when every index is in range and every attribute list is empty or full.
   bool IsValid() const;
+
+ private:
+  // Copies start without a cached box: they own other vertex storage.
+  class BoundsCache {
+   public:
+    BoundsCache() = default;
+    BoundsCache(const BoundsCache&) {}
+    BoundsCache& operator=(const BoundsCache&) {
+      Reset();
+      return *this;
+    }
+    void Reset() {
+      std::lock_guard lock(mutex_);
+      valid_ = false;
+    }
+    Bounds Get(const std::vector<Vector3>& vertices) const;
+
+   private:
+    mutable std::mutex mutex_;
+    mutable bool valid_ = false;
+    mutable Bounds bounds_;
+    mutable const Vector3* data_ = nullptr;
+    mutable std::size_t size_ = 0;
+  };
+  BoundsCache boundsCache_;
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;

@@ -10,6 +10,7 @@ namespace kestrova {
 
 struct ShareContent {
   std::string text;
+  std::string url;                           // a link shared with the text (empty for none)
   std::string imagePath;                     // empty for none; must exist until the completion
   std::vector<std::string> excludedTargets;  // share targets not offered
   float anchorX = 0.0f;                      // screen pixels where a pop-over sheet points

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,6 +62,23 @@ struct BodyRecord {
   Transform& transform() const;
 };
 
+// Adds the time of its scope to `total` when measuring; reads no clock otherwise.
+class ScopedTimer {
+ public:
+  ScopedTimer(bool measure, double& total) : total_(measure ? &total : nullptr) {
+    if (total_) start_ = std::chrono::steady_clock::now();
+  }
+  ~ScopedTimer() {
+    if (total_) *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+ private:
+  double* total_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 struct PairKey {
   std::uint64_t a, b;
   bool operator==(const PairKey&) const = default;
@@ -99,7 +117,11 @@ struct PhysicsWorld::Impl {
   // reports between steps is the one it moved with, and a car at rest reads zero.
   std::vector<btActionInterface*> stepActions;
   float lastStep = 0.02f;
+  // Colliders or bodies joined or left since the last structure sync.
   bool structureDirty = true;
+  // Transform::changeCount and friends when Bullet last matched the objects: a query finding
+  // them unchanged needs no sync.
+  std::uint64_t syncedTransforms = ~0ull, syncedHierarchy = ~0ull, syncedPresence = ~0ull;
 
   void AddAction(btActionInterface* a);
   void RemoveAction(btActionInterface* a);
@@ -109,6 +131,7 @@ struct PhysicsWorld::Impl {
   void SyncPoses(float dt);
   void WriteBack();
   void CheckKillDepth(float killDepth);
+  void MarkSynced();
   void AddRecord(physics_detail::BodyRecord& r);
   void RemoveRecord(physics_detail::BodyRecord* r);
   void BuildBody(physics_detail::BodyRecord& r);

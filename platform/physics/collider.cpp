@@ -19,11 +19,19 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  // Walked every step for every collider: no list is built on the way.
-  for (const Transform* t = &transform(); t; t = t->parent())
+  const std::uint64_t hierarchy = Transform::hierarchyChangeCount(), presence = Rigidbody::presenceChangeCount();
+  if (attachedKnown_ && attachedHierarchy_ == hierarchy && attachedPresence_ == presence) return attached_;
+  attached_ = nullptr;
+  for (const Transform* t = &transform(); t && !attached_; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
-  return nullptr;
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) {
+        attached_ = rb;
+        break;
+      }
+  attachedKnown_ = true;
+  attachedHierarchy_ = hierarchy;
+  attachedPresence_ = presence;
+  return attached_;
 }
 
 Bounds Collider::bounds() const {

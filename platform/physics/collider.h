@@ -2,7 +2,8 @@
 // Collision shapes on game objects. A collider under a Rigidbody (on its object or a child)
 // becomes part of that body; one without a Rigidbody above it is static. A trigger reports
 // overlaps (OnTriggerEnter/Stay/Exit) and does not collide. Fields may be changed at any time:
-// the physics world picks the change up at its next step or query.
+// the physics world picks the change up at its next step. Queries see colliders added, removed
+// and moved since, and a field change only from that step on.
 
 #include <memory>
 
@@ -26,7 +27,8 @@ class Collider : public Component {
   bool isTrigger = false;
   std::shared_ptr<PhysicMaterial> material;  // none: friction 0.6, bounciness 0
 
-  // The body this collider belongs to, or null for a static collider.
+  // The body this collider belongs to, or null for a static collider. Kept until a parent
+  // changes anywhere or a body starts or stops counting.
   Rigidbody* attachedRigidbody() const;
   // World-space box around the collider as last built (zero before the first step).
   Bounds bounds() const;
@@ -44,6 +46,9 @@ class Collider : public Component {
   friend struct physics_detail::BodyRecord;
   physics_detail::BodyRecord* record_ = nullptr;  // the Bullet object it is part of
   int childIndex_ = -1;                           // its child in that object's compound
+  mutable Rigidbody* attached_ = nullptr;
+  mutable bool attachedKnown_ = false;
+  mutable std::uint64_t attachedHierarchy_ = 0, attachedPresence_ = 0;  // the counters it was found at
 };
 
 class BoxCollider : public Collider {

@@ -23,6 +23,15 @@ bool Accepts(const Collider* c, std::uint32_t mask, bool hitTriggers) {
   return layer >= 0 && layer < LayerMask::kCount && (mask & (1u << layer));
 }
 
+// Whether an object can answer at all, asked before Bullet walks its shape: a static or trigger
+// object has one collider, so its layer and trigger flag decide (the road's triangle tree is
+// not walked for a ray that only looks for cars). A body's children may differ: asked per hit.
+bool MayAccept(const btBroadphaseProxy* proxy, std::uint32_t mask, bool hitTriggers) {
+  const BodyRecord* rec = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  if (!rec || rec->kind == BodyRecord::Kind::Body) return true;
+  return Accepts(rec->ColliderAt(0), mask, hitTriggers);
+}
+
 // The collider a ray hit: a compound reports its child in the triangle index slot.
 Collider* HitCollider(const btCollisionWorld::LocalRayResult& r, int* triangle) {
   const BodyRecord* rec = RecordOf(r.m_collisionObject);
@@ -42,6 +51,9 @@ struct ClosestHit : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
   RaycastHit hit;
   ClosestHit(std::uint32_t m, bool t, btVector3 f, btVector3 e) : mask(m), triggers(t), from(f), to(e) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return RayResultCallback::needsCollision(proxy) && MayAccept(proxy, mask, triggers);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int triangle = -1;
     Collider* c = HitCollider(r, &triangle);
@@ -65,6 +77,9 @@ struct AllHits : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
   std::vector<RaycastHit> hits;
   AllHits(std::uint32_t m, bool t, btVector3 f, btVector3 e) : mask(m), triggers(t), from(f), to(e) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return RayResultCallback::needsCollision(proxy) && MayAccept(proxy, mask, triggers);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int triangle = -1;
     Collider* c = HitCollider(r, &triangle);
@@ -88,6 +103,9 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   bool triggers;
   std::vector<Collider*> found;
   OverlapCollector(std::uint32_t m, bool t) : mask(m), triggers(t) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ContactResultCallback::needsCollision(proxy) && MayAccept(proxy, mask, triggers);
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 0) return 0;
@@ -118,7 +136,10 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, s
   const Vector3 dir = ray.direction.normalized();
   const btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
   ClosestHit cb(layerMask, hitTriggers, from, to);
-  impl_->world.rayTest(from, to, cb);
+  {
+    ScopedTimer timer(measureTime, timeSpent_.bullet);
+    impl_->world.rayTest(from, to, cb);
+  }
   if (!cb.hasHit()) return false;
   hit = cb.hit;
   hit.distance = cb.m_closestHitFraction * length;
@@ -133,7 +154,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   const Vector3 dir = ray.direction.normalized();
   const btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
   AllHits cb(layerMask, hitTriggers, from, to);
-  impl_->world.rayTest(from, to, cb);
+  {
+    ScopedTimer timer(measureTime, timeSpent_.bullet);
+    impl_->world.rayTest(from, to, cb);
+  }
   for (RaycastHit& h : cb.hits) h.distance = Vector3::Distance(ray.origin, h.point);
   std::stable_sort(cb.hits.begin(), cb.hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -149,7 +173,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   OverlapCollector cb(layerMask, hitTriggers);
-  impl_->world.contactTest(&probe, cb);
+  {
+    ScopedTimer timer(measureTime, timeSpent_.bullet);
+    impl_->world.contactTest(&probe, cb);
+  }
   return cb.found;
 }
 
@@ -162,7 +189,10 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExte
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(ToBt(center, orientation.normalized()));
   OverlapCollector cb(layerMask, hitTriggers);
-  impl_->world.contactTest(&probe, cb);
+  {
+    ScopedTimer timer(measureTime, timeSpent_.bullet);
+    impl_->world.contactTest(&probe, cb);
+  }
   return cb.found;
 }
 

@@ -168,17 +168,39 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Sync() {
-  impl_->SyncStructure();
-  impl_->SyncPoses(0);
+  ScopedTimer timer(measureTime, timeSpent_.layer);
+  Impl& m = *impl_;
+  const std::uint64_t hierarchy = Transform::hierarchyChangeCount(), presence = Rigidbody::presenceChangeCount();
+  const bool structure = m.structureDirty || hierarchy != m.syncedHierarchy || presence != m.syncedPresence;
+  if (!structure && Transform::changeCount() == m.syncedTransforms) return;
+  if (structure) m.SyncStructure();
+  m.SyncPoses(0);
+  m.MarkSynced();
+}
+
+void PhysicsWorld::Impl::MarkSynced() {
+  syncedTransforms = Transform::changeCount();
+  syncedHierarchy = Transform::hierarchyChangeCount();
+  syncedPresence = Rigidbody::presenceChangeCount();
 }
 
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0) return;
   impl_->lastStep = dt;
-  impl_->SyncStructure();
-  impl_->SyncPoses(dt);
-  // One fixed substep per engine step: the engine's clock already is the fixed clock.
-  impl_->world.stepSimulation(dt, 1, dt);
+  {
+    ScopedTimer timer(measureTime, timeSpent_.layer);
+    // Every step looks at every collider once, so that edited fields (sizes, trigger flags,
+    // layers) count from this step on; queries between steps only sync what moved.
+    impl_->SyncStructure();
+    impl_->SyncPoses(dt);
+    impl_->MarkSynced();
+  }
+  {
+    ScopedTimer timer(measureTime, timeSpent_.bullet);
+    // One fixed substep per engine step: the engine's clock already is the fixed clock.
+    impl_->world.stepSimulation(dt, 1, dt);
+  }
+  ScopedTimer timer(measureTime, timeSpent_.layer);
   impl_->WriteBack();
   impl_->CheckKillDepth(killDepth);
   impl_->CollectAndDispatch();

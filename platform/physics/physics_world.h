@@ -38,7 +38,8 @@ class PhysicsWorld : public EngineSystem {
   void FixedStep(float dt) override;
   void Draw() override;  // places interpolated bodies between the last two steps
 
-  // Brings Bullet up to date with the objects now (queries call it).
+  // Brings Bullet up to date with the objects now (queries call it): nothing when no transform,
+  // parent or collider set changed since the last sync; the collider set only when it changed.
   void Sync();
 
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask, bool hitTriggers);
@@ -46,6 +47,16 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask, bool hitTriggers);
   std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                     std::uint32_t layerMask, bool hitTriggers);
+
+  // Seconds spent since the last reset while `measureTime` is on (benchmarks): keeping Bullet
+  // in step with the objects and reporting contacts ("layer"), and inside Bullet (its steps,
+  // with the vehicles riding on them, and the queries' tests).
+  struct TimeSpent {
+    double layer = 0, bullet = 0;
+  };
+  bool measureTime = false;
+  const TimeSpent& timeSpent() const { return timeSpent_; }
+  void ResetTimeSpent() { timeSpent_ = {}; }
 
   // A hash of every body's pose and velocities, bit for bit, for determinism checks.
   std::uint64_t StateHash() const;
@@ -63,6 +74,7 @@ class PhysicsWorld : public EngineSystem {
  private:
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
+  TimeSpent timeSpent_;
 };
 
 // Static access to the current world, as game code expects.

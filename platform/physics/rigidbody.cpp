@@ -17,10 +17,12 @@ bool IsFinite(float f) { return std::isfinite(f); }
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::OnEnable() {
+  presenceChanges_.fetch_add(1, std::memory_order_relaxed);
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Register(this);
 }
 
 void Rigidbody::OnDisable() {
+  presenceChanges_.fetch_add(1, std::memory_order_relaxed);
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Unregister(this);
 }
 

@@ -3,6 +3,7 @@
 // in m/s and rad/s, forces in newtons, mass in kg. Values set before the body joins the world
 // (its first step) are kept and applied then.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/objects.h"
@@ -84,6 +85,10 @@ class Rigidbody : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  // Grows whenever a body starts or stops counting (enabled, disabled, destroyed), so that
+  // colliders know when the body they belong to may have changed.
+  static std::uint64_t presenceChangeCount() { return presenceChanges_.load(std::memory_order_relaxed); }
+
  private:
   friend class PhysicsWorld;
   friend struct physics_detail::BodyRecord;
@@ -101,6 +106,7 @@ class Rigidbody : public Component {
   bool outOfWorld_ = false;
   mutable bool reportedNonFinite_ = false;
   physics_detail::BodyRecord* record_ = nullptr;
+  static inline std::atomic<std::uint64_t> presenceChanges_{0};
 };
 
 }  // namespace kestrova

@@ -10,18 +10,27 @@ namespace kestrova::ui {
 namespace {
 // Enabled canvases of this thread's engine, in enabling order.
 thread_local std::vector<Canvas*> enabledCanvases;
-}  // namespace
+float playerInterfaceScale = 1;
 
-float Canvas::ComputedScaleFactor() const {
-  if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
-  Vector2 screen = ScreenSize();
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+float Authored(const Canvas& c) {
+  if (c.scaleMode == ScaleMode::ConstantPixelSize) return c.scaleFactor > 0 ? c.scaleFactor : 1;
+  Vector2 screen = Canvas::ScreenSize();
+  if (c.referenceResolution.x <= 0 || c.referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
   // Blending in log space keeps the scale symmetric: twice as wide and half as high match at 1.
-  float logW = std::log2(screen.x / referenceResolution.x);
-  float logH = std::log2(screen.y / referenceResolution.y);
-  float match = Mathf::Clamp01(matchWidthOrHeight);
+  float logW = std::log2(screen.x / c.referenceResolution.x);
+  float logH = std::log2(screen.y / c.referenceResolution.y);
+  float match = Mathf::Clamp01(c.matchWidthOrHeight);
   return std::exp2(logW + (logH - logW) * match);
 }
+}  // namespace
+
+void Canvas::SetInterfaceScale(float scale) {
+  playerInterfaceScale = std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+float Canvas::interfaceScale() { return playerInterfaceScale; }
+
+float Canvas::ComputedScaleFactor() const { return Authored(*this) * playerInterfaceScale; }
 
 Vector2 Canvas::ScreenSize() {
   if (!Engine::TryCurrent()) return {1280, 720};

@@ -19,8 +19,11 @@ class Canvas : public Component {
   float scaleFactor = 1;         // used with ConstantPixelSize
   int sortingOrder = 0;          // higher orders draw later and take hits first
 
-  // Pixels per canvas unit on the current screen.
+  // Pixels per canvas unit on the current screen, the player's interface scale included.
   float ComputedScaleFactor() const;
+  // The player's interface scale, applied to every canvas at once (1 = as authored).
+  static void SetInterfaceScale(float scale);
+  static float interfaceScale();
   // The screen this canvas maps to, in pixels (the current input's screen size).
   static Vector2 ScreenSize();
   bool isRootCanvas() const;

@@ -7,8 +7,13 @@ namespace kestrova {
 
 CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaternion rotation, std::string name) {
   GameObject* car = GameObject::Create(std::move(name));
-  car->layer = LayerMask::NameToLayer("Car");
   car->transform().SetPositionAndRotation(position, rotation);
+  return AddCarParts(*car, tuning);
+}
+
+CarController* AddCarParts(GameObject& go, const VehicleTuning& tuning) {
+  GameObject* car = &go;
+  car->layer = LayerMask::NameToLayer("Car");
   auto* body = car->AddComponent<BoxCollider>();
   body->size = tuning.chassisSize;
   // The chassis clears the ground by a little less than the wheel radius.

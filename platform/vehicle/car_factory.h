@@ -10,5 +10,7 @@ namespace kestrova {
 
 CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaternion rotation = {},
                          std::string name = "Car");
+// The same parts on an existing object (a template's root), which keeps its name and pose.
+CarController* AddCarParts(GameObject& car, const VehicleTuning& tuning);
 
 }  // namespace kestrova

@@ -37,4 +37,12 @@ WebRequest JsonPost(std::string url, const nlohmann::json& body, WebHeaders head
   return request;
 }
 
+namespace {
+WebClient* installedClient = nullptr;
+}
+
+void WebClient::Install(WebClient* client) { installedClient = client; }
+
+WebClient* WebClient::Current() { return installedClient; }
+
 }  // namespace kestrova

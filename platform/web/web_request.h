@@ -53,6 +53,11 @@ class WebClient {
   virtual void Send(WebRequest request, Done done) = 0;
   // Sends and waits on the calling thread (for short synchronous reads such as the network date).
   virtual WebResponse SendBlocking(const WebRequest& request) = 0;
+
+  // The app's client, installed once at start-up before any game object asks for it (not
+  // owned); null in runs that have no network access, where callers take their offline path.
+  static void Install(WebClient* client);
+  static WebClient* Current();
 };
 
 }  // namespace kestrova

@@ -1,9 +1,13 @@
 // The `kestrova` program from the outside: headless runs stop by themselves and repeat with a
-// seed, a missing display means headless, and the command line refuses what it cannot use.
+// seed, a missing display means headless, the subcommands take the shared options, the
+// command line refuses what it cannot use, and a screenshot that was asked for is saved or
+// the run fails.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -62,11 +66,50 @@ TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
   RunResult help = Kestrova("--help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--headless", "--frames", "--seconds", "--screenshot", "--seed", "--data", "--profile",
-                             "--size", "--fullscreen"})
+                             "--size", "--fullscreen", "--no-vsync", "--dev", "--count-draws", "sandbox"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   for (const char* bad :
        {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir", "--unknown"})
     EXPECT_NE(Kestrova(bad).exitCode, 0) << bad;
+  EXPECT_NE(Kestrova("sandbox --help").output.find("--track"), std::string::npos);
+}
+
+TEST(KestrovaTest, TheSandboxSubcommandTakesATrackAndTheSharedOptionsOnEitherSide) {
+  RunResult coast = Kestrova("sandbox --track Coast_Road_new --headless --frames 60 --seed 3");
+  EXPECT_EQ(coast.exitCode, 0) << coast.output;
+  std::string circuit = FinalPosition(Kestrova("--headless --frames 60 --seed 3").output);
+  EXPECT_EQ(FinalPosition(Kestrova("--headless sandbox --frames 60 --seed 3").output), circuit);
+  EXPECT_EQ(FinalPosition(Kestrova("sandbox --track Race_Circuit --headless --frames 60 --seed 3").output), circuit);
+  EXPECT_NE(FinalPosition(coast.output), circuit);
+
+  RunResult unknown = Kestrova("sandbox --track Moon_Base --headless --frames 1");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.output.find("Unknown track \"Moon_Base\""), std::string::npos) << unknown.output;
+}
+
+TEST(KestrovaTest, ASavedScreenshotOrAFailingRun) {
+  std::string shot = ::testing::TempDir() + "kestrova-app-shot.png";
+  std::filesystem::remove(shot);
+  // Headless runs draw no picture, counting the drawing or not.
+  for (const char* extra : {"", " --count-draws"}) {
+    RunResult headless = Kestrova("--headless --frames 3 --screenshot " + shot + extra);
+    EXPECT_EQ(headless.exitCode, 1) << headless.output;
+    EXPECT_NE(headless.output.find("Screenshot not saved"), std::string::npos) << headless.output;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+  }
+  const char* display = std::getenv("KESTROVA_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no test display (KESTROVA_TEST_DISPLAY is unset)";
+  // The first window frame is far longer than its predecessor (none): the run ends after it.
+  // The system's GL and sound libraries keep a few allocations to the end; they are not ours.
+  RunResult window = Kestrova("--seconds 0.05 --size 320x180 --screenshot " + shot,
+                              std::string("ASAN_OPTIONS=detect_leaks=0 DISPLAY=") + display);
+  EXPECT_EQ(window.exitCode, 0) << window.output;
+  EXPECT_TRUE(std::filesystem::exists(shot)) << window.output;
+}
+
+TEST(KestrovaTest, HeadlessRunsPlanDrawingOnlyWhenCounting) {
+  EXPECT_NE(Kestrova("--headless --frames 2").output.find("nothing is drawn"), std::string::npos);
+  EXPECT_NE(Kestrova("--headless --frames 2 --count-draws").output.find("planned and counted"), std::string::npos);
 }
 
 }  // namespace

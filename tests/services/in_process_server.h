@@ -35,6 +35,7 @@ class InProcessServer {
   Storage& Store() { return *storage_; }
 
   std::string LogText() {
+    log_.Flush();
     std::fflush(logFile_);
     std::rewind(logFile_);
     std::string text;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <sstream>
 
 #include "game/track/chain_index.h"
 
@@ -41,7 +43,8 @@ float Yaw(const TrackInterface& ti) { return std::atan2(ti.look().x, ti.look().z
 
 }  // namespace
 
-TrackChainFile BuildVariant(const VariantDescription& v, const std::vector<Pose>& poses, const TrackDescription& d) {
+TrackChainFile BuildVariant(const VariantDescription& v, const std::vector<Pose>& poses, const TrackDescription& d,
+                            const LaneSpeedLimits& limits) {
   TrackChainFile file;
   file.name = v.name;
   file.waypoints = Waypoints(v);
@@ -69,6 +72,11 @@ TrackChainFile BuildVariant(const VariantDescription& v, const std::vector<Pose>
 
   if (v.monoToDouble) {
     chain.MonoToDouble();
+    if (v.displaceFirst >= 0.0f) {
+      chain.firstNodePosition = v.displaceFirst;
+      chain.secondNodePosition = v.displaceSecond;
+      chain.DisplaceAllRaceLineNodes();
+    }
     for (int i = 0; i < chain.GetInterfaceCount(); ++i) {
       TrackInterface& ti = *chain.GetInterface(i);
       for (const LaneDescription& lane : v.extraLanes) {
@@ -79,18 +87,28 @@ TrackChainFile BuildVariant(const VariantDescription& v, const std::vector<Pose>
     RefreshDerived(chain);
   }
   chain.GenerateTrackData();
+  FitLaneSpeeds(chain, limits);
   chain._currentInterface = chain.GetInterfaceCount() - 1;
   return file;
 }
 
-TrackChainFile BuildReversedVariant(const VariantDescription& v, const TrackChainFile& base) {
+TrackChainFile BuildReversedVariant(const VariantDescription& v, const TrackChainFile& base,
+                                    const LaneSpeedLimits& limits) {
   TrackChainFile file = base;
   file.name = v.name;
   file.waypoints = Waypoints(v);
   ApplySettings(file.chain, v);
-  file.chain.ReverseTrack();
-  RefreshDerived(file.chain);
-  file.chain.GenerateTrackData();
+  RaceTrackChain& chain = file.chain;
+  chain.ReverseTrack();
+  // ReverseTrack hands each interface its predecessor's rotation, which on a bend is a whole
+  // section's turn off the road and pulls the walls in; the designer turns every cross-section
+  // about its own up axis instead.
+  const Quaternion halfTurn = Quaternion::AngleAxis(180.0f, Vector3::up());
+  const int n = chain.GetInterfaceCount();
+  for (int k = 0; k < n; ++k)
+    chain.GetInterface(k)->SetRotation(base.chain.GetInterface(n - 1 - k)->rotation() * halfTurn);
+  chain.GenerateTrackData();
+  FitLaneSpeeds(chain, limits);
   return file;
 }
 
@@ -147,13 +165,18 @@ std::vector<TrackBrakeZoneEntry> PlaceBrakeZones(const std::string& variant, con
 
 std::vector<TrackSceneryRange> SceneryRanges(const std::vector<Pose>& poses, const TrackDescription& d) {
   std::vector<TrackSceneryRange> ranges;
+  std::map<std::string, size_t> open;  // kind -> its range still growing
   for (int p = 1; p < static_cast<int>(poses.size()); ++p) {
-    const std::string& kind = d.route[static_cast<size_t>(poses[static_cast<size_t>(p)].segment)].scenery;
-    if (kind.empty()) continue;
-    if (!ranges.empty() && ranges.back().kind == kind && ranges.back().lastInterface == p - 1)
-      ranges.back().lastInterface = p;
-    else
-      ranges.push_back({kind, p - 1, p});
+    std::istringstream kinds(d.route[static_cast<size_t>(poses[static_cast<size_t>(p)].segment)].scenery);
+    for (std::string kind; kinds >> kind;) {
+      auto it = open.find(kind);
+      if (it != open.end() && ranges[it->second].lastInterface == p - 1) {
+        ranges[it->second].lastInterface = p;
+      } else {
+        open[kind] = ranges.size();
+        ranges.push_back({kind, p - 1, p});
+      }
+    }
   }
   return ranges;
 }

@@ -8,14 +8,16 @@
 #include "game/track/track_chain_file.h"
 #include "game/track/track_scene_layout.h"
 #include "tools/trackgen/centre_line.h"
+#include "tools/trackgen/lane_speeds.h"
 #include "tools/trackgen/track_description.h"
 
 namespace kestrova::trackgen {
 
 TrackChainFile BuildVariant(const VariantDescription& variant, const std::vector<Pose>& poses,
-                            const TrackDescription& description);
+                            const TrackDescription& description, const LaneSpeedLimits& limits);
 // The variant `reverseOf` names, driven the other way round.
-TrackChainFile BuildReversedVariant(const VariantDescription& variant, const TrackChainFile& base);
+TrackChainFile BuildReversedVariant(const VariantDescription& variant, const TrackChainFile& base,
+                                    const LaneSpeedLimits& limits);
 
 // The interface nearest to a distance along the chain from interface 0.
 int InterfaceAtDistance(const RaceTrackChain& chain, float metres);

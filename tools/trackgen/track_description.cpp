@@ -58,6 +58,10 @@ TrackDescription LoadTrackDescription(const std::string& path) {
       if (v.contains("lanes")) vd.lanes = ReadLanes(v["lanes"]);
       vd.monoToDouble = v.value("monoToDouble", false);
       if (v.contains("extraLanes")) vd.extraLanes = ReadLanes(v["extraLanes"]);
+      if (v.contains("displace")) {
+        vd.displaceFirst = v["displace"].at(0).get<float>();
+        vd.displaceSecond = v["displace"].at(1).get<float>();
+      }
       vd.maxSpeed = v.value("maxSpeed", 150.0f);
       vd.minSpeed = v.value("minSpeed", 50.0f);
       vd.corneringBias = v.value("corneringBias", 1.0f);

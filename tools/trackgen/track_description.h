@@ -33,6 +33,8 @@ struct VariantDescription {
   std::vector<LaneDescription> lanes;
   bool monoToDouble = false;                // turns the one described lane into a two-way road
   std::vector<LaneDescription> extraLanes;  // added after monoToDouble
+  // DisplaceAllRaceLineNodes after monoToDouble: t of lanes 0 and 1 (negative: not used).
+  float displaceFirst = -1.0f, displaceSecond = -1.0f;
   float maxSpeed = 150.0f;
   float minSpeed = 50.0f;
   float corneringBias = 1.0f;

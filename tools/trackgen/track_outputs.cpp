@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <sstream>
 
 #include "game/track/track_chain_file.h"
 #include "game/track/track_picture.h"
@@ -27,9 +28,39 @@ bool WriteText(const fs::path& path, const std::string& text, std::ostream& out)
 
 float Yaw(const TrackInterface& ti) { return std::atan2(ti.look().x, ti.look().z) * 57.29578f; }
 
+// Elevation and corners of the road, for the summary: a corner is a run of interfaces whose
+// centre line bends tighter than 400 m.
+std::string DescribeShape(const RaceTrackChain& chain) {
+  const int n = chain.GetInterfaceCount();
+  float low = chain.GetInterface(0)->position().y, high = low;
+  float tightest = 1e9f, widest = 0.0f;
+  int corners = 0;
+  bool inCorner = LaneRadius(chain, n - 1, 0) < 400.0f;
+  float cornerRadius = 1e9f;
+  for (int i = 0; i < n; ++i) {
+    low = std::min(low, chain.GetInterface(i)->position().y);
+    high = std::max(high, chain.GetInterface(i)->position().y);
+    const float r = LaneRadius(chain, i, chain.GetInterface(i)->raceLineNodeCount() / 2);
+    if (r < 400.0f) {
+      if (!inCorner) ++corners, cornerRadius = 1e9f;
+      cornerRadius = std::min(cornerRadius, r);
+      inCorner = true;
+    } else if (inCorner) {
+      tightest = std::min(tightest, cornerRadius);
+      widest = std::max(widest, cornerRadius);
+      inCorner = false;
+    }
+  }
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(1) << "elevation " << low << " to " << high << " m (" << high - low
+    << " m), " << corners << " corners, tightest R" << tightest << ", widest R" << widest;
+  return s.str();
+}
+
 }  // namespace
 
-bool WriteTrack(const TrackDescription& d, const std::string& dataDir, std::ostream& out) {
+bool WriteTrack(const TrackDescription& d, const LaneSpeedLimits& limits, const std::string& dataDir,
+                std::ostream& out) {
   const fs::path data(dataDir);
   fs::create_directories(data / "tracks" / "pictures");
   fs::create_directories(data / "ui" / "minimaps");
@@ -44,11 +75,11 @@ bool WriteTrack(const TrackDescription& d, const std::string& dataDir, std::ostr
   for (const VariantDescription& v : d.variants) {
     TrackChainFile file;
     if (v.reverseOf.empty()) {
-      file = BuildVariant(v, poses, d);
+      file = BuildVariant(v, poses, d, limits);
     } else {
       auto base = built.find(v.reverseOf);
       if (base == built.end()) throw std::runtime_error(v.name + ": reverseOf names no earlier variant");
-      file = BuildReversedVariant(v, base->second);
+      file = BuildReversedVariant(v, base->second, limits);
     }
     const std::string chainPath = "tracks/" + v.name + ".json";
     const std::string minimapPath = "ui/minimaps/" + v.name + ".png";
@@ -94,6 +125,7 @@ bool WriteTrack(const TrackDescription& d, const std::string& dataDir, std::ostr
   }
 
   const RaceTrackChain& road = built.at(layout.roadVariant).chain;
+  out << d.scene << ": " << DescribeShape(road) << "\n";
   for (const RoadBlockDescription& b : d.roadBlocks) {
     const TrackInterface& ti = *road.GetInterface(InterfaceAtDistance(road, b.at));
     Vector3 wall = b.side < 0 ? ti.leftWallNode() : ti.rightWallNode();

@@ -5,11 +5,13 @@
 #include <ostream>
 #include <string>
 
+#include "tools/trackgen/lane_speeds.h"
 #include "tools/trackgen/track_description.h"
 
 namespace kestrova::trackgen {
 
 // False (with the reason on `out`) when a file could not be written.
-bool WriteTrack(const TrackDescription& description, const std::string& dataDir, std::ostream& out);
+bool WriteTrack(const TrackDescription& description, const LaneSpeedLimits& limits, const std::string& dataDir,
+                std::ostream& out);
 
 }  // namespace kestrova::trackgen

@@ -9,6 +9,8 @@
 #include "game/core/template_catalog.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/models/shapes.h"
+#include "game/scenes/race/race_scene_objects.h"
+#include "game/scenes/streaming/portion_scenes.h"
 #include "game/scenes/track/start_line.h"
 #include "game/scenes/track/track_mesh_set.h"
 #include "game/scenes/track/track_scenery.h"
@@ -109,6 +111,8 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
       data->error = chain.error;
       return data;
     }
+    data->error = CheckStartInterface(v, chain.file.chain.GetInterfaceCount(), layoutPath);
+    if (!data->error.empty()) return data;
     data->variants.push_back(std::move(chain.file));
   }
   for (size_t i = 0; i < data->variants.size(); ++i)
@@ -139,7 +143,10 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     if (!root) return;
     auto* meshes = root->AddComponent<TrackMeshes>();
     GameObject* roadParent = Child(root->transform(), "Road");
+    // A track cut into portion scenes leaves its road and walls to them.
+    const bool streamed = AddPortionStreaming(*root, data->layout.scene);
     for (const TrackMeshPiece& piece : data->pieces) {
+      if (streamed) break;
       std::string range = std::to_string(piece.firstSection) + "-" + std::to_string(piece.lastSection);
       auto road = std::make_shared<const Mesh>(piece.road);
       auto walls = std::make_shared<const Mesh>(piece.walls);
@@ -193,7 +200,9 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
           break;
         }
       GameObject* line = Child(lines->transform(), slots[slot]);
-      PlaceStartLine(line->transform(), *chain->GetInterface(at));
+      // The loader checked every start interface; a line without one stays at the origin.
+      if (const TrackInterface* start = chain ? chain->GetInterface(at) : nullptr)
+        PlaceStartLine(line->transform(), *start);
       AddMesh(*line, lineMesh, lineMaterial, false);
     }
     GameObject* blocks = Child(root->transform(), "Blockers_Race");
@@ -221,6 +230,8 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       solid->AddComponent<BoxCollider>()->size = b.size;
     }
   });
+  // The race session's objects go last: they look up the start lines and road blocks.
+  build.AddStep([data] { AddRaceSceneObjects(data->layout); });
 }
 
 }  // namespace kestrova

@@ -26,7 +26,10 @@ ConsolePanel::~ConsolePanel() {
 }
 
 bool ConsolePanel::HandleEvent(const SDL_Event& e) {
-  if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_BACKQUOTE || e.key.keysym.sym == SDLK_F1)) {
+  bool toggle =
+      e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_BACKQUOTE || e.key.keysym.sym == SDLK_F1);
+  if (toggle && !console_.visible && !(openAllowed_ && openAllowed_())) return false;
+  if (toggle) {
     console_.visible = !console_.visible;
     focusInput_ = console_.visible;
     if (console_.visible) SDL_StartTextInput();

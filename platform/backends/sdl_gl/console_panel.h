@@ -1,7 +1,8 @@
 #pragma once
 // The developer console drawn with Dear ImGui: the log and command output, an input line with
-// history (up/down) and completion (tab), opened and closed by the back-quote key or F1. A
-// small corner readout of frame time and draw calls can be shown with it.
+// history (up/down) and completion (tab), opened and closed by the back-quote key or F1 when
+// opening is allowed (developer mode). A small corner readout of frame time and draw calls can
+// be shown with it.
 
 #include <SDL2/SDL.h>
 
@@ -28,6 +29,10 @@ class ConsolePanel {
   // Draws into the current framebuffer; returns the draw calls it made.
   int Draw(int width, int height);
 
+  // Asked at each toggle key; without it, or when it answers false, the panel stays closed
+  // and the key is the game's.
+  void SetOpenAllowed(std::function<bool()> allowed) { openAllowed_ = std::move(allowed); }
+
   // Text of the corner readout; empty hides it.
   void SetReadout(std::function<std::string()> readout) { readout_ = std::move(readout); }
 
@@ -36,6 +41,7 @@ class ConsolePanel {
   void DrawConsole(int width, int height);
 
   Console& console_;
+  std::function<bool()> openAllowed_;
   std::function<std::string()> readout_;
   char line_[512] = {};
   bool scrollToEnd_ = false;

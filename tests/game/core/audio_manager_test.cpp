@@ -117,7 +117,7 @@ TEST(CarStartSound, QuietEffectsSkipItAndTheMusicStays) {
   }
 }
 
-TEST(CarStartSound, MusicDucksAroundTheClipAndComesBack) {
+TEST(CarStartSound, MusicDucksAroundTheClipAndReturnsToItsLevel) {
   AudioGame a;
   a.SelectCar("DRN");
   a.music->volume = 0.6f;
@@ -127,9 +127,11 @@ TEST(CarStartSound, MusicDucksAroundTheClipAndComesBack) {
   EXPECT_FLOAT_EQ(a.music->volume, 0);
   ASSERT_TRUE(a.audio->source->isPlaying());
   EXPECT_NE(a.audio->source->clip->name().find("engine_start_drn"), std::string::npos);
+  // A second start while the music is down still returns to the level before the first.
+  a.audio->playCarStart();
   float clip = a.audio->source->clip->length();
-  a.game.world().StepSeconds(clip + 0.1f + 0.3f);
-  EXPECT_FLOAT_EQ(a.music->volume, 0.8f);  // back at the music setting
+  a.game.world().StepSeconds(0.2f + clip + 0.1f + 0.3f);
+  EXPECT_FLOAT_EQ(a.music->volume, 0.6f);  // the scene's level, not the music setting
 }
 
 TEST(CarStartSound, MissingClipIsReported) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/game/core/core_fixture.h"
 
 namespace kestrova::testing {
@@ -32,7 +34,7 @@ TEST(ProfileAccessors, WithoutCloudOnlyTheDeviceStoreIsUsed) {
   EXPECT_FALSE(game.cloud()->HasKey("Name"));
 }
 
-TEST(ProfileAccessors, CloudValueWinsUnlessItHoldsTheEmptyValue) {
+TEST(ProfileAccessors, AValueTheAccountHoldsWinsWhateverItIs) {
   CoreGame game(ReadyCloud());
   WaitForCloud(game);
   TestCloudStore& cloud = *game.cloud();
@@ -42,39 +44,70 @@ TEST(ProfileAccessors, CloudValueWinsUnlessItHoldsTheEmptyValue) {
   cloud.SetLong("I.cloud", 5);
   device.SetInt("I.cloud", 3);
   EXPECT_EQ(p.GetInt("I.cloud", 0), 5);
-
-  // The cloud holds the caller's default: the device value is copied up.
+  // A value equal to the caller's default, or a zero, is a value the player set.
   cloud.SetLong("I.default", -1);
   device.SetInt("I.default", 7);
-  EXPECT_EQ(p.GetInt("I.default", -1), 7);
-  EXPECT_EQ(cloud.GetLong("I.default", 0), 7);
-
-  // Absent in the cloud reads as the default too.
-  device.SetInt("I.absent", 9);
-  EXPECT_EQ(p.GetInt("I.absent", 0), 9);
-  EXPECT_EQ(cloud.GetLong("I.absent", 0), 9);
-
+  EXPECT_EQ(p.GetInt("I.default", -1), -1);
+  cloud.SetDouble("F.zero", 0.0);
+  device.SetFloat("F.zero", 1.5f);
+  EXPECT_FLOAT_EQ(p.GetFloat("F.zero", 1), 0.0f);
+  cloud.SetDouble("F.cloud", 2.5);
+  EXPECT_FLOAT_EQ(p.GetFloat("F.cloud", 0), 2.5f);
   // Only the low 32 bits of the cloud's 64-bit integer count.
   cloud.SetLong("I.wide", (std::int64_t{1} << 32) + 7);
   EXPECT_EQ(p.GetInt("I.wide", 0), 7);
-
-  cloud.SetDouble("F.cloud", 2.5);
-  device.SetFloat("F.cloud", 1.0f);
-  EXPECT_FLOAT_EQ(p.GetFloat("F.cloud", 0), 2.5f);
-  cloud.SetDouble("F.zero", 0.0);
-  device.SetFloat("F.zero", 1.5f);
-  EXPECT_FLOAT_EQ(p.GetFloat("F.zero", 4), 1.5f);
-  EXPECT_DOUBLE_EQ(cloud.GetDouble("F.zero", 0), 1.5);
-  // Nothing anywhere: the default, copied up as well.
-  EXPECT_FLOAT_EQ(p.GetFloat("F.none", 4), 4.0f);
-  EXPECT_DOUBLE_EQ(cloud.GetDouble("F.none", 0), 4.0);
+  // A key of another type in the account answers the device's value.
+  cloud.SetString("I.text", "x");
+  device.SetInt("I.text", 4);
+  EXPECT_EQ(p.GetInt("I.text", 0), 4);
 
   cloud.SetString("S.cloud", "OWNED");
   EXPECT_EQ(p.GetString("S.cloud", ""), "OWNED");
   EXPECT_TRUE(game.world().log().Contains("Loading from cloud : S.cloud / OWNED"));
-  device.SetString("S.device", "fr");
-  EXPECT_EQ(p.GetString("S.device", ""), "fr");
-  EXPECT_EQ(cloud.GetString("S.device", ""), "fr");
+  cloud.SetString("S.empty", "");
+  device.SetString("S.empty", "fr");
+  EXPECT_EQ(p.GetString("S.empty", ""), "fr");
+}
+
+TEST(ProfileAccessors, ReadsNeverWriteSoNeverChosenMarkersStay) {
+  CoreGame game(ReadyCloud());
+  WaitForCloud(game);
+  TestCloudStore& cloud = *game.cloud();
+  PreferenceStore& device = game.prefs();
+  PlayerData& p = game.profile();
+  auto before = cloud.values().size();
+
+  // The first-race controls choice and the privacy question ask while these are unset.
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(p.GetInt("ControlMode", -1), -1);
+    EXPECT_EQ(p.GetInt("leaderboardPrivacy", 2), 2);
+    EXPECT_FLOAT_EQ(p.GetFloat("F.none", 4), 4.0f);
+    EXPECT_EQ(p.GetString("S.none", "dflt"), "dflt");
+  }
+  // A device-only value is answered but not copied up.
+  device.SetInt("I.device", 9);
+  EXPECT_EQ(p.GetInt("I.device", 0), 9);
+  EXPECT_EQ(cloud.values().size(), before);
+  EXPECT_FALSE(device.HasKey("ControlMode"));
+}
+
+TEST(ProfileAccessors, AZeroSetOnOneDeviceIsZeroOnTheNext) {
+  std::map<std::string, TestCloudStore::Value> account;
+  {
+    CoreGame first(ReadyCloud());
+    WaitForCloud(first);
+    first.profile().SetBrakeAssist(0);
+    first.profile().SetFloat("SfxVolume", 0);
+    account = first.cloud()->values();
+  }
+  CoreOptions o = ReadyCloud();
+  o.prefillCloud = [&account](TestCloudStore& c) {
+    for (const auto& [key, value] : account) c.Prefill(key, value);
+  };
+  CoreGame second(o);  // a fresh device store
+  WaitForCloud(second);
+  EXPECT_FLOAT_EQ(second.profile().GetFloat("BrakeAssist", 0.8f), 0.0f);
+  EXPECT_FLOAT_EQ(second.profile().GetFloat("SfxVolume", 1), 0.0f);
 }
 
 TEST(ProfileAccessors, WritesGoToBothStoresOnceTheCloudIsReady) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "game/core/car_custo.h"
 #include "game/core/race_outcome.h"
@@ -129,6 +130,31 @@ TEST(ProfileScores, ATimeUnderThirtySecondsIsRefused) {
   EXPECT_FLOAT_EQ(p.challengeScores.at("T_Speed"), 20.0f);
 }
 
+TEST(ProfileScores, ImpossibleResultsNeverEnterTheProfile) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (bool timeValue : {true, false}) {
+    for (float score : {nan, inf, -inf, -5.0f, 1e9f, 3.0e38f}) {
+      CoreGame game;
+      Outcome won(true);
+      PlayerData& p = game.profile();
+      ChallengeDefinition c = Timed("T_Any", timeValue ? ChallengeType::RACE : ChallengeType::TOP_SPEED);
+      c.higherScoreIsBetter = !timeValue;
+      p.AddChallengeScore(c, score, timeValue);
+      EXPECT_FALSE(p.challengeScores.count("T_Any")) << score;
+      EXPECT_FALSE(game.prefs().HasKey("T_Any")) << score;
+      EXPECT_EQ(p.totalPoints, 0) << score;
+      EXPECT_TRUE(game.leaderboards().reports.empty()) << score;
+      EXPECT_TRUE(game.world().log().Contains("This score is not a possible result")) << score;
+      // A real result is still taken, and beats nothing stored before.
+      p.AddChallengeScore(c, 95.25f, timeValue);
+      EXPECT_FLOAT_EQ(p.challengeScores.at("T_Any"), 95.25f);
+      ASSERT_EQ(game.leaderboards().reports.size(), 1u);
+      EXPECT_EQ(game.leaderboards().reports[0].value, timeValue ? 9525 : 95);
+    }
+  }
+}
+
 struct BetterCase {
   float score;
   bool won;
@@ -229,6 +255,47 @@ TEST(ProfileBonusCar, ReachingTheThresholdGivesTheBonusCarOnce) {
   TemplateCatalog::Clear();
 }
 
+TEST(ProfileBonusCar, AFullGarageKeepsTheBonusCarOnOffer) {
+  TemplateCatalog::Register(Prefab("KB2_Garage", [](GameObject& root) { root.AddComponent<CarCusto>(); }));
+  CoreGame game;
+  PlayerData& p = game.profile();
+  const GlobalGameParams& g = game.records().globalParams;
+  int threshold = 0;
+  for (const Unlock& u : g.unlocks)
+    if (u.unlockID == "Bonus_Car") threshold = u.totalPointsToUnlock;
+  std::vector<CarPlayerValues> owned = p.unlockedCars;
+  while (p.unlockedCars.size() < game.anchors.size()) p.unlockedCars.emplace_back("FILLER");
+
+  p.AddPoints(threshold);
+  EXPECT_FALSE(Owns(p, g.bonusCarID));
+  EXPECT_FALSE(p.velisaJustUnlocked) << "no pop-up for a car that is not there";
+  EXPECT_EQ(game.prefs().GetString(g.bonusCarID, ""), "");
+  EXPECT_EQ(game.gm().carScanned, "");
+
+  // Room again: the next points place it.
+  p.unlockedCars = owned;
+  p.AddPoints(10);
+  EXPECT_TRUE(Owns(p, g.bonusCarID));
+  EXPECT_TRUE(p.velisaJustUnlocked);
+  TemplateCatalog::Clear();
+}
+
+TEST(ProfileControls, OnlyTheThreeOfferedModesAreStored) {
+  CoreGame game;
+  PlayerData& p = game.profile();
+  p.SetControlMode(2);
+  for (int bad : {0, 4, -1, 99}) {
+    p.SetControlMode(bad);
+    EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 2) << bad;
+    EXPECT_EQ(VehicleSettings::Get().mobileController, VehicleSettings::MobileController::Gyro) << bad;
+  }
+  p.SetControlMode(VehicleSettings::MobileController::Joystick);
+  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 2);
+  p.SetControlMode(3);
+  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 3);
+  EXPECT_TRUE(game.world().log().Contains("Control mode 4 refused"));
+}
+
 TEST(ProfileChallengeScore, MissingCarsAndScores) {
   CoreGame game;
   PlayerData& p = game.profile();
@@ -274,6 +341,23 @@ TEST(ProfileRemoteDates, CountrySuffixSelectsTheDates) {
       EXPECT_EQ(p.carUnlockDate.at("Q17"), sys_days(2027y / March / 15) + hours(10));
     }
   }
+  RemoteSettings::Reset();
+}
+
+// Older versions copied the "BE" default up to the account; the detected country, written on
+// the device, is the one that counts.
+TEST(ProfileRemoteDates, TheDetectedCountryCountsWithTheCloudReady) {
+  RemoteSettings::Reset();
+  CoreOptions o;
+  o.withCloud = true;
+  o.cloud.delayFrames = 1;
+  o.prefillCloud = [](TestCloudStore& c) { c.Prefill("Country", std::string("BE")); };
+  CoreGame game(o);
+  ASSERT_TRUE(game.world().StepUntil([&] { return game.cloud()->IsInitialized(); }, 10));
+  game.prefs().SetString("Country", "ID");
+  ASSERT_TRUE(RemoteSettings::Apply(R"({"Q17_Unlock_ID": "3/15/2027", "HL5_Unlock_BE": "1/2/2027"})", "test"));
+  EXPECT_EQ(game.profile().carUnlockDate.count("Q17"), 1u);
+  EXPECT_EQ(game.profile().carUnlockDate.count("HL5"), 0u);
   RemoteSettings::Reset();
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "game/core/challenge_definition.h"
 #include "game/core/math_utils.h"
 #include "platform/localization.h"
@@ -23,6 +26,31 @@ TEST(FloatToTimeString, AddsHoursAboveOneHourOnly) {
   for (TimeCase c : {TimeCase{3725.5f, "1:02:05.50"}, TimeCase{3600, "60:00.00"}, TimeCase{0, "0:00.00"},
                      TimeCase{75.456f, "1:15.45"}, TimeCase{3600.5f, "1:00:00.50"}})
     EXPECT_EQ(MathUtils::FloatToTimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST(TimeText, NonFiniteTimesShowNoTime) {
+  for (float t : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(TimeText(t), "--:--.--") << t;
+    EXPECT_EQ(MathUtils::FloatToTimeString(t), "--:--.--") << t;
+  }
+  // Far beyond any race, still a text and no overflow.
+  EXPECT_FALSE(TimeText(3.0e38f).empty());
+  EXPECT_FALSE(MathUtils::FloatToTimeString(-3.0e38f).empty());
+}
+
+TEST(FloatToInteger, SaturatesAndMapsNaNToZero) {
+  struct Case {
+    double value;
+    std::int64_t truncated, floored;
+  };
+  for (Case c : {Case{7550.9, 7550, 7550}, Case{-2.5, -2, -3}, Case{std::numeric_limits<double>::quiet_NaN(), 0, 0},
+                 Case{1e300, INT64_MAX, INT64_MAX}, Case{-1e300, INT64_MIN, INT64_MIN},
+                 Case{std::numeric_limits<double>::infinity(), INT64_MAX, INT64_MAX}, Case{0x1p63, INT64_MAX, INT64_MAX},
+                 Case{-0x1p63, INT64_MIN, INT64_MIN}}) {
+    EXPECT_EQ(TruncateToInteger(c.value), c.truncated) << c.value;
+    EXPECT_EQ(FloorToInteger(c.value), c.floored) << c.value;
+  }
 }
 
 TEST(FixedText, RoundsToTheGivenDecimals) {

@@ -91,6 +91,10 @@ TEST(GiMath, AabbTests) {
   EXPECT_FLOAT_EQ(u1, 0.6f);
   // Same run, but B is offset on y and never meets A.
   EXPECT_FALSE(GI_Math::AABBSweepAABB({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {10, 5, 0}, {-10, 5, 0}, {1, 1, 1}, u0, u1));
+  // Boxes already apart that move further apart on that axis, on either side, never touch.
+  EXPECT_FALSE(GI_Math::AABBSweepAABB({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {5, 0, 0}, {9, 0, 0}, {1, 1, 1}, u0, u1));
+  EXPECT_FALSE(GI_Math::AABBSweepAABB({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, -5}, {0, 0, -9}, {1, 1, 1}, u0, u1));
+  EXPECT_FALSE(GI_Math::AABBSweepAABB({0, 0, 0}, {0, 0, 4}, {1, 1, 1}, {0, 0, 5}, {0, 0, 12}, {1, 1, 1}, u0, u1));
 }
 
 TEST(GiMath, MatrixAndLocalAxes) {

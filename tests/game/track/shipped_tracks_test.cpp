@@ -2,7 +2,10 @@
 // in its own section, lane speeds adapt by the formula, and the scenes build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -88,6 +91,44 @@ TEST_P(ShippedTrack, EveryPointOfTheRoadLiesInItsOwnSection) {
   }
 }
 
+float YawOf(Vector3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
+float YawDifference(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); }
+
+TEST_P(ShippedTrack, CrossSectionsFaceAlongTheRoadInEveryVariant) {
+  // Reversed variants included: a cross-section turned off the road pulls its walls in.
+  for (const TrackChainFile& file : Variants(GetParam())) {
+    const RaceTrackChain& chain = file.chain;
+    const int n = chain.GetInterfaceCount();
+    for (int i = 0; i < n; ++i) {
+      // The look axis follows the road: it may differ from the mean of the sections either side
+      // by half a section's turn (where a bend begins or turns the other way), not by a whole.
+      auto section = [&](int k) {
+        return YawOf(chain.GetInterface(WrapIndex(k, n))->position() - chain.GetInterface(WrapIndex(k - 1, n))->position());
+      };
+      const float look = YawOf(chain.GetInterface(i)->look());
+      const float before = section(i), after = section(i + 1);
+      const float mean = before + std::remainder(after - before, 360.0f) * 0.5f;
+      const float turn = std::max({YawDifference(section(i - 1), before), YawDifference(before, after),
+                                   YawDifference(after, section(i + 2))});
+      ASSERT_LE(YawDifference(look, mean), 0.6f * turn + 1.0f)
+          << file.name << " interface " << i << ": look " << look << ", sections " << before << " and " << after;
+    }
+  }
+}
+
+TEST_P(ShippedTrack, StartGridsStandOnStraights) {
+  const TrackSceneLayout layout = Layout(GetParam());
+  const std::vector<TrackChainFile> chains = Variants(GetParam());
+  for (size_t v = 0; v < chains.size(); ++v) {
+    const RaceTrackChain& chain = chains[v].chain;
+    const int n = chain.GetInterfaceCount(), start = layout.variants[v].startInterface;
+    const float heading = YawOf(chain.GetInterface(start)->look());
+    for (int k = -5; k <= 5; ++k)
+      EXPECT_LE(YawDifference(YawOf(chain.GetInterface(WrapIndex(start + k, n))->look()), heading), 5.0f)
+          << chains[v].name << " interface " << start + k;
+  }
+}
+
 TEST_P(ShippedTrack, LaneSpeedsAdaptToTheCarByTheFormula) {
   for (const TrackChainFile& file : Variants(GetParam())) {
     for (float performance : {-20.0f, 0.0f, 35.0f}) {
@@ -169,34 +210,53 @@ TEST_P(ShippedTrack, HoldsTheInterfacesEveryChallengeNames) {
   EXPECT_GT(checked, 0);
 }
 
-TEST(TrackScenes, ABrokenChainIsReportedAndTheSceneStaysEmpty) {
-  // A copy of the circuit's data where one variant's chain has lost the lanes of interface 3.
+TEST(TrackScenes, BrokenDataIsReportedAndTheSceneStaysEmpty) {
+  // Copies of the circuit's data with one fault each, in the ManagerB variant's chain or in
+  // its entry of the scene layout.
+  struct Case {
+    const char* fault;
+    std::function<void(nlohmann::json& chain)> editChain;
+    std::function<void(nlohmann::ordered_json& variant)> editLayout;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"lanes lost", [](nlohmann::json& c) { c["interfaces"][3]["lanes"] = nlohmann::json::array(); }, nullptr,
+       "Circuit_RaceTrackManagerB.json: interface 3: has no lane"},
+      {"one interface",
+       [](nlohmann::json& c) { c["interfaces"] = nlohmann::json::array({c["interfaces"][0]}); }, nullptr,
+       "Circuit_RaceTrackManagerB.json: interfaces holds 1, a closed chain needs at least 2"},
+      {"start beyond the chain", nullptr, [](nlohmann::ordered_json& v) { v["startInterface"] = 100000; },
+       "Race_Circuit.json: variant Circuit_RaceTrackManagerB: startInterface 100000 is outside the chain"},
+      {"start before the chain", nullptr, [](nlohmann::ordered_json& v) { v["startInterface"] = -1; },
+       "Race_Circuit.json: variant Circuit_RaceTrackManagerB: startInterface -1 is outside the chain"},
+  };
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "kestrova_broken_track";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "tracks");
-  fs::copy_file(kData + "/tracks/Race_Circuit.json", dir / "tracks" / "Race_Circuit.json");
-  for (const TrackVariantEntry& v : Layout("Race_Circuit").variants) {
-    TrackChainLoadResult r = LoadTrackChainFile(kData + "/" + v.chain);
-    ASSERT_TRUE(r.ok) << r.error;
-    std::string text = SerializeTrackChain(r.file);
-    if (v.name.find("ManagerB") != std::string::npos) {
-      nlohmann::json j = nlohmann::json::parse(text);
-      j["interfaces"][3]["lanes"] = nlohmann::json::array();
-      text = j.dump();
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / "kestrova_broken_track";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "tracks");
+    std::ifstream layoutIn(kData + "/tracks/Race_Circuit.json");
+    nlohmann::ordered_json layout = nlohmann::ordered_json::parse(layoutIn);
+    for (auto& v : layout["variants"]) {
+      const std::string name = v["name"];
+      std::ifstream chainIn(kData + "/" + std::string(v["chain"]));
+      nlohmann::json chain = nlohmann::json::parse(chainIn);
+      if (name == "Circuit_RaceTrackManagerB" && c.editChain) c.editChain(chain);
+      if (name == "Circuit_RaceTrackManagerB" && c.editLayout) c.editLayout(v);
+      std::ofstream(dir / std::string(v["chain"])) << chain.dump();
     }
-    std::ofstream(dir / v.chain) << text;
+    std::ofstream(dir / "tracks" / "Race_Circuit.json") << layout.dump();
+    kestrova::testing::TestWorld world;
+    RegisterTrackScenes(world.engine(), dir.string());
+    world.scenes().LoadScene("Race_Circuit");
+    bool reported = false;
+    for (const LogEntry& e : world.log().Entries())
+      reported |= e.level == LogLevel::Error && e.message.find(c.says) != std::string::npos;
+    EXPECT_TRUE(reported) << c.fault;
+    EXPECT_EQ(RaceTrackManager::instance(), nullptr) << c.fault;
+    EXPECT_EQ(GameObject::Find("Track"), nullptr) << c.fault;
+    fs::remove_all(dir);
   }
-  kestrova::testing::TestWorld world;
-  RegisterTrackScenes(world.engine(), dir.string());
-  world.scenes().LoadScene("Race_Circuit");
-  bool reported = false;
-  for (const LogEntry& e : world.log().Entries())
-    reported |= e.level == LogLevel::Error &&
-                e.message.find("Circuit_RaceTrackManagerB.json: interface 3: has no lane") != std::string::npos;
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(RaceTrackManager::instance(), nullptr);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Values("Race_Circuit", "Coast_Road_new"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/log.h"
 #include "tests/game/track/chain_fixtures.h"
 
 namespace kestrova {
@@ -59,6 +60,63 @@ TEST(TrackChainFile, BrokenFilesNameTheFileAndTheInterface) {
       EXPECT_NE(r.error.find("interface " + std::to_string(c.interfaceIndex) + ":"), std::string::npos) << r.error;
     }
   }
+}
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(Fixture(name));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The valid fixture with one piece of its text replaced.
+std::string Edited(const std::string& from, const std::string& to) {
+  std::string text = ReadFixture("valid.json");
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(TrackChainFile, RefusesImpossibleValuesWithTheFieldAtFault) {
+  struct Case {
+    std::string from, to;
+    int interfaceIndex;
+    const char* says;
+  };
+  const std::string second = R"({"p": [0, 0, 10], "r": [0, 0, 0, 1], "w": 10)";
+  const Case cases[] = {
+      {R"("interfaces": [{"p": [0, 0, 0])", R"("interfaces": [], "unused": [{"p": [0, 0, 0])", -1, "at least 2"},
+      {second, R"({"p": [0, 0, 10], "r": [0, 0, 0, 1], "w": 0)", 1, "width 0"},
+      {second, R"({"p": [0, 0, 10], "r": [0, 0, 0, 1], "w": -3)", 1, "width -3"},
+      {second, R"({"p": [0, 0, 10], "r": [0, 0, 0, 0], "w": 10)", 1, "rotation is zero"},
+      {"[0.25, 80, 1]", "[1.25, 80, 1]", 1, "outside 0 to 1"},
+      {"[0.25, 80, 1]", "[-0.01, 80, 1]", 1, "outside 0 to 1"},
+      {"[0.25, 80, 1]", "[0.25, -80, 1]", 1, "negative"},
+      {R"("p": [10, 0, 10])", R"("p": [0, 0, 10])", 2, "coincides with interface 1"},
+      {R"("p": [0, 0, 0])", R"("p": [10, 0, 10])", 0, "coincides with interface 2"},  // across the wrap
+  };
+  for (const Case& c : cases) {
+    TrackChainLoadResult r = ParseTrackChain(Edited(c.from, c.to), "edited.json");
+    EXPECT_FALSE(r.ok) << c.to;
+    EXPECT_EQ(r.interfaceIndex, c.interfaceIndex) << c.to << ": " << r.error;
+    EXPECT_NE(r.error.find("edited.json"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+  }
+}
+
+TEST(TrackChainFile, NormalisesAScaledRotationWithAWarning) {
+  kestrova::LogCapture log;
+  TrackChainLoadResult r = ParseTrackChain(Edited("[0, 0.7071068, 0, 0.7071068]", "[0, 1.4142136, 0, 1.4142136]"),
+                                           "edited.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  const TrackInterface& turned = *r.file.chain.GetInterface(2);
+  EXPECT_NEAR(turned.rotation().w, 0.7071068f, 1e-6f);
+  EXPECT_NEAR(Vector3::Distance(turned.leftWallNode(), turned.rightWallNode()), 12.0f, 1e-4f);
+  EXPECT_TRUE(log.Contains("interface 2: rotation of length"));
+  // Rotations as written, rounded to 1e-6, load untouched and without a word.
+  kestrova::LogCapture quiet;
+  ASSERT_TRUE(ParseTrackChain(ReadFixture("valid.json"), "valid.json").ok);
+  EXPECT_FALSE(quiet.Contains("normalised"));
 }
 
 TEST(TrackChainFile, RoundTripsExactlyWithoutRounding) {

@@ -159,6 +159,21 @@ TEST(TrackModel, GenerateTrackDataOnAStraightGivesTheTopSpeed) {
   EXPECT_FLOAT_EQ(chain.GetInterface(0)->radius(), 390);
 }
 
+TEST(TrackModel, GenerateTrackDataKeepsTheTopSpeedOnSlantedStraights) {
+  // Interfaces along a slanted, climbing line carry float rounding in every position; that
+  // noise is no bend.
+  for (float yaw : {17.0f, 37.0f, 63.0f, 121.0f}) {
+    const Vector3 heading = Quaternion::AngleAxis(yaw, Vector3::up()) * Vector3{0, 0.05f, 1};
+    std::vector<testing::InterfaceSpec> line;
+    for (int i = 0; i < 60; ++i) line.push_back({heading * (12.3f * static_cast<float>(i)), yaw});
+    RaceTrackChain chain = MakeChain(line, 11, {LaneSpec{0.3f}, LaneSpec{0.7f}});
+    chain._autopop_MaxSpeed = 250;
+    chain.GenerateTrackData();
+    for (int i = 1; i < 40; ++i)
+      EXPECT_NEAR(chain.GetInterface(i)->GetRaceLineNode(0)->speed(), 250.0f, 0.01f) << yaw << " " << i;
+  }
+}
+
 TEST(TrackModel, GenerateTrackDataSlowsForABendAndSkipsLockedInterfaces) {
   // Interface 0 looks 100 m ahead, to interface 2, which lies 5 degrees off its chord.
   const float ten = 10.0f * 0.017453292f;

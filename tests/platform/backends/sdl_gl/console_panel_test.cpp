@@ -21,6 +21,7 @@ TEST_F(GlWindowTest, TheBackQuoteOpensThePanelAndItTakesTheKeyboard) {
   int ran = 0;
   console.RegisterCommand({"ping", "", [&](const std::vector<std::string>&) { return std::to_string(++ran); }});
   ConsolePanel panel(*window, console);
+  panel.SetOpenAllowed([] { return true; });
   renderer->SetOverlayDrawer([&](int w, int h) { return panel.Draw(w, h); });
 
   Frame();
@@ -47,6 +48,25 @@ TEST_F(GlWindowTest, TheBackQuoteOpensThePanelAndItTakesTheKeyboard) {
   EXPECT_FALSE(console.visible);
   EXPECT_FALSE(panel.HandleEvent(KeyEvent(SDLK_UP, true))) << "closed: keys are the game's";
   renderer->SetOverlayDrawer({});
+}
+
+TEST_F(GlWindowTest, ThePanelOpensOnlyWhileOpeningIsAllowed) {
+  Console console;
+  ConsolePanel panel(*window, console);
+  for (SDL_Keycode key : {SDLK_BACKQUOTE, SDLK_F1}) {
+    EXPECT_FALSE(panel.HandleEvent(KeyEvent(key, true))) << "no permission: the key is the game's";
+    EXPECT_FALSE(console.visible);
+  }
+  bool developer = false;
+  panel.SetOpenAllowed([&developer] { return developer; });
+  EXPECT_FALSE(panel.HandleEvent(KeyEvent(SDLK_F1, true)));
+  EXPECT_FALSE(console.visible);
+  developer = true;
+  EXPECT_TRUE(panel.HandleEvent(KeyEvent(SDLK_F1, true)));
+  EXPECT_TRUE(console.visible);
+  developer = false;  // leaving developer mode still lets an open console close
+  EXPECT_TRUE(panel.HandleEvent(KeyEvent(SDLK_F1, true)));
+  EXPECT_FALSE(console.visible);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <regex>
+
+namespace kestrova {
+
+CommandLine::CommandLine()
+    : app_(std::make_unique<CLI::App>("Kestrova, the car game. Without a display it runs headless.")) {
+  CLI::App& cli = *app_;
+  // Subcommands hand the shared options they do not know to this app.
+  cli.fallthrough();
+  cli.require_subcommand(0, 1);
+  RunOptions& o = options_;
+  cli.add_flag("--headless", o.headless, "No window and no sound device; fixed 1/60 s frames");
+  auto* framesOpt = cli.add_option("--frames", frames_, "Stop after N frames")->check(CLI::PositiveNumber);
+  auto* secondsOpt =
+      cli.add_option("--seconds", seconds_, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+  framesOpt->excludes(secondsOpt);
+  cli.add_option("--screenshot", o.screenshot, "Save the last frame to this PNG file");
+  cli.add_option("--seed", o.seed, "Seed of the random numbers (the same seed repeats a headless run)");
+  cli.add_option("--data", o.dataDir, "Folder of the packaged data")->check(CLI::ExistingDirectory);
+  cli.add_option("--profile", o.profileDir, "Folder of the player's saved data");
+  cli.add_option("--size", size_, "Window size, WxH")->check([](const std::string& s) {
+    return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
+                                                                              : "expected WxH, like 1280x720";
+  });
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+  cli.add_flag("--no-vsync", noVsync_, "Draw as fast as possible instead of at the display's rate");
+  cli.add_flag("--dev", o.developer, "Developer mode for this run: the developer console opens with ` or F1");
+  cli.add_flag("--count-draws", o.countDraws, "Headless runs plan and count their drawing (they skip it otherwise)");
+}
+
+CommandLine::~CommandLine() = default;
+
+CLI::App& CommandLine::Add(const std::string& name, const std::string& description, Runner run) {
+  runners_[name] = std::move(run);
+  return *app_->add_subcommand(name, description);
+}
+
+int CommandLine::Run(int argc, char** argv) {
+  try {
+    app_->parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app_->exit(e);
+  }
+  if (app_->count("--frames")) options_.frames = frames_;
+  if (app_->count("--seconds")) options_.seconds = seconds_;
+  if (!size_.empty()) {
+    auto x = size_.find('x');
+    options_.width = std::stoi(size_.substr(0, x));
+    options_.height = std::stoi(size_.substr(x + 1));
+  }
+  options_.vsync = !noVsync_;
+  std::string chosen = defaultCommand_;
+  for (const CLI::App* sub : app_->get_subcommands()) chosen = sub->get_name();
+  auto runner = runners_.find(chosen);
+  if (runner == runners_.end()) {
+    std::fprintf(stderr, "No subcommand given; see --help\n");
+    return 2;
+  }
+  return runner->second(options_);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,225 @@
+#include "app/race_command.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "app/command_line.h"
+#include "app/game_runtime.h"
+#include "game/ai/abstract_car_controller.h"
+#include "game/core/records_loader.h"
+#include "game/debug/debug_options.h"
+#include "game/driving/player_car_controller.h"
+#include "game/race/race_launch.h"
+#include "game/race/race_sequence_manager.h"
+#include "game/scenes/race/race_console.h"
+#include "game/scenes/race/race_session.h"
+#include "game/streaming/loading.h"
+#include "platform/device.h"
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+#include "platform/scheduling.h"
+
+namespace kestrova {
+
+namespace {
+struct RaceArgs {
+  std::string challenge;
+  std::string car;
+  bool playerAi = false;
+  bool noSave = false;
+  bool all = false;
+  bool realtime = false;
+  std::string json;
+};
+
+// Without a limit of its own a drive still ends: a car left standing would never finish.
+constexpr float kDefaultTimeLimit = 600;
+// Frames allowed from the launch to the end of the drive's time limit, beyond the race time.
+constexpr long kLaunchFrames = 3000;
+
+nlohmann::json Summary(const RaceChoice& choice, const RaceSequenceManager* race, bool timedOut, long frames,
+                       double wallSeconds) {
+  nlohmann::json out;
+  out["challenge"] = choice.challenge->name;
+  out["car"] = choice.car->ID;
+  out["type"] = ToString(choice.challenge->type);
+  const bool reached = race && race->current() >= RaceSequence::RESULTS;
+  const RaceResult result = race ? race->lastResult : RaceResult{};
+  out["outcome"] = !reached ? "error" : result.destroyed ? "destroyed" : result.won ? "won" : "lost";
+  out["score"] = result.score;
+  out["scoreText"] = result.scoreText;
+  out["playerTime"] = race ? race->raceTimer : 0.0f;
+  out["rivalTime"] = race ? race->opponentTimer : 0.0f;
+  int laps = 0;
+  if (RaceLaunch* launch = RaceLaunch::instance(); launch && launch->playerCar)
+    if (auto* player = launch->playerCar->GetComponent<PlayerCarController>()) laps = player->lapCount;
+  out["laps"] = laps;
+  out["timedOut"] = timedOut;
+  out["frames"] = frames;
+  out["simSeconds"] = Time::time();
+  out["wallSeconds"] = wallSeconds;
+  return out;
+}
+
+// One race in a fresh engine. Answers the JSON line, or null when the run could not start.
+nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const GameRecords& records,
+                      const RaceChoice& choice, int& exitCode) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  GameRuntime runtime(options);
+  DebugOptions::Current().playerIsAi = args.playerAi;
+  RegisterRaceContent(runtime.engine(), Application::dataPath(), records);
+  GameObject& managers = BuildRaceManagers(records);
+  RegisterRaceConsoleCommand(runtime.console(), records);
+  RaceScript* script = nullptr;
+  if (!args.realtime) {
+    script = managers.AddComponent<RaceScript>();
+    script->maxTime = choice.challenge->maxTime > 0 ? choice.challenge->maxTime : kDefaultTimeLimit;
+  }
+  // The profile loads in its start step, before the selection reads it.
+  runtime.engine().Tick(Time::fixedDeltaTime());
+  StartRace(choice);
+
+  long frames = 0;
+  int resultsFrames = 0;
+  auto finished = [&] {
+    RaceSequenceManager* race = RaceSequenceManager::instance();
+    // Two frames after the results: the finish photo is taken.
+    if (race && race->current() >= RaceSequence::RESULTS) return ++resultsFrames > 2;
+    return false;
+  };
+  const long frameLimit = kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) /
+                                                            Time::fixedDeltaTime());
+  if (args.realtime) {
+    exitCode = runtime.Run([&](long frame) {
+      frames = frame;
+      if (finished()) runtime.RequestStop();
+    });
+  } else {
+    // One fixed step per frame, as fast as the machine goes.
+    const float step = Time::fixedDeltaTime();
+    while (!finished() && frames < frameLimit) {
+      // Scenes load on worker threads: give them wall time instead of racing through frames.
+      if (Loading* loading = Loading::instance(); loading && !loading->operations.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      runtime.engine().Tick(step);
+      ++frames;
+    }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  RaceSequenceManager* race = RaceSequenceManager::instance();
+  nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
+  if (out["outcome"] == "error") {
+    Log::Error("The race " + choice.challenge->name + " did not reach its results");
+    exitCode = 1;
+  }
+  return out;
+}
+
+// A copy of the profile folder that the run may write to and that is thrown away after it.
+class ScratchProfile {
+ public:
+  explicit ScratchProfile(const std::string& from) {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("kestrova-race-" + std::to_string(rd()) + std::to_string(rd()));
+    std::error_code ec;
+    std::filesystem::create_directories(path_, ec);
+    if (!from.empty() && std::filesystem::exists(from, ec))
+      std::filesystem::copy(from, path_, std::filesystem::copy_options::recursive, ec);
+  }
+  ~ScratchProfile() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+int RunRace(RunOptions options, const RaceArgs& args) {
+  if (!options.dataDir.empty()) Application::SetDataPath(options.dataDir);
+  RecordsResult loaded = LoadPackagedGameRecords();
+  if (!loaded.ok()) {
+    ReportRecordsLoad(loaded);
+    std::fprintf(stderr, "The game records do not load; see the log\n");
+    return 2;
+  }
+  const GameRecords& records = *loaded.records;
+  std::vector<RaceChoice> races;
+  if (args.all == !args.challenge.empty()) {
+    std::fprintf(stderr, "Name one challenge with --challenge NAME, or race every one with --all\n");
+    return 2;
+  }
+  if (args.all && !args.car.empty()) {
+    std::fprintf(stderr, "--car goes with --challenge: --all races every challenge with its own car\n");
+    return 2;
+  }
+  for (const auto& challenge : records.challenges) {
+    if (!args.all && challenge->name != args.challenge) continue;
+    RaceChoice choice;
+    std::string problem = ResolveRace(records, Application::dataPath(), challenge->name, args.car, choice);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 2;
+    }
+    races.push_back(choice);
+  }
+  if (races.empty()) {
+    RaceChoice choice;
+    std::fprintf(stderr, "%s\n", ResolveRace(records, Application::dataPath(), args.challenge, args.car, choice).c_str());
+    return 2;
+  }
+
+  std::unique_ptr<ScratchProfile> scratch;
+  if (args.noSave) {
+    scratch = std::make_unique<ScratchProfile>(options.profileDir.empty() ? Application::persistentDataPath()
+                                                                          : options.profileDir);
+    options.profileDir = scratch->path();
+  }
+  // A race that is not watched draws nothing.
+  if (!args.realtime) options.headless = true;
+
+  std::ofstream json;
+  if (!args.json.empty()) {
+    json.open(args.json, std::ios::trunc);
+    if (!json) {
+      std::fprintf(stderr, "Cannot write the results to %s\n", args.json.c_str());
+      return 2;
+    }
+  }
+  int exitCode = 0;
+  for (const RaceChoice& choice : races) {
+    int code = 0;
+    nlohmann::json line = RunOne(options, args, records, choice, code);
+    if (code != 0) exitCode = code;
+    const std::string text = line.dump();
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (json) json << text << "\n";
+  }
+  return exitCode;
+}
+}  // namespace
+
+void AddRaceCommand(CommandLine& cli) {
+  auto args = std::make_shared<RaceArgs>();
+  CLI::App& race = cli.Add("race", "A challenge from the loading screen to its results, printed as JSON",
+                           [args](const RunOptions& o) { return RunRace(o, *args); });
+  race.add_option("--challenge", args->challenge, "The challenge's name, as in the records");
+  race.add_option("--car", args->car, "Car code (default: the challenge's own car)");
+  race.add_flag("--player-ai", args->playerAi, "The computer drives the player's car");
+  race.add_flag("--no-save", args->noSave, "Leave the profile as it was");
+  race.add_flag("--all", args->all, "Race every challenge of the records in turn, one JSON line each");
+  race.add_flag("--realtime", args->realtime, "Run in real time (in a window when there is a display)");
+  race.add_option("--json", args->json, "Also write the JSON lines to this file");
+}
+
+}  // namespace kestrova

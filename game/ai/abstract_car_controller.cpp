@@ -1,0 +1,25 @@
+#include "game/ai/abstract_car_controller.h"
+
+#include "platform/vehicle.h"
+
+namespace kestrova {
+
+void AbstractCarController::Awake() { carController = GetComponent<CarController>(); }
+
+AbstractCarController* AbstractCarController::trueController() {
+  // A disabled player controller tracks nothing (the AI drives that car), so it cannot answer.
+  for (AbstractCarController* c : gameObject().GetComponents<AbstractCarController>())
+    if (c->isPlayerController_ && c->enabled()) return c;
+  return this;
+}
+
+void AbstractCarController::ActivateRecoveryMode(bool activate) {
+  NavMode = activate ? RaceDriverNavigationMode::Recovery : RaceDriverNavigationMode::LineFollowing;
+}
+
+AbstractCarController* FindCarController(GameObject& object) {
+  AbstractCarController* c = object.GetComponentInParent<AbstractCarController>();
+  return c ? c->trueController() : nullptr;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,241 @@
+#include "game/driving/player_car_controller.h"
+
+#include "game/ai/car_triggers.h"
+#include "game/ai/heading.h"
+#include "game/ai/race_context.h"
+#include "game/core/challenge_definition.h"
+#include "game/core/player_data.h"
+#include "game/driving/player_front_trigger.h"
+#include "game/driving/race_hud_texts.h"
+#include "game/race/race_sequence_manager.h"
+#include "game/track/brake_zone.h"
+#include "game/track/chain_index.h"
+#include "game/track/lane_match.h"
+#include "game/track/race_track_manager.h"
+#include "platform/log.h"
+#include "platform/scheduling.h"
+#include "platform/vehicle.h"
+
+namespace kestrova {
+
+namespace {
+
+GameObject* SensorObject(GameObject& car, const char* name) {
+  GameObject* go = GameObject::Create(name);
+  go->layer = LayerMask::NameToLayer(kCarTriggerLayer);
+  go->transform().SetParent(&car.transform(), false);
+  go->transform().SetLocalPosition(Vector3::zero());
+  go->transform().SetLocalRotation(Quaternion::identity());
+  go->transform().SetLocalScale(Vector3::one());
+  return go;
+}
+
+bool IsType(const ChallengeDefinition* c, ChallengeType type) { return c && c->type == type; }
+
+}  // namespace
+
+void PlayerCarController::Awake() {
+  AbstractCarController::Awake();
+  _trackManager = RaceTrackManager::instance();
+  rigidBody = GetComponent<Rigidbody>();
+  carCollider = gameObject().GetComponentInChildren<BoxCollider>();
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  if (IsType(challenge, ChallengeType::TOP_SPEED) && _trackManager) {
+    if (const TrackInterface* end = _trackManager->GetInterface(challenge->endChallengeInterface - 1)) {
+      endPlane = Plane(end->look(), end->position());
+      Log::Info("End plane: normal " + ToString(endPlane.normal) + ", distance " + std::to_string(endPlane.distance));
+    }
+  }
+  collisionSubscription_ = VehicleSettings::Get().onPlayerCollision.Subscribe(
+      [this](CarController& vehicle, const Collision& collision) { PlayerCollision(vehicle, collision); });
+  damageTaken = 0;
+  autoGas = false;
+  if (PlayerData* profile = PlayerData::instance()) {
+    assistBrakeStrength = profile->GetFloat("BrakeAssist", 0);
+    assistSteerStrength = profile->GetFloat("SteerAssist", 0);
+  }
+  if (!_trackManager || !carController || !rigidBody) return;
+  GameObject* front = SensorObject(gameObject(), "Front Trigger");
+  auto* box = front->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->center = _frontTriggerCenter;
+  box->size = _frontTriggerSize;
+  front->AddComponent<PlayerFrontTrigger>()->ColliderRegion = ThreatRegion::Front;
+  GameObject* sphereObject = SensorObject(gameObject(), "Sphere Trigger");
+  auto* sphere = sphereObject->AddComponent<SphereCollider>();
+  sphere->isTrigger = true;
+  sphere->radius = 200;
+  sphereObject->AddComponent<CarSphereTrigger>()->ColliderRegion = ThreatRegion::Sphere;
+}
+
+void PlayerCarController::OnDestroy() { collisionSubscription_.Unsubscribe(); }
+
+void PlayerCarController::Start() {
+  RaceTrackManager* track = _trackManager.get();
+  if (!track) return;
+  _currentInterfaceNum = track->GetInterface(transform().position());
+  lapCount = 0;
+  checkpointInterface = track->GetInterfaceCount() / 2;
+  passedCheckpointThisLap = false;
+  if (_currentInterfaceNum == RaceTrackChain::kNoInterface) {
+    Log::Error("Starting Sector Error! Player Controlled Car not contained in valid section of track \n");
+  } else {
+    _previousInterfaceNum = WrapIndex(_currentInterfaceNum - 1, track->GetInterfaceCount());
+    _forwardVector2D = heading::HorizontalDirection(transform().forward());
+    _currentTargetLook2D = heading::HorizontalDirection(track->GetInterface(_currentInterfaceNum)->look());
+  }
+  NavMode = RaceDriverNavigationMode::LineFollowing;
+}
+
+void PlayerCarController::FixedUpdate() {
+  CarController* car = carController.get();
+  RaceSequenceManager* race = race_context::Session();
+  VehicleSettings& settings = VehicleSettings::Get();
+  if (race && car &&
+      (race->current() == RaceSequence::RESULTS ||
+       (race->current() == RaceSequence::COUNTDOWN && race->countdownTimer > 1.0f))) {
+    settings.autoReverse = false;
+    car->brakeInput = 1;
+    car->steerInput = 0;
+    return;
+  }
+  settings.autoReverse = true;
+  RaceTrackManager* track = _trackManager.get();
+  if (!track || !track->GetInterface(_currentInterfaceNum) || !track->GetInterface(_previousInterfaceNum)) return;
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  if (IsType(challenge, ChallengeType::TOP_SPEED)) ShowDistanceLeft();
+  Track();
+  UpdateNavigationMode(car ? car->speed() : 0.0f);
+  _colliderEmpty = true;
+  if (car && inBrakeZone && IsType(challenge, ChallengeType::TEST_DRIVE))
+    ApplyBrakeZoneLimit(car->speed(), maximumSpeedInBrakeZone, car->gearChanging(), car->throttleInput,
+                        car->brakeInput);
+}
+
+void PlayerCarController::ShowDistanceLeft() {
+  race_hud::ShowDistanceLeft(Mathf::Abs(endPlane.GetDistanceToPoint(transform().position())));
+}
+
+void PlayerCarController::Track() {
+  RaceTrackManager& track = *_trackManager;
+  const int n = track.GetInterfaceCount();
+  const Vector3 position = transform().position();
+  if (heading::NonFinite(position)) return;
+  RaceSequenceManager* race = race_context::Session();
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  const bool driving = race && race->current() == RaceSequence::DRIVE;
+  const TrackInterface* target = track.GetInterface(_currentInterfaceNum);
+  const TrackInterface* previous = track.GetInterface(_previousInterfaceNum);
+
+  if (heading::InFront(heading::HorizontalDirection(target->look()), target->position(), position)) {
+    _previousInterfaceNum = _currentInterfaceNum;
+    _currentInterfaceNum = WrapIndex(_currentInterfaceNum + 1, n);
+    _currentTargetLook2D = heading::HorizontalDirection(track.GetInterface(_currentInterfaceNum)->look());
+    const int spawn = challenge ? challenge->playerSpawnInterface : 0;
+    if (_currentInterfaceNum == checkpointInterface) passedCheckpointThisLap = true;
+    if (_currentInterfaceNum == spawn && passedCheckpointThisLap) {
+      passedCheckpointThisLap = false;
+      ++lapCount;
+    }
+    if (challenge && _currentInterfaceNum == challenge->endChallengeInterface && lapCount >= challenge->lapNumber &&
+        driving) {
+      autoGas = false;
+      race->playerVictory = DetermineVictory();
+      race->GoToNext();
+    }
+    // The state may have moved on to the results just above: only a drive still going reports.
+    const bool gapsCount = !IsType(challenge, ChallengeType::DELIVERY) && !IsType(challenge, ChallengeType::TOP_SPEED);
+    if (gapsCount && race && race->current() == RaceSequence::DRIVE)
+      race->PassInterface(true, _currentInterfaceNum, lapCount);
+  } else if (!heading::InFront(heading::HorizontalDirection(previous->look()), previous->position(), position)) {
+    _currentInterfaceNum = _previousInterfaceNum;
+    _previousInterfaceNum = WrapIndex(_currentInterfaceNum - 1, n);
+    if (race) race->UnregisterInterface(_currentInterfaceNum);
+    _currentTargetLook2D = heading::HorizontalDirection(track.GetInterface(_currentInterfaceNum)->look());
+  }
+  const int lane = track.GetClosestRaceLine(_currentInterfaceNum, position, false);
+  if (lane != RaceTrackChain::kNoInterface) _currRLN = lane;
+}
+
+void PlayerCarController::UpdateNavigationMode(float speed) {
+  RaceTrackManager& track = *_trackManager;
+  _forwardVector2D = heading::HorizontalDirection(transform().forward());
+  _velocityVector2D = heading::Horizontal(rigidBody ? rigidBody->velocity() : Vector3::zero());
+  const float angle = Vector3::Angle(_forwardVector2D, _currentTargetLook2D);
+  const float dot = Vector3::Dot(_velocityVector2D.normalized(), _currentTargetLook2D);
+  const float crawlSpeed = Mathf::Min(MatchingLaneSpeed(*track.GetInterface(_currentInterfaceNum), 0, 0),
+                                      MatchingLaneSpeed(*track.GetInterface(_previousInterfaceNum), 0, 0)) /
+                           3.0f;
+  if (NavMode == RaceDriverNavigationMode::LineFollowing) {
+    if (angle > 55.0f) {
+      Log::Warning("WRONG WAY !");
+      ActivateRecoveryMode(true);
+    } else if (dot <= 0.0f || (speed <= crawlSpeed && _colliderEmpty)) {
+      ActivateRecoveryMode(true);
+    }
+  } else if (NavMode == RaceDriverNavigationMode::Recovery) {
+    if (speed > crawlSpeed && dot >= 0.0f && angle < 55.0f) ActivateRecoveryMode(false);
+  }
+}
+
+void PlayerCarController::ApplyBrakeZoneLimit(float speed, float zoneSpeed, bool gearChanging, float& throttle,
+                                              float& brake) {
+  if (speed <= 30.0f || zoneSpeed <= 0.0f) return;
+  throttle = gearChanging ? 0.0f : Mathf::Clamp01(1.0f - speed / zoneSpeed);
+  brake = Mathf::Max(brake, Mathf::Clamp01((speed - zoneSpeed) / zoneSpeed));
+}
+
+bool PlayerCarController::DetermineVictory() const {
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  RaceSequenceManager* race = race_context::Session();
+  if (!challenge || !race) return true;
+  switch (challenge->type) {
+    case ChallengeType::RACE: return race->opponentTimer == 0.0f;
+    case ChallengeType::TIME_ATTACK: return race->raceTimer <= challenge->targetScore;
+    case ChallengeType::TOP_SPEED: return race_hud::DisplayedSpeed() >= challenge->targetScore;
+    case ChallengeType::DELIVERY: return race->raceTimer <= challenge->targetScore && damageTaken < maxDamage;
+    default: return true;
+  }
+}
+
+void PlayerCarController::PlayerCollision(CarController& vehicle, const Collision& collision) {
+  const float now = Time::time();
+  if (now - lastCollisionTime < 1.5f) return;
+  lastCollisionTime = now;
+  RaceSequenceManager* race = race_context::Session();
+  if (!IsType(race_context::Challenge(), ChallengeType::DELIVERY) || !race || race->current() != RaceSequence::DRIVE)
+    return;
+  if (collision.contacts.empty() || !dynamic_cast<BoxCollider*>(collision.contacts[0].thisCollider)) return;
+  const float hit = Mathf::Abs(Vector3::Dot(collision.relativeVelocity, collision.contacts[0].normal));
+  if (!std::isfinite(hit)) return;
+  damageTaken += hit;
+  ShowDamage();
+  if (damageTaken > maxDamage) {
+    Log::Info("Delivery car destroyed: damage " + std::to_string(damageTaken));
+    race->playerVictory = false;
+    race->GoToNext();
+  }
+}
+
+void PlayerCarController::ShowDamage() {
+  const float width = gaugeSize - Mathf::Clamp(gaugeSize * damageTaken / maxDamage, 0.0f, gaugeSize);
+  const Color colour{Mathf::Clamp01(damageTaken / (maxDamage * 0.5f)),
+                     Mathf::Clamp01((maxDamage - damageTaken) / (maxDamage * 0.5f)), 0.0f, 1.0f};
+  race_hud::ShowDamage(width, colour);
+}
+
+void PlayerCarController::OnTriggerEnter(Collider& other) {
+  if (BrakeZone* zone = other.GetComponent<BrakeZone>()) {
+    inBrakeZone = true;
+    maximumSpeedInBrakeZone = zone->targetSpeed;
+  }
+}
+
+void PlayerCarController::OnTriggerExit(Collider& other) {
+  if (other.GetComponent<BrakeZone>()) {
+    inBrakeZone = false;
+    maximumSpeedInBrakeZone = 0;
+  }
+}
+
+}  // namespace kestrova

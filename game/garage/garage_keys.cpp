@@ -1,0 +1,75 @@
+#include "game/garage/garage_keys.h"
+
+#include "game/core/game_manager.h"
+#include "game/garage/garage_ui_manager.h"
+#include "game/garage/popup_controller.h"
+#include "game/garage/privacy_popup.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace kestrova {
+
+namespace {
+bool Open(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
+bool TypingInAField() {
+  ui::EventSystem* events = ui::EventSystem::current();
+  GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+  auto* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
+  return field && field->isFocused();
+}
+}  // namespace
+
+bool GarageKeys::CloseTop() {
+  if (PopupController* layer = PopupController::Instance(); layer && layer->gameObject().activeSelf()) {
+    layer->ExitPopup();
+    return true;
+  }
+  if (auto* privacy = GameObject::FindObjectOfType<SplashPrivacyPopup>()) {
+    privacy->Cancel();
+    return true;
+  }
+  GarageUIManager* screen = GarageUIManager::instance();
+  if (!screen) return false;
+  for (const Ref<GameObject>& panel : {screen->infoPopup, screen->colorsUnlockedPopup})
+    if (Open(panel)) {
+      panel->SetActive(false);
+      return true;
+    }
+  if (Open(screen->challengeSelecPanel)) {
+    screen->CloseChallengeSelection();
+    return true;
+  }
+  for (const Ref<GameObject>& panel : closable)
+    if (Open(panel)) {
+      panel->SetActive(false);
+      return true;
+    }
+  if (Open(screen->photoModeCanvas)) {
+    screen->photoModeCanvas->SetActive(false);
+    screen->FinishedSharing(ShareResult::Cancelled);
+    return true;
+  }
+  return false;
+}
+
+void GarageKeys::Update() {
+  GarageUIManager* screen = GarageUIManager::instance();
+  if (!screen || TypingInAField()) return;
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    if (CloseTop()) screen->UISoundCancel();
+    return;
+  }
+  if (PopupController* layer = PopupController::Instance(); layer && layer->gameObject().activeSelf()) return;
+  const bool choosing = Open(screen->challengeSelecPanel);
+  if (Input::GetKeyDown(KeyCode::LeftArrow)) choosing ? screen->PreviousChallenge() : screen->GoToLeftCar();
+  if (Input::GetKeyDown(KeyCode::RightArrow)) choosing ? screen->NextChallenge() : screen->GoToRightCar();
+  if (Input::GetKeyDown(KeyCode::Return)) {
+    GameManager* gm = GameManager::instance();
+    if (!choosing)
+      screen->OpenChallengeSelection();
+    else if (gm && gm->challengeSelectedIndex >= 0)
+      screen->StartTestDrive();
+  }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,127 @@
+#include "game/garage/ui_kit.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+
+namespace kestrova::garage_ui {
+
+namespace {
+// Nine-slice borders (left, bottom, right, top pixels) of the pictures that stretch.
+Vector4 BorderOf(const std::string& name) {
+  static const std::map<std::string, Vector4> borders = {
+      {"panel", {24, 24, 24, 24}},        {"panel_light", {24, 24, 24, 24}}, {"card", {20, 20, 20, 20}},
+      {"button", {18, 18, 18, 18}},       {"button_accent", {18, 18, 18, 18}}, {"gauge", {6, 6, 6, 6}},
+      {"gauge_fill", {6, 6, 6, 6}},       {"field", {12, 12, 12, 12}},        {"tab", {18, 18, 18, 18}},
+      {"button_round", {28, 28, 28, 28}}, {"card_frame", {24, 24, 24, 24}},
+  };
+  auto it = borders.find(name);
+  return it == borders.end() ? Vector4{} : it->second;
+}
+
+// The picture at a resource path as a sprite; `grey` washes its colours out (locked cards).
+ui::SpritePtr Load(const std::string& resource, const std::string& name, bool grey) {
+  const std::string path = Resources::PathOf(resource);
+  Image picture = path.empty() ? Image{} : ReadPng(path);
+  if (picture.empty()) {
+    Log::Warning("Garage picture missing: " + resource);
+    return nullptr;
+  }
+  if (grey)
+    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+      auto& p = picture.rgba;
+      int luma = (p[i] * 30 + p[i + 1] * 59 + p[i + 2] * 11) / 100;
+      for (int c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(luma * 3 / 5 + 40);
+    }
+  auto texture = std::make_shared<Texture2D>(picture.width, picture.height);
+  texture->name = resource;
+  // Files store rows top down, textures bottom up.
+  auto& pixels = texture->mutablePixels();
+  const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+  for (int y = 0; y < picture.height; ++y)
+    std::copy_n(&picture.rgba[static_cast<std::size_t>(y) * row], row,
+                &pixels[static_cast<std::size_t>(picture.height - 1 - y) * row]);
+  texture->Apply();
+  auto sprite = std::make_shared<ui::Sprite>();
+  sprite->name = name;
+  sprite->texture = texture;
+  sprite->size = {static_cast<float>(picture.width), static_cast<float>(picture.height)};
+  sprite->border = BorderOf(name);
+  return sprite;
+}
+
+// Missing pictures are remembered too, so the warning comes once.
+ui::SpritePtr Cached(const std::string& resource, const std::string& name, bool grey) {
+  static std::map<std::pair<std::string, bool>, ui::SpritePtr> cache;
+  auto key = std::make_pair(resource, grey);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, Load(resource, name, grey)).first;
+  return it->second;
+}
+}  // namespace
+
+ui::SpritePtr Sprite(const std::string& name) { return Cached("ui/garage/" + name + ".png", name, false); }
+
+ui::SpritePtr TrackSprite(const std::string& trackManager, bool locked) {
+  return Cached("tracks/pictures/" + trackManager + ".png", trackManager, locked);
+}
+
+GameObject* Place(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
+  GameObject* object = ui::CreateUIObject(name, parent);
+  ui::RectTransform& rt = ui::RectOf(*object);
+  rt.SetAnchors(anchor, anchor);
+  rt.pivot = anchor;
+  rt.anchoredPosition = position;
+  rt.sizeDelta = size;
+  return object;
+}
+
+ui::Image* AddPanel(GameObject& object, const std::string& sprite, Color tint) {
+  auto* image = object.AddComponent<ui::Image>();
+  image->sprite = Sprite(sprite);
+  image->type = ui::ImageType::Sliced;
+  image->color = image->sprite ? tint : Color{0.08f, 0.09f, 0.12f, 0.9f};
+  return image;
+}
+
+ui::Text* AddText(GameObject& object, const std::string& text, int fontSize, ui::TextAnchor alignment, Color color,
+                  ui::FontStyle style) {
+  auto* label = object.AddComponent<ui::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->alignment = alignment;
+  label->color = color;
+  label->fontStyle = style;
+  label->raycastTarget = false;
+  return label;
+}
+
+ui::Text* AddLabel(GameObject* parent, const std::string& name, const std::string& text, int fontSize,
+                   ui::TextAnchor alignment, Color color, float margin) {
+  GameObject* object = ui::CreateUIObject(name, parent);
+  ui::RectTransform& rt = ui::RectOf(*object);
+  rt.Stretch();
+  rt.sizeDelta = {-2 * margin, -2 * margin};
+  return AddText(*object, text, fontSize, alignment, color);
+}
+
+ui::Button* AddButton(GameObject& object, const std::string& label, int fontSize, const std::string& sprite) {
+  ui::Image* image = AddPanel(object, sprite, Color::white());
+  auto* button = object.AddComponent<ui::Button>();
+  button->targetGraphic = image;
+  if (!label.empty()) AddLabel(&object, "Text", label, fontSize, ui::TextAnchor::MiddleCenter, kInk, 4);
+  return button;
+}
+
+ui::Image* AddIcon(GameObject& object, const std::string& icon, Color tint) {
+  auto* image = object.AddComponent<ui::Image>();
+  image->sprite = Sprite(icon);
+  image->preserveAspect = true;
+  image->color = tint;
+  return image;
+}
+
+}  // namespace kestrova::garage_ui

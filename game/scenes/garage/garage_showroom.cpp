@@ -1,0 +1,119 @@
+#include "game/scenes/garage/garage_showroom.h"
+
+#include <memory>
+
+#include "game/core/car_custo.h"
+#include "game/core/game_manager.h"
+#include "game/scenes/models/shapes.h"
+#include "platform/rendering.h"
+#include "platform/scheduling.h"
+
+namespace kestrova {
+
+namespace {
+constexpr float kSpotRadius = 2.9f;
+
+MeshRenderer* AddMesh(GameObject& object, Mesh mesh, MaterialPtr material) {
+  return object.AddComponent<MeshRenderer>(std::make_shared<Mesh>(std::move(mesh)), std::move(material));
+}
+
+MaterialPtr Surface(const char* name, Color color, float smoothness, Color emission = Color::black()) {
+  auto m = MakeMaterial(name, color);
+  m->smoothness = smoothness;
+  m->emission = emission;
+  return m;
+}
+}  // namespace
+
+void DisplaySpot::Update() {
+  GameManager* gm = GameManager::instance();
+  if (!gm || anchorIndex < 0 || anchorIndex >= static_cast<int>(gm->carAnchors.size())) return;
+  GameObject* anchor = gm->carAnchors[anchorIndex].get();
+  if (!anchor) return;
+  CarCusto* selected = gm->SelectedCar();
+  if (selected && selected->transform().IsChildOf(anchor->transform())) return;
+  float step = degreesPerSecond * Time::deltaTime();
+  Quaternion turn = Quaternion::AngleAxis(step, Vector3::up());
+  anchor->transform().SetRotation(turn * anchor->transform().rotation());
+  transform().SetRotation(turn * transform().rotation());
+}
+
+void BuildShowroom() {
+  RenderSettings& rs = RenderSettings::current();
+  rs.Reset();
+  rs.fog = false;
+  rs.ambientLight = {0.42f, 0.43f, 0.47f, 1};
+  rs.skyTopColor = {0.07f, 0.08f, 0.10f, 1};
+  rs.skyHorizonColor = {0.16f, 0.17f, 0.20f, 1};
+  rs.skyGroundColor = {0.05f, 0.05f, 0.06f, 1};
+
+  GameObject* hall = GameObject::Create("Showroom");
+  // A polished floor with a lighter walkway along the row.
+  {
+    Mesh floor;
+    floor.name = "GarageFloor";
+    models::AppendBox(floor, {0, -0.05f, 2}, {34, 0.05f, 22}, {0.16f, 0.17f, 0.19f, 1});
+    models::AppendBox(floor, {0, -0.04f, -7.5f}, {30, 0.05f, 1.6f}, {0.30f, 0.31f, 0.33f, 1});
+    GameObject* f = GameObject::Create("Floor");
+    f->transform().SetParent(&hall->transform());
+    AddMesh(*f, std::move(floor), Surface("GarageFloor", Color::white(), 0.85f))->castShadows = false;
+  }
+  // Back wall with light strips, and two side walls.
+  {
+    Mesh walls;
+    walls.name = "GarageWalls";
+    const Color wall{0.23f, 0.24f, 0.27f, 1};
+    models::AppendBox(walls, {0, 4, 14}, {34, 4, 0.3f}, wall);
+    models::AppendBox(walls, {-33, 4, 2}, {0.3f, 4, 12}, wall);
+    models::AppendBox(walls, {33, 4, 2}, {0.3f, 4, 12}, wall);
+    for (int i = -4; i <= 4; ++i) models::AppendBox(walls, {i * 7.0f, 4, 13.6f}, {0.35f, 4, 0.2f}, {0.17f, 0.18f, 0.2f, 1});
+    GameObject* w = GameObject::Create("Walls");
+    w->transform().SetParent(&hall->transform());
+    AddMesh(*w, std::move(walls), Surface("GarageWalls", Color::white(), 0.2f))->castShadows = false;
+
+    Mesh strips;
+    strips.name = "GarageLightStrips";
+    models::AppendBox(strips, {0, 6.6f, 13.55f}, {33, 0.08f, 0.05f}, Color::white());
+    models::AppendBox(strips, {0, 0.5f, 13.55f}, {33, 0.05f, 0.05f}, Color::white());
+    GameObject* s = GameObject::Create("LightStrips");
+    s->transform().SetParent(&hall->transform());
+    auto* r = AddMesh(*s, std::move(strips), Surface("GarageStrip", {0.9f, 0.92f, 1, 1}, 0, {0.85f, 0.88f, 1, 1}));
+    r->castShadows = false;
+  }
+  // A turntable under every spot, ringed with light.
+  auto discMaterial = Surface("GarageTurntable", {0.34f, 0.35f, 0.38f, 1}, 0.9f);
+  auto ringMaterial = Surface("GarageSpotRing", {0.98f, 0.62f, 0.16f, 1}, 0, {0.95f, 0.55f, 0.12f, 1});
+  const auto& placements = GarageAnchorPlacements();
+  for (int i = 0; i < kGarageAnchorCount; ++i) {
+    GameObject* spot = GameObject::Create("DisplaySpot" + std::to_string(i));
+    spot->transform().SetParent(&hall->transform());
+    spot->transform().SetPosition(placements[i].position);
+    spot->transform().SetRotation(Quaternion::Euler(0, placements[i].yaw, 0));
+    Mesh disc;
+    disc.name = "GarageTurntable";
+    Matrix4x4 upright = Matrix4x4::TRS({0, 0.06f, 0}, Quaternion::Euler(0, 0, 90), Vector3::one());
+    models::AppendCylinder(disc, kSpotRadius, 0.12f, 40, Color::white(), Color::white(), upright);
+    auto* d = AddMesh(*spot, std::move(disc), discMaterial);
+    d->castShadows = false;
+    GameObject* ring = GameObject::Create("Ring");
+    ring->transform().SetParent(&spot->transform(), false);
+    Mesh band;
+    band.name = "GarageSpotRing";
+    Matrix4x4 flat = Matrix4x4::TRS({0, 0.015f, 0}, Quaternion::Euler(0, 0, 90), Vector3::one());
+    models::AppendCylinder(band, kSpotRadius + 0.18f, 0.03f, 40, Color::white(), Color::white(), flat);
+    AddMesh(*ring, std::move(band), ringMaterial)->castShadows = false;
+    spot->AddComponent<DisplaySpot>()->anchorIndex = i;
+  }
+  // One key light from above the entrance for the soft shadows, the ambient fills the rest.
+  GameObject* key = GameObject::Create("KeyLight");
+  key->transform().SetParent(&hall->transform());
+  key->transform().SetRotation(Quaternion::Euler(62, 20, 0));
+  auto* light = key->AddComponent<Light>();
+  light->color = {1, 0.97f, 0.92f, 1};
+  light->intensity = 0.95f;
+  light->shadows = LightShadows::Soft;
+  light->shadowStrength = 0.55f;
+  light->shadowDistance = 60;
+}
+
+}  // namespace kestrova

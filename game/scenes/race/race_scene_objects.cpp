@@ -1,0 +1,60 @@
+#include "game/scenes/race/race_scene_objects.h"
+
+#include "game/driving/ui_dashboard_display.h"
+#include "game/race/race_cameras.h"
+#include "game/race/race_sequence_manager.h"
+#include "game/race/start_line_manager.h"
+#include "game/scenes/race/race_hud_canvas.h"
+#include "game/track/race_track_manager.h"
+#include "platform/audio.h"
+#include "platform/rendering.h"
+#include "platform/vehicle.h"
+
+namespace kestrova {
+
+namespace {
+void BuildPlayerCamera() {
+  GameObject* object = GameObject::Create("Main Camera");
+  object->tag = "MainCamera";
+  auto* camera = object->AddComponent<Camera>();
+  camera->fieldOfView = 60;
+  camera->farClipPlane = 1500;
+  object->AddComponent<AudioListener>();
+  VehicleSettings::Get().SetActivePlayerCamera(object->AddComponent<ChaseCamera>());
+}
+
+// Beside the road at the scene's start line, looking across it: most runs finish there.
+void BuildFinishCamera(const TrackSceneLayout& layout, UIDashboardDisplay* hud) {
+  GameObject* object = GameObject::Create("FinishCamera");
+  if (RaceTrackManager* track = RaceTrackManager::instance()) {
+    const TrackVariantEntry* road = layout.FindVariant(layout.roadVariant);
+    if (const TrackInterface* at = track->GetInterface(road ? road->startInterface : 0)) {
+      const Vector3 side = at->position() + at->right() * (at->width() * 0.5f + 6) + at->look() * 10 + Vector3{0, 3, 0};
+      object->transform().SetPosition(side);
+      object->transform().SetRotation(Quaternion::LookRotation(at->position() - side));
+    }
+  }
+  auto* camera = object->AddComponent<Camera>();
+  camera->fieldOfView = 45;
+  camera->farClipPlane = 600;
+  auto* finish = object->AddComponent<FinishCamera>();
+  if (hud) finish->photoFinish = hud->PhotoFinish;
+}
+}  // namespace
+
+void AddRaceSceneObjects(const TrackSceneLayout& layout) {
+  GameObject::Create("RaceSequenceManager")->AddComponent<RaceSequenceManager>();
+  BuildPlayerCamera();
+  UIDashboardDisplay* hud = BuildRaceHud();
+  BuildFinishCamera(layout, hud);
+  GameObject::Create("IntroCamera")->AddComponent<IntroCamera>();
+
+  if (GameObject* lines = GameObject::Find("StartLines")) {
+    auto* manager = lines->AddComponent<StartLineManager>();
+    for (Transform* child : lines->transform().children()) manager->startLines.emplace_back(&child->gameObject());
+  }
+  GameObject* blocks = GameObject::Create("RoadBlocksManager");
+  blocks->AddComponent<RoadBlocksManager>()->blocksToActivate = layout.blocksToActivate;
+}
+
+}  // namespace kestrova

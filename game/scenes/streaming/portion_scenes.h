@@ -1,0 +1,30 @@
+#pragma once
+// The coast road cut into portion scenes for streaming: "<track>_CORE", "<track>_01", … each
+// holding the road and wall pieces of one stretch with their colliders, the stretch's trigger
+// volumes and its RTPortion. The portions are numbered from the race's start along the way the
+// race drives: CORE holds the start, 01 the stretch after it, and the last one closes the
+// loop back to CORE, so every spawn point and both directions start on loaded road.
+
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+class Engine;
+class GameObject;
+
+// Reads tracks/<scene>.json and its road chain under dataDir and registers the scene's
+// portion scenes. False (logged) when the track cannot be read.
+bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std::string& trackScene);
+
+// For a track scene whose portion scenes are registered: puts the streaming manager on the
+// scene's track root, numbering the portions from the selected challenge's spawn, and answers
+// true (the scene then leaves its road to the portions). False for any other scene.
+bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene);
+
+// The identifiers of a registered track's portions in driving order, CORE first (tests).
+std::vector<std::string> PortionIDs(const std::string& trackScene);
+// The road sections a portion holds (section i runs from interface i-1 to i), for tests.
+std::vector<int> PortionSections(const std::string& trackScene, const std::string& portionID);
+
+}  // namespace kestrova

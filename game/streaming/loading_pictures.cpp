@@ -1,0 +1,45 @@
+#include "game/streaming/loading_pictures.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+
+namespace kestrova {
+
+namespace {
+ui::SpritePtr Load(const std::string& path) {
+  const std::string file = Resources::PathOf(path);
+  Image picture = file.empty() ? Image{} : ReadPng(file);
+  if (picture.empty()) {
+    Log::Warning("Picture missing: " + path);
+    return nullptr;
+  }
+  auto texture = std::make_shared<Texture2D>(picture.width, picture.height);
+  texture->name = path;
+  // Files store rows top down, textures bottom up.
+  auto& pixels = texture->mutablePixels();
+  const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+  for (int y = 0; y < picture.height; ++y)
+    std::copy_n(&picture.rgba[static_cast<std::size_t>(y) * row], row,
+                &pixels[static_cast<std::size_t>(picture.height - 1 - y) * row]);
+  texture->Apply();
+  auto sprite = std::make_shared<ui::Sprite>();
+  sprite->name = path;
+  sprite->texture = texture;
+  sprite->size = {static_cast<float>(picture.width), static_cast<float>(picture.height)};
+  return sprite;
+}
+}  // namespace
+
+ui::SpritePtr PictureSprite(const std::string& path) {
+  static std::map<std::string, ui::SpritePtr> cache;
+  auto it = cache.find(path);
+  if (it == cache.end()) it = cache.emplace(path, Load(path)).first;
+  return it->second;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,65 @@
+#include "platform/backends/opencv/homography_fit.h"
+
+#include <cmath>
+
+#include <opencv2/calib3d.hpp>
+
+namespace kestrova::cvbackend {
+
+std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targetPoints,
+                                           const std::vector<cv::Point2f>& framePoints, const FitRules& rules) {
+  if (targetPoints.size() < static_cast<std::size_t>(rules.minInliers) || targetPoints.size() != framePoints.size())
+    return std::nullopt;
+  std::vector<unsigned char> mask;
+  cv::Mat h = cv::findHomography(targetPoints, framePoints, cv::RANSAC, rules.reprojectionPx, mask,
+                                 rules.maxIterations, 0.995);
+  if (h.empty()) return std::nullopt;
+  HomographyFit fit;
+  fit.homography = cv::Matx33d(h);
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    if (mask[i]) fit.inliers.push_back(static_cast<int>(i));
+  if (static_cast<int>(fit.inliers.size()) < rules.minInliers ||
+      static_cast<float>(fit.inliers.size()) < rules.minInlierRatio * static_cast<float>(targetPoints.size()))
+    return std::nullopt;
+  return fit;
+}
+
+std::array<cv::Point2f, 4> ProjectCorners(const cv::Matx33d& h, int w, int ht) {
+  const cv::Point2d src[4] = {{0, 0}, {double(w), 0}, {double(w), double(ht)}, {0, double(ht)}};
+  std::array<cv::Point2f, 4> out;
+  for (int i = 0; i < 4; ++i) {
+    cv::Vec3d p = h * cv::Vec3d(src[i].x, src[i].y, 1);
+    if (std::abs(p[2]) < 1e-9) p[2] = 1e-9;
+    out[static_cast<std::size_t>(i)] = {static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2])};
+  }
+  return out;
+}
+
+bool QuadIsPlausible(const std::array<cv::Point2f, 4>& q, int frameWidth, int frameHeight) {
+  // Corners go clockwise on screen (y down) like the picture's; a mirrored or twisted fit
+  // changes the sign of some turn.
+  double area = 0;
+  double side[4];
+  for (int i = 0; i < 4; ++i) {
+    cv::Point2f a = q[static_cast<std::size_t>(i)], b = q[static_cast<std::size_t>((i + 1) % 4)],
+                c = q[static_cast<std::size_t>((i + 2) % 4)];
+    cv::Point2f e1 = b - a, e2 = c - b;
+    double turn = e1.x * e2.y - e1.y * e2.x;
+    side[i] = std::hypot(e1.x, e1.y);
+    double len = side[i] * std::hypot(e2.x, e2.y);
+    if (turn <= 0 || len <= 0) return false;
+    // The corner angle at b: sin = turn / len; steeper than ~15 degrees is no real view.
+    if (turn / len < 0.25) return false;
+    area += a.x * b.y - b.x * a.y;
+  }
+  area *= 0.5;
+  double frameArea = static_cast<double>(frameWidth) * frameHeight;
+  if (area < 0.004 * frameArea || area > 4.0 * frameArea) return false;
+  for (int i = 0; i < 2; ++i) {
+    double r = side[i] / side[i + 2];
+    if (r > 4 || r < 0.25) return false;
+  }
+  return true;
+}
+
+}  // namespace kestrova::cvbackend

@@ -1,0 +1,62 @@
+#pragma once
+// Finds and follows the database's targets in camera frames. A full search matches the
+// frame's ORB features against every target's, fits a homography per target and checks the
+// quad. A found target is then followed cheaply: its inlier points are tracked with
+// pyramidal optical flow and the homography refitted, with a full search only every few
+// frames (for other targets coming into view) or when too few points survive.
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/ar/scan_pipeline.h"
+#include "platform/backends/opencv/binary_matcher.h"
+#include "platform/backends/opencv/homography_fit.h"
+#include "platform/backends/opencv/orb_features.h"
+
+namespace kestrova::cvbackend {
+
+struct DetectorRules {
+  int frameFeatures = 700;
+  int frameLevels = 6;
+  MatchRules match;
+  FitRules detectFit;
+  FitRules trackFit{100, 3.0, 12, 0.5f};
+  int minTrackedPoints = 25;  // fewer surviving points: search in full at the next frame
+  int maxTrackedPoints = 160;
+  int searchEvery = 10;       // frames between full searches while something is followed
+};
+
+class ImageTargetDetector : public FrameAnalyzer {
+ public:
+  explicit ImageTargetDetector(const TargetDatabase& database, DetectorRules rules = {});
+  std::vector<TargetObservation> Analyze(const CameraFrame& frame) override;
+  void Reset() override;
+
+  // The grey frame as an OpenCV matrix (no copy).
+  static cv::Mat GreyView(const CameraFrame& frame);
+
+ private:
+  struct Target {
+    int width = 0, height = 0;
+    std::vector<cv::Point2f> points;  // keypoint positions on the target picture
+  };
+  struct Followed {
+    bool active = false;
+    std::vector<cv::Point2f> targetPoints, framePoints;
+  };
+  void Search(const cv::Mat& grey, std::vector<TargetObservation>& out);
+  bool Follow(int target, const std::vector<cv::Mat>& pyramid, int width, int height, TargetObservation& out);
+  TargetObservation Observe(int target, const cv::Matx33d& h, int inliers, bool tracked) const;
+
+  DetectorRules rules_;
+  FrameFeatures features_;
+  std::vector<Target> targets_;
+  PackedDescriptors trainDescriptors_;
+  std::vector<int> trainTarget_, trainPoint_;  // per train row: its target and keypoint
+  std::vector<Followed> followed_;
+  std::vector<cv::Mat> previousPyramid_;
+  int framesSinceSearch_ = 0;
+};
+
+}  // namespace kestrova::cvbackend

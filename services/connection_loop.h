@@ -1,0 +1,93 @@
+#pragma once
+// One epoll loop that owns its share of the server's connections: it accepts, reads and
+// parses requests, keeps every deadline and writes the answers. A connection costs its
+// buffers, not a thread: complete requests go to the worker pool, and a worker hands the
+// answer back with Answer(). Several loops share one listening socket.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "services/http_request_parser.h"
+
+namespace kestrova::services {
+
+struct LoopTimes {
+  std::chrono::milliseconds request{5000};    // first byte of a request to its last
+  std::chrono::milliseconds write{5000};      // an answer to be taken by the client
+  std::chrono::milliseconds keepAlive{5000};  // an idle connection between requests
+  std::chrono::milliseconds stopGrace{5000};  // what is left after a stop begins
+};
+
+class ConnectionLoop {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Hooks {
+    // A complete request; the connection waits until Answer() is called with its id.
+    std::function<void(ConnectionLoop&, std::uint64_t id, HttpRequest, const std::string& peer)> request;
+    // The whole answer for a request the transport refuses (400, 408, 413, 431, ...).
+    std::function<std::string(int status)> refusal;
+  };
+
+  // The listening socket is shared; the last loop to stop closes it.
+  ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners, const HttpLimits& limits,
+                 const LoopTimes& times, Hooks hooks);
+  ~ConnectionLoop();
+  ConnectionLoop(const ConnectionLoop&) = delete;
+  ConnectionLoop& operator=(const ConnectionLoop&) = delete;
+
+  // Serves until Stop(), then finishes what is in progress and returns once every connection
+  // is closed or the grace period has run out.
+  void Run();
+  // Thread-safe. Stops accepting at once and closes idle connections.
+  void Stop();
+  // Thread-safe. The bytes of the answer to request `id`; `close` ends the connection after it.
+  void Answer(std::uint64_t id, std::string bytes, bool close);
+
+ private:
+  struct Connection;
+  enum class State { Reading, Working, Writing, Lingering };
+
+  void Accept();
+  void Readable(Connection& c);
+  void Advance(Connection& c);
+  void Flush(Connection& c);
+  void Refuse(Connection& c, int status);
+  void Close(std::uint64_t id);
+  void TakeAnswers();
+  void Sweep(Clock::time_point now);
+  void BeginStop(Clock::time_point now);
+  void StopListening();
+  void Wake();
+
+  int listen_;
+  std::shared_ptr<std::atomic<int>> listeners_;
+  HttpLimits limits_;
+  LoopTimes times_;
+  Hooks hooks_;
+  int epoll_ = -1;
+  int wake_ = -1;  // eventfd: answers waiting, or a stop
+  bool listening_ = true;
+  bool stopping_ = false;
+  Clock::time_point stopDeadline_;
+  Clock::time_point lastSweep_;
+  std::uint64_t nextId_ = 2;  // 0 and 1 tag the listening socket and the wake-up
+  std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+
+  struct Pending {
+    std::uint64_t id;
+    std::string bytes;
+    bool close;
+  };
+  std::mutex mutex_;
+  std::vector<Pending> answers_;
+  bool stopRequested_ = false;
+};
+
+}  // namespace kestrova::services

@@ -1,0 +1,71 @@
+// The inputs file: a run's header and steps read back bit for bit, and the table of files that
+// are refused with their line.
+#include <gtest/gtest.h>
+
+#include "game/ghost/run_inputs.h"
+
+namespace kestrova {
+namespace {
+
+RunInputs Sample() {
+  RunInputs in;
+  in.seed = 4294967295u;
+  in.car = "Q17";
+  in.challenge = "Q17_Coast_TimeAttack";
+  in.steps = {{}, {1.0f, 0, -0.25f, 0, kPressCamera}, {1.5f, 1.0f / 3.0f, 0.1f, 1, kPressPause | kPressReload}};
+  return in;
+}
+
+TEST(RunInputs, ARunReadsBackBitForBit) {
+  RunInputs in = Sample();
+  std::string text = WriteRunInputs(in);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "kestrova-inputs 1");
+  RunInputsReadResult r = ParseRunInputs(text);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.inputs.gameVersion, kGameVersion);
+  EXPECT_EQ(r.inputs.seed, in.seed);
+  EXPECT_EQ(r.inputs.car, "Q17");
+  EXPECT_EQ(r.inputs.challenge, "Q17_Coast_TimeAttack");
+  EXPECT_EQ(r.inputs.steps, in.steps);
+  EXPECT_EQ(WriteRunInputs(r.inputs), text);
+}
+
+struct InputsCase {
+  const char* name;
+  std::string from, to;  // replaced in the sample's text
+  int line;
+  const char* what;
+};
+
+class RunInputsCases : public ::testing::TestWithParam<InputsCase> {};
+
+TEST_P(RunInputsCases, RefusedWithTheLine) {
+  const InputsCase& c = GetParam();
+  std::string text = WriteRunInputs(Sample());
+  std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos) << c.from;
+  text.replace(at, c.from.size(), c.to);
+  RunInputsReadResult r = ParseRunInputs(text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.line, c.line) << r.error;
+  EXPECT_NE(r.error.find(c.what), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunInputsCases,
+    ::testing::Values(InputsCase{"NotAnInputsFile", "kestrova-inputs", "hello", 1, "not an inputs file"},
+                      InputsCase{"OtherFormatVersion", "kestrova-inputs 1", "kestrova-inputs 2", 1,
+                                 "format version 2 is not the version this game reads (1)"},
+                      InputsCase{"NegativeSeed", "seed 4294967295", "seed -1", 3, "seed"},
+                      InputsCase{"CarWithASlash", "car Q17", "car ../Q17", 4, "car code"},
+                      InputsCase{"MissingChallenge", "challenge Q17_Coast_TimeAttack\n", "", 5, "challenge"},
+                      InputsCase{"ThrottleTooHigh", "1.5 0.33333334", "2 0.33333334", 9, "throttle"},
+                      InputsCase{"SteeringNaN", "-0.25", "nan", 8, "steering"},
+                      InputsCase{"UnknownPress", "1 6\n", "1 8\n", 9, "presses"},
+                      InputsCase{"ShortStep", "0 0 0 0 0\n", "0 0 0 0\n", 7, "4 fields"},
+                      InputsCase{"CutShort", "steps 3", "steps 4", 9, "cut short"},
+                      InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 9, "more steps"}),
+    [](const ::testing::TestParamInfo<InputsCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrova

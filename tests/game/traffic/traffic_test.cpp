@@ -1,0 +1,114 @@
+// Traffic on the coast road: the pool is made at the race spawn, cars are placed beyond the
+// spawn distance on lanes of the chosen direction and drive them, never more than the pool at
+// once, and go back to the pool once the player has left them behind.
+#include <gtest/gtest.h>
+
+#include "game/core/scene_names.h"
+#include "game/race/race_sequence_manager.h"
+#include "game/scenes/track/track_scenes.h"
+#include "game/track/race_track_manager.h"
+#include "game/traffic/traffic_manager.h"
+#include "platform/physics.h"
+#include "platform/vehicle.h"
+#include "tests/support/test_world.h"
+
+namespace kestrova {
+namespace {
+
+class Traffic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetConsoleLevel(LogLevel::Error);
+    RegisterTrackScenes(world.engine(), KESTROVA_SOURCE_DATA_DIR);
+    auto op = world.scenes().LoadSceneAsync(scene_names::kCoastRoad);
+    ASSERT_TRUE(world.StepUntil([&] { return op->isDone(); }, 5000));
+    track = RaceTrackManager::instance();
+    ASSERT_NE(track, nullptr);
+    const TrackInterface* start = track->GetInterface(40);
+    player = CreateCar(TuningForCar("default"), start->position() + Vector3{0, 0.6f, 0}, start->rotation(), "Player");
+    player->canControl = false;
+    VehicleSettings::Get().SetActivePlayerVehicle(player);
+    if (!RaceSequenceManager::instance()) GameObject::Create("Race")->AddComponent<RaceSequenceManager>();
+    race = RaceSequenceManager::instance();
+    ASSERT_NE(race, nullptr);
+    traffic = track->gameObject().AddComponent<TrafficManager>();
+    traffic->minTimeBetweenSpawns = 1;
+    traffic->randomSpawnVariance = 0;
+    // As the game authors it: a car placed just beyond the spawn distance must not be at once
+    // beyond the despawn distance.
+    traffic->despawnDistance = 250;
+    world.Step(1, 0.02f);
+    race->SetCurrent(RaceSequence::SPAWN);
+    world.Step(30, 0.02f);
+  }
+
+  // Drives for `frames` steps; checks every placement and answers how many there were.
+  int Drive(int frames, bool reverse) {
+    std::vector<bool> wasActive(traffic->carPool.size(), false);
+    std::vector<Vector3> placedAt(traffic->carPool.size());
+    int placements = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      world.Step(1, 0.02f);
+      EXPECT_LE(traffic->activeCarCount(), traffic->targetTrafficNumbers);
+      for (std::size_t i = 0; i < traffic->carPool.size(); ++i) {
+        GameObject* car = traffic->carPool[i].get();
+        const bool active = car->activeSelf();
+        if (active && !wasActive[i]) {
+          ++placements;
+          placedAt[i] = car->transform().position();
+          EXPECT_GT(Vector3::Distance(placedAt[i], player->transform().position()), traffic->spawnDistance - 2);
+          EXPECT_EQ(car->GetComponent<WaypointDriver>()->isReverse, reverse) << car->name;
+          const int section = track->GetInterface(placedAt[i]);
+          ASSERT_NE(section, RaceTrackChain::kNoInterface) << "placed on the road";
+          Vector3 along = track->GetInterface(section)->look() * (reverse ? -1.0f : 1.0f);
+          EXPECT_GT(Vector3::Dot(car->transform().forward(), along), 0.7f) << "faces its lane's way";
+        }
+        wasActive[i] = active;
+      }
+    }
+    return placements;
+  }
+
+  void LeaveTheCarsBehind() {
+    const TrackInterface* far = track->GetInterface((40 + 420) % track->GetInterfaceCount());
+    player->GetComponent<Rigidbody>()->MovePosition(far->position() + Vector3{0, 0.6f, 0});
+    world.Step(10, 0.02f);
+  }
+
+  testing::TestWorld world;
+  PhysicsWorld physics{world.engine()};
+  RaceTrackManager* track = nullptr;
+  CarController* player = nullptr;
+  RaceSequenceManager* race = nullptr;
+  TrafficManager* traffic = nullptr;
+};
+
+TEST_F(Traffic, CarsArriveBeyondTheSpawnDistanceOnTheLanesOfEitherWayAndReturnToThePool) {
+  ASSERT_EQ(traffic->carPool.size(), 3u) << "0.2 s, then one car every 0.05 s";
+  EXPECT_EQ(traffic->activeCarCount(), 0) << "no placement before the drive";
+  race->SetCurrent(RaceSequence::DRIVE);
+  EXPECT_GE(Drive(300, false), 3) << "with the default ratio every car drives with the track";
+  EXPECT_LE(physics.bodyCount(), 1 + 3) << "the player's car and the pool";
+  std::vector<Vector3> before;
+  for (const Ref<GameObject>& c : traffic->carPool) before.push_back(c->transform().position());
+  world.Step(100, 0.02f);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (traffic->carPool[i]->activeSelf())
+      EXPECT_GT(Vector3::Distance(traffic->carPool[i]->transform().position(), before[i]), 10) << "drives its lane";
+
+  LeaveTheCarsBehind();
+  EXPECT_EQ(traffic->activeCarCount(), 0) << "every car fell behind and went back to the pool";
+  ASSERT_EQ(traffic->carPool.size(), 3u) << "the cars are reused, not remade";
+
+  traffic->ratioReverse = 1;
+  EXPECT_GE(Drive(300, true), 1);
+}
+
+TEST_F(Traffic, ATrackWithinTheSpawnDistanceGetsNoTraffic) {
+  traffic->spawnDistance = 100000;
+  race->SetCurrent(RaceSequence::DRIVE);
+  EXPECT_EQ(Drive(200, false), 0);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,33 @@
+// kestrova-targetgen: the printable scan targets of every car in the records, their quality
+// report and the tracker's database files.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include <opencv2/core.hpp>
+
+#include "game/core/records_loader.h"
+#include "platform/log.h"
+#include "tools/targetgen/target_set.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Makes data/scan: a target picture per car, the quality report and the target database"};
+  std::string records = KESTROVA_SOURCE_DATA_DIR "/records";
+  std::string out = KESTROVA_SOURCE_DATA_DIR;
+  app.add_option("--records", records, "records folder to read the cars from")->check(CLI::ExistingDirectory);
+  app.add_option("--data", out, "data folder to write scan/ into");
+  CLI11_PARSE(app, argc, argv);
+
+  cv::setNumThreads(1);  // the same features on every machine
+  kestrova::RecordsResult loaded = kestrova::LoadGameRecords(std::filesystem::path(records));
+  if (!kestrova::ReportRecordsLoad(loaded)) return 1;
+  kestrova::targetgen::TargetSet set = kestrova::targetgen::BuildTargetSet(*loaded.records);
+  bool allGood = true;
+  for (const auto& t : set.pictures) {
+    std::printf("%s\n", kestrova::targetgen::QualityLine(t).c_str());
+    allGood = allGood && kestrova::targetgen::GoodEnough(t.quality);
+  }
+  if (!kestrova::targetgen::WriteTargetSet(set, out)) return 1;
+  std::printf("%zu targets written to %s/scan\n", set.pictures.size(), out.c_str());
+  return allGood ? 0 : 3;
+}

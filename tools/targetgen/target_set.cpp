@@ -1,0 +1,71 @@
+#include "tools/targetgen/target_set.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "game/scenes/scan/scan_car_style.h"
+#include "platform/device/files.h"
+#include "tools/targetgen/target_picture.h"
+
+namespace kestrova::targetgen {
+
+TargetSet BuildTargetSet(const GameRecords& records) {
+  TargetSet set;
+  set.database.name = kDatabaseName;
+  for (const auto& car : records.cars) {
+    BuiltTarget built;
+    built.id = car->ID;
+    built.picture = MakeTargetPicture({car->ID, car->carNameText, ScanCarStyle(*car)});
+    cv::Mat grey;
+    cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
+    ImageTarget target = cvbackend::ExtractTargetFeatures(grey, car->ID);
+    target.printedWidth = kPrintedWidth;
+    target.printedHeight = kPrintedHeight;
+    built.quality = cvbackend::MeasureQuality(target);
+    set.database.targets.push_back(std::move(target));
+    set.pictures.push_back(std::move(built));
+  }
+  return set;
+}
+
+bool GoodEnough(const cvbackend::FeatureQuality& q) { return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.22f; }
+
+std::string QualityLine(const BuiltTarget& t) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-6s %4d features, %3.0f%% of the picture's cells, spread %.2f  %s", t.id.c_str(),
+                t.quality.features, t.quality.coverage * 100, t.quality.spread, GoodEnough(t.quality) ? "good" : "POOR");
+  return line;
+}
+
+bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder) {
+  std::string scan = dataFolder + "/scan", targets = scan + "/targets";
+  std::error_code ec;
+  std::filesystem::create_directories(targets, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot create %s: %s\n", targets.c_str(), ec.message().c_str());
+    return false;
+  }
+  for (const BuiltTarget& t : set.pictures) {
+    std::vector<uchar> png;
+    cv::imencode(".png", t.picture, png, {cv::IMWRITE_PNG_COMPRESSION, 9});
+    if (FileResult r = Files::WriteAllBytes(targets + "/" + t.id + ".png", png); !r) {
+      std::fprintf(stderr, "%s\n", r.error.c_str());
+      return false;
+    }
+  }
+  std::string base = scan + "/" + set.database.name;
+  if (FileResult r = Files::WriteAllText(base + ".xml", TargetDatabaseXml(set.database)); !r) {
+    std::fprintf(stderr, "%s\n", r.error.c_str());
+    return false;
+  }
+  if (FileResult r = Files::WriteAllBytes(base + ".dat", TargetDatabaseDat(set.database)); !r) {
+    std::fprintf(stderr, "%s\n", r.error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrova::targetgen

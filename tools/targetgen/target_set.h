@@ -1,0 +1,39 @@
+#pragma once
+// The shipped target set: a picture per car of the records, their features, the quality of
+// each, and the two database files.
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "game/core/game_records.h"
+#include "platform/ar/target_database.h"
+#include "platform/backends/opencv/orb_features.h"
+
+namespace kestrova::targetgen {
+
+inline constexpr const char* kDatabaseName = "Benelux Scan DB";
+
+struct BuiltTarget {
+  std::string id;
+  cv::Mat picture;  // BGR
+  cvbackend::FeatureQuality quality;
+};
+
+struct TargetSet {
+  std::vector<BuiltTarget> pictures;
+  TargetDatabase database;
+};
+
+TargetSet BuildTargetSet(const GameRecords& records);
+
+// Pictures under <dataFolder>/scan/targets/<ID>.png and the database beside them in
+// <dataFolder>/scan/; false (with the reason printed) when a file cannot be written.
+bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder);
+
+// The quality bar a printed target must pass.
+bool GoodEnough(const cvbackend::FeatureQuality& q);
+std::string QualityLine(const BuiltTarget& target);
+
+}  // namespace kestrova::targetgen
