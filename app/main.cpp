@@ -1,5 +1,7 @@
 // kestrova: the game, in a window or headless. Each subcommand registers itself here.
 #include "app/command_line.h"
+#include "app/game_command.h"
+#include "app/garage_command.h"
 #include "app/race_command.h"
 #include "app/sandbox_command.h"
 
@@ -7,6 +9,8 @@ int main(int argc, char** argv) {
   kestrova::CommandLine cli;
   kestrova::AddSandboxCommand(cli);
   kestrova::AddRaceCommand(cli);
-  cli.SetDefault("sandbox");
+  kestrova::AddGarageCommand(cli);
+  kestrova::AddGameCommand(cli);
+  cli.SetDefault("game");
   return cli.Run(argc, argv);
 }

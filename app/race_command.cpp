@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/race_inputs.h"
 #include "game/ai/abstract_car_controller.h"
 #include "game/core/records_loader.h"
 #include "game/debug/debug_options.h"
@@ -38,6 +39,8 @@ struct RaceArgs {
   bool all = false;
   bool realtime = false;
   std::string json;
+  RaceInputsArgs inputs;
+  RunInputs replay;  // the --inputs file, once read
 };
 
 // Without a limit of its own a drive still ends: a car left standing would never finish.
@@ -77,6 +80,9 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   DebugOptions::Current().playerIsAi = args.playerAi;
   RegisterRaceContent(runtime.engine(), Application::dataPath(), records);
   GameObject& managers = BuildRaceManagers(records);
+  RunInputsSession* inputs =
+      AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name, choice.car->ID, options.seed,
+                       args.playerAi);
   RegisterRaceConsoleCommand(runtime.console(), records);
   RaceScript* script = nullptr;
   if (!args.realtime) {
@@ -116,6 +122,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   RaceSequenceManager* race = RaceSequenceManager::instance();
   nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
+  if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
   if (out["outcome"] == "error") {
     Log::Error("The race " + choice.challenge->name + " did not reach its results");
     exitCode = 1;
@@ -144,8 +151,13 @@ class ScratchProfile {
   std::filesystem::path path_;
 };
 
-int RunRace(RunOptions options, const RaceArgs& args) {
+int RunRace(RunOptions options, RaceArgs args) {
   if (!options.dataDir.empty()) Application::SetDataPath(options.dataDir);
+  if (std::string problem = PrepareRaceInputs(args.inputs, args.challenge, args.car, options.seed, args.playerAi, args.replay);
+      !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 2;
+  }
   RecordsResult loaded = LoadPackagedGameRecords();
   if (!loaded.ok()) {
     ReportRecordsLoad(loaded);
@@ -220,6 +232,10 @@ void AddRaceCommand(CommandLine& cli) {
   race.add_flag("--all", args->all, "Race every challenge of the records in turn, one JSON line each");
   race.add_flag("--realtime", args->realtime, "Run in real time (in a window when there is a display)");
   race.add_option("--json", args->json, "Also write the JSON lines to this file");
+  race.add_option("--record-inputs", args->inputs.record,
+                  "Write the run's seed, car, challenge and the player's inputs per physics step to this file");
+  race.add_option("--inputs", args->inputs.replay,
+                  "Drive the player's car from an inputs file (its challenge, car and seed are the run's)");
 }
 
 }  // namespace kestrova

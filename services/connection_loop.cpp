@@ -22,6 +22,8 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // After a refusal the rest of what the client sends is read and dropped for a moment, so
 // closing with unread bytes does not reset the connection before the answer is read.
 constexpr auto kLinger = std::chrono::seconds(2);
+// A client that goes on sending regardless is not reading the answer either: stop there.
+constexpr std::size_t kMaxDiscard = 1 << 20;
 // Out of descriptors: stop accepting for a moment rather than spin on the listening socket.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
@@ -59,6 +61,7 @@ struct ConnectionLoop::Connection {
   bool requestStarted = false;
   bool closeAfterWrite = false;
   bool readable = true;  // bytes may be waiting: the socket has not answered EAGAIN since
+  std::size_t discarded = 0;
 };
 
 ConnectionLoop::ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners,
@@ -214,7 +217,14 @@ void ConnectionLoop::Readable(Connection& c) {
       if (c.state == State::Reading || c.state == State::Lingering) Close(id);
       return;
     }
-    if (c.state == State::Lingering) continue;
+    if (c.state == State::Lingering) {
+      c.discarded += static_cast<std::size_t>(n);
+      if (c.discarded > kMaxDiscard) {
+        Close(id);
+        return;
+      }
+      continue;
+    }
     if (!c.requestStarted) {
       c.requestStarted = true;
       c.since = Clock::now();

@@ -149,8 +149,13 @@ void AICarController::FixedUpdate() {
   if (car->canControl && race && race->current() == RaceSequence::DRIVE && !hasArrived) {
     const ChallengeDefinition* challenge = race_context::Challenge();
     if (isOpponent && challenge && challenge->type == ChallengeType::RACE) UpdateRacePosition();
-    NavigationStep();
-    if (!assist) FeedVehicle();
+    const bool onTrack = NavigationStep();
+    if (assist) return;
+    // A car that cannot be placed on the track model is held rather than fed stale inputs.
+    if (onTrack)
+      FeedVehicle();
+    else
+      HoldStill(*car);
     return;
   }
   if (assist) return;
@@ -176,11 +181,11 @@ bool AICarController::RefreshTrack() {
          track->GetInterface(_previousInterfaceNum);
 }
 
-void AICarController::NavigationStep() {
+bool AICarController::NavigationStep() {
   if (!Active || _resettingCar) {
     NavMode = RaceDriverNavigationMode::Recovery;
     _interestObjects.clear();
-    return;
+    return true;
   }
   const float dt = StepSeconds();
   _currentPosition = transform().position();
@@ -192,9 +197,9 @@ void AICarController::NavigationStep() {
     _laneChangeInterpolator += dt;
   }
   if (!RefreshTrack() || heading::NonFinite(_currentPosition) || OffTrack()) {
-    Relocate();
+    const bool placed = Relocate();
     ClearStepReports();
-    return;
+    return placed;
   }
   RaceTrackManager& track = *_trackManager;
   UpdateTrackPosition();
@@ -226,7 +231,7 @@ void AICarController::NavigationStep() {
     stuckSpeed = Mathf::Min(_laneInfo.CarSpeedSum / static_cast<float>(_laneInfo.CarCount) * 0.25f, stuckSpeed);
 
   if (!assist) UpdateRecovery(angle, dot, stuckSpeed, dt);
-  if (_resettingCar) return;
+  if (_resettingCar) return true;
 
   if (NavMode == RaceDriverNavigationMode::SpeedAveraging && _laneInfo.CarCount > 0) {
     const float average = _laneInfo.CarSpeedSum / static_cast<float>(_laneInfo.CarCount);
@@ -238,6 +243,7 @@ void AICarController::NavigationStep() {
   Steer(dt);
   ClearStepReports();
   if (NavMode != RaceDriverNavigationMode::Recovery) NavMode = RaceDriverNavigationMode::LineFollowing;
+  return true;
 }
 
 void AICarController::UpdateRecovery(float angle, float dot, float stuckSpeed, float dt) {
@@ -350,9 +356,9 @@ bool AICarController::OffTrack() const {
   return td.LeftWallDistance < -kOffTrackMargin || td.RightWallDistance < -kOffTrackMargin;
 }
 
-void AICarController::Relocate() {
+bool AICarController::Relocate() {
   RaceTrackManager* track = _trackManager.get();
-  if (!track || track->GetInterfaceCount() < 2) return;
+  if (!track || track->GetInterfaceCount() < 2) return false;
   const int n = track->GetInterfaceCount();
   const int hint = lastValidInterface_ == RaceTrackChain::kNoInterface ? 0 : lastValidInterface_;
   const int found =
@@ -362,15 +368,16 @@ void AICarController::Relocate() {
     _previousInterfaceNum = WrapIndex(_currentInterfaceNum - travelStep(), n);
     _currentTargetLook2D = travelLook(_currentInterfaceNum);
     lastValidInterface_ = _currentInterfaceNum;
-    return;
+    return true;
   }
-  if (lastValidInterface_ == RaceTrackChain::kNoInterface) return;  // never placed: the start error said so
+  if (lastValidInterface_ == RaceTrackChain::kNoInterface) return false;  // never placed: the start error said so
   Log::Warning(gameObject().name + ": off every section of the track; reset at interface " +
                std::to_string(lastValidInterface_));
   _currentInterfaceNum = WrapIndex(lastValidInterface_, n);
   _previousInterfaceNum = WrapIndex(_currentInterfaceNum - travelStep(), n);
   _currentTargetLook2D = travelLook(_currentInterfaceNum);
   ResetCar();
+  return true;
 }
 
 void AICarController::LaneDecisions() {

@@ -102,10 +102,10 @@ class AICarController : public AbstractCarController {
   float BrakingLimit() const;
   bool RefreshTrack();
   bool OffTrack() const;
-  void Relocate();
+  bool Relocate();  // false when the car cannot be placed on the track at all
   void UpdateRecovery(float angle, float dot, float stuckSpeed, float dt);
   void Steer(float dt);
-  void NavigationStep();
+  bool NavigationStep();  // false when the car is not on the track model
   void UpdateTrackPosition();
   void UpdateRacePosition();
   void LaneDecisions();

@@ -16,11 +16,23 @@ GameObject& CarObjectOf(Collider& other) {
   return parent ? parent->gameObject() : other.gameObject();
 }
 
+// The sensors watch cars only: the "Car Trigger" layer touches the "Car" layer and nothing else,
+// so the large volumes never test themselves against the road, walls and scenery meshes.
+void KeepSensorsOnCars() {
+  const int sensors = LayerMask::NameToLayer(kCarTriggerLayer);
+  const int cars = LayerMask::NameToLayer("Car");
+  if (sensors < 0 || cars < 0) return;
+  for (int layer = 0; layer < LayerMask::kCount; ++layer)
+    if (CollisionMatrix::GetIgnoreLayerCollision(sensors, layer) == (layer == cars))
+      CollisionMatrix::IgnoreLayerCollision(sensors, layer, layer != cars);
+}
+
 }  // namespace
 
 GameObject* BuildTriggerObject(GameObject& car, const std::string& objectName, const std::string& objectLayer,
                                bool objectEnabled, const std::string& triggerScript, Vector3 center, Vector3 size,
                                ThreatRegion threatRegion) {
+  KeepSensorsOnCars();
   GameObject* go = GameObject::Create(objectName);
   go->layer = LayerMask::NameToLayer(objectLayer);
   if (go->layer < 0) go->layer = 0;
@@ -36,15 +48,13 @@ GameObject* BuildTriggerObject(GameObject& car, const std::string& objectName, c
     sphere->radius = size.x;
     sphere->SetEnabled(objectEnabled);
     sensor = go->AddComponent<CarSphereTrigger>();
-  } else if (triggerScript == "CarBoxTrigger" || triggerScript == "CarLongRangeTrigger") {
+  } else if (triggerScript == "CarBoxTrigger" || triggerScript == "CarLongRangeTrigger" || triggerScript == kBareBox) {
     auto* box = go->AddComponent<BoxCollider>();
     box->isTrigger = true;
     box->center = center;
     box->size = size;
-    if (triggerScript == "CarBoxTrigger")
-      sensor = go->AddComponent<CarBoxTrigger>();
-    else
-      sensor = go->AddComponent<CarLongRangeTrigger>();
+    if (triggerScript == "CarBoxTrigger") sensor = go->AddComponent<CarBoxTrigger>();
+    if (triggerScript == "CarLongRangeTrigger") sensor = go->AddComponent<CarLongRangeTrigger>();
   } else {
     Log::Error("BuildTriggerObject: unknown sensor kind " + triggerScript + " for " + objectName);
   }

@@ -16,6 +16,9 @@ class CarController;
 class RaceTrackManager;
 
 inline constexpr const char* kCarTriggerLayer = "Car Trigger";
+// The sensor kind of BuildTriggerObject for a trigger box without a sensor component (the
+// caller adds its own, as the player's front volume does).
+inline constexpr const char* kBareBox = "Box";
 
 class CarTriggerBase : public Component {
  public:
@@ -62,8 +65,9 @@ class CarSphereTrigger : public CarTriggerBase {
 };
 
 // Builds one sensor object under `car`: "CarSphereTrigger" (sphere of radius size.x, enabled as
-// objectEnabled), "CarBoxTrigger" or "CarLongRangeTrigger" (box). Unknown kinds get no sensor
-// component (logged). The object is active as objectEnabled.
+// objectEnabled), "CarBoxTrigger", "CarLongRangeTrigger" or kBareBox (box). Unknown kinds get no sensor
+// component (logged). The object is active as objectEnabled. The first sensor built keeps the
+// "Car Trigger" layer to the "Car" layer in the collision matrix: sensors watch cars only.
 GameObject* BuildTriggerObject(GameObject& car, const std::string& objectName, const std::string& objectLayer,
                                bool objectEnabled, const std::string& triggerScript, Vector3 center, Vector3 size,
                                ThreatRegion threatRegion);

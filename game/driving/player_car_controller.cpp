@@ -20,16 +20,6 @@ namespace kestrova {
 
 namespace {
 
-GameObject* SensorObject(GameObject& car, const char* name) {
-  GameObject* go = GameObject::Create(name);
-  go->layer = LayerMask::NameToLayer(kCarTriggerLayer);
-  go->transform().SetParent(&car.transform(), false);
-  go->transform().SetLocalPosition(Vector3::zero());
-  go->transform().SetLocalRotation(Quaternion::identity());
-  go->transform().SetLocalScale(Vector3::one());
-  return go;
-}
-
 bool IsType(const ChallengeDefinition* c, ChallengeType type) { return c && c->type == type; }
 
 }  // namespace
@@ -55,17 +45,11 @@ void PlayerCarController::Awake() {
     assistSteerStrength = profile->GetFloat("SteerAssist", 0);
   }
   if (!_trackManager || !carController || !rigidBody) return;
-  GameObject* front = SensorObject(gameObject(), "Front Trigger");
-  auto* box = front->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->center = _frontTriggerCenter;
-  box->size = _frontTriggerSize;
+  GameObject* front = BuildTriggerObject(gameObject(), "Front Trigger", kCarTriggerLayer, true, kBareBox,
+                                         _frontTriggerCenter, _frontTriggerSize, ThreatRegion::Front);
   front->AddComponent<PlayerFrontTrigger>()->ColliderRegion = ThreatRegion::Front;
-  GameObject* sphereObject = SensorObject(gameObject(), "Sphere Trigger");
-  auto* sphere = sphereObject->AddComponent<SphereCollider>();
-  sphere->isTrigger = true;
-  sphere->radius = 200;
-  sphereObject->AddComponent<CarSphereTrigger>()->ColliderRegion = ThreatRegion::Sphere;
+  BuildTriggerObject(gameObject(), "Sphere Trigger", kCarTriggerLayer, true, "CarSphereTrigger", Vector3::zero(),
+                     {200, 200, 200}, ThreatRegion::Sphere);
 }
 
 void PlayerCarController::OnDestroy() { collisionSubscription_.Unsubscribe(); }

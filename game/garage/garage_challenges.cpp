@@ -4,7 +4,8 @@
 #include "game/core/template_catalog.h"
 #include "game/garage/challenge_selection_panel.h"
 #include "game/garage/garage_ui_manager.h"
-#include "game/garage/privacy_popup.h"
+#include "game/startup/splash_screen.h"
+#include "game/startup/startup_popups.h"
 #include "game/race/race_launch.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -21,7 +22,7 @@ ChallengeSelectionPanel* PanelIn(const Ref<GameObject>& object) {
 void GarageUIManager::OpenChallengeSelection() {
   if (PlayerPrefs::GetString(profile_keys::kPrivacyOK, "false") == "false") {
     if (GameObject::FindObjectOfType<SplashPrivacyPopup>()) return;
-    RegisterPrivacyPopup();
+    RegisterStartupPopups();
     const Prefab* privacy = TemplateCatalog::Find(SplashPrivacyPopup::kTemplate);
     GameObject* popup = privacy ? Instantiate(*privacy) : nullptr;
     auto* splash = popup ? popup->GetComponentInChildren<SplashPrivacyPopup>(true) : nullptr;

@@ -3,7 +3,8 @@
 #include "game/core/game_manager.h"
 #include "game/garage/garage_ui_manager.h"
 #include "game/garage/popup_controller.h"
-#include "game/garage/privacy_popup.h"
+#include "game/startup/splash_screen.h"
+#include "game/startup/startup_popups.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 

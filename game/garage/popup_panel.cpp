@@ -17,9 +17,6 @@ void BuildPopupPanel(GameObject& root, PopupInfo& info, const PopupPanelLayout& 
   info.Title = AddText(*title, layout.title, 30, ui::TextAnchor::MiddleCenter, kAccent, ui::FontStyle::Bold);
   GameObject* text = Place(card, "MainText", {0.5f, 0.5f}, {0, 10}, {w - 64, h - 180});
   info.MainText = AddText(*text, layout.text, 22, ui::TextAnchor::MiddleCenter);
-  info.MainText->resizeTextForBestFit = true;
-  info.MainText->resizeTextMinSize = 14;
-  info.MainText->resizeTextMaxSize = 22;
 
   const bool twoButtons = !layout.cancel.empty();
   const float buttonWidth = twoButtons ? (w - 80) / 2 : 240;

@@ -114,6 +114,7 @@ std::string WriteRunInputs(const RunInputs& in) {
   out += "seed " + std::to_string(in.seed) + "\n";
   out += "car " + in.car + "\n";
   out += "challenge " + in.challenge + "\n";
+  out += std::string("driver ") + (in.computerDriven ? "ai" : "player") + "\n";
   out += "steps " + std::to_string(in.steps.size()) + "\n";
   for (const RunInputStep& s : in.steps) {
     AppendFloat(out, s.throttle);
@@ -151,6 +152,9 @@ RunInputsReadResult ParseRunInputs(std::string_view text) {
   if (!header("challenge") || !IsPlainName(value))
     return Refuse(reader.number(), "expected \"challenge <challenge name>\"");
   in.challenge = std::string(value);
+  if (!header("driver") || (value != "ai" && value != "player"))
+    return Refuse(reader.number(), "expected \"driver player\" or \"driver ai\"");
+  in.computerDriven = value == "ai";
   std::size_t count = 0;
   if (!header("steps") || !ParseInteger(value, count) || count > kMaxRunInputSteps)
     return Refuse(reader.number(), "expected \"steps <count up to " + std::to_string(kMaxRunInputSteps) + ">\"");

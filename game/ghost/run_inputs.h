@@ -7,6 +7,7 @@
 //   seed 7
 //   car Q17
 //   challenge Q17_Coast_TimeAttack
+//   driver player
 //   steps 2
 //   0 0 0 0 0
 //   1 0 -0.25 0 1
@@ -44,6 +45,9 @@ struct RunInputs {
   std::uint32_t seed = 0;
   std::string car;
   std::string challenge;
+  // The computer drove the player's car: a replay has it on the car again, since its sensors
+  // are part of the car the physics simulates.
+  bool computerDriven = false;
   std::vector<RunInputStep> steps;
 };
 

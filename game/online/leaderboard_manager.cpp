@@ -60,6 +60,7 @@ void LeaderboardManager::SelectChallenge(int i) {
   } else {
     ShowReconnect();
     SetShown(noPlayerScore, true);
+    ShowLoading("Leaderboard.Offline");
   }
 }
 
@@ -160,6 +161,7 @@ void LeaderboardManager::DisplayTopScores(const ScorePage& page) {
     ++n;
     if (!entriesParent || !selectedChallengeDef) continue;
     GameObject* row = Instantiate(entryPrefab, &entriesParent->transform());
+    if (row && rowHeight > 0) ui::RectOf(*row).anchoredPosition = {0, -rowHeight * static_cast<float>(n - 1)};
     if (LeaderboardEntry* entry = row ? row->GetComponent<LeaderboardEntry>() : nullptr)
       entry->SetScore(n, score.alias, LeaderboardValueText(selectedChallengeDef->type, score.value),
                       score.rank == playerRank);

@@ -34,6 +34,7 @@ class LeaderboardManager : public Component {
   Ref<GameObject> checkmark;
   Ref<GameObject> privacyPopup, firstTimePopup;
   int playerRank = -1;
+  float rowHeight = 0;  // rows are stacked this far apart under entriesParent (0: left as made)
 
   void OnEnable() override;
 

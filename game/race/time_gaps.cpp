@@ -69,10 +69,11 @@ void RaceSequenceManager::DisplayTimeGap() {
     return;
   }
   if (line.BackGround) line.BackGround->color = currentTimeGap > 0 ? line.BadColor : line.GoodColor;
-  const float magnitude = std::fabs(currentTimeGap);
+  // A gap is a difference of two float clocks: 12.40 - 11.00 comes out a hair under 1.40, so the
+  // hundredths are floored with a small allowance instead of showing 1.39.
+  const long hundredths = static_cast<long>(std::floor(std::fabs(currentTimeGap) * 100 + 1e-3f));
   char text[48];
-  std::snprintf(text, sizeof text, "%s%d.%02d", currentTimeGap > 0 ? "+ " : "- ", static_cast<int>(std::floor(magnitude)),
-                static_cast<int>(std::floor(magnitude * 100)) % 100);
+  std::snprintf(text, sizeof text, "%s%ld.%02ld", currentTimeGap > 0 ? "+ " : "- ", hundredths / 100, hundredths % 100);
   if (line.Info) line.Info->text = text;
 }
 

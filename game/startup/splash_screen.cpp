@@ -8,6 +8,7 @@
 #include "game/core/scene_names.h"
 #include "game/core/string_extensions.h"
 #include "game/garage/popup_controller.h"
+#include "game/startup/controls_config.h"
 #include "platform/analytics.h"
 #include "platform/ar.h"
 #include "platform/device.h"
@@ -48,6 +49,7 @@ const char* LanguageCodeFor(SystemLanguage language) {
 }  // namespace
 
 void SplashScreen::Start() {
+  ControlsConfig::ApplyStoredAccessibility();
   StartTask(ExtractObbDatasets());
   SignIn();
   Invoke([this] { CheckWelcomePopup(); }, 2);

@@ -56,6 +56,8 @@ class SplashScreen : public Component {
 // The pop-up "PrivacyPopup": consent before the first challenge.
 class SplashPrivacyPopup : public Component {
  public:
+  static constexpr const char* kTemplate = "PrivacyPopup";
+
   Ref<ui::Button> confirmButton, cancelButton;
 
   void OpenUrl(const std::string& locID);

@@ -72,7 +72,7 @@ void RegisterStartupPopups() {
     auto* info = root.AddComponent<PopupInfo>();
     BuildPopupPanel(root, *info, Localized("WelcomePanel", true));
   }));
-  TemplateCatalog::Register(Prefab("PrivacyPopup", BuildPrivacyPopup));
+  TemplateCatalog::Register(Prefab(SplashPrivacyPopup::kTemplate, BuildPrivacyPopup));
 }
 
 }  // namespace kestrova

@@ -24,6 +24,7 @@ struct RenderSettings {
   Color skyTopColor{0.24f, 0.47f, 0.85f, 1};
   Color skyHorizonColor{0.72f, 0.82f, 0.93f, 1};
   Color skyGroundColor{0.35f, 0.33f, 0.30f, 1};
+  float skyClouds = 0.0f;  // share of the sky under clouds, 0 clear .. 1 overcast
 
   void Reset() { *this = RenderSettings{}; }
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+
+#include "platform/rendering/image.h"
 
 namespace kestrova {
 
@@ -34,6 +37,18 @@ void Texture2D::SetPixel(int x, int y, Color c) {
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
   p[3] = ToByte(c.a);
+}
+
+Texture2DPtr TextureFromImage(const Image& image, const std::string& name, TextureWrap wrap) {
+  auto texture = std::make_shared<Texture2D>(image.width, image.height);
+  texture->name = name;
+  texture->wrap = wrap;
+  if (image.empty()) return texture;
+  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  auto& pixels = texture->mutablePixels();
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(&pixels[static_cast<std::size_t>(image.height - 1 - y) * row], &image.rgba[y * row], row);
+  return texture;
 }
 
 }  // namespace kestrova

@@ -12,6 +12,10 @@
 
 namespace kestrova {
 
+// How texture coordinates outside 0 to 1 are read: clamped to the edge, or repeating (tiled
+// surfaces such as a road or grass).
+enum class TextureWrap { Clamp, Repeat };
+
 class Texture {
  public:
   virtual ~Texture() = default;
@@ -19,6 +23,7 @@ class Texture {
   int height() const { return height_; }
   std::uint64_t id() const { return id_; }
   std::string name;
+  TextureWrap wrap = TextureWrap::Clamp;  // read when the backend first uploads the texture
 
  protected:
   Texture(int width, int height);
@@ -63,5 +68,9 @@ class RenderTexture : public Texture {
 using TexturePtr = std::shared_ptr<Texture>;
 using Texture2DPtr = std::shared_ptr<Texture2D>;
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;
+
+struct Image;
+// A texture with the picture's pixels (image rows run top down, texture rows bottom up).
+Texture2DPtr TextureFromImage(const Image& image, const std::string& name, TextureWrap wrap = TextureWrap::Clamp);
 
 }  // namespace kestrova

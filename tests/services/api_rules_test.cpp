@@ -86,7 +86,9 @@ TEST_P(ApiRules, PathsAreRoutedBeforeTheirSegmentsAreDecoded) {
   for (const auto& c : cases) {
     auto answer = Call("GET", c.path, "", token);
     EXPECT_EQ(answer.status, c.status) << c.path;
-    if (c.error) EXPECT_EQ(answer.body["error"], c.error) << c.path;
+    if (c.error) {
+      EXPECT_EQ(answer.body["error"], c.error) << c.path;
+    }
   }
   EXPECT_EQ(Call("HEAD", "/health").status, 200);
   EXPECT_EQ(Call("HEAD", "/v1/player", "", token).status, 200);

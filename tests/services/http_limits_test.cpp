@@ -134,7 +134,7 @@ TEST_F(HttpLimitsTest, PipelinedChunkedAndContinuedRequestsAreAnswered) {
   connection.Send(
       "GET /health HTTP/1.1\r\nHost: x\r\n\r\n"
       "POST /v1/sign-in HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-      "6\r\n{\"devi\r\n0c\r\nce\":\"chunky\"}\r\n0\r\n\r\n");
+      "6\r\n{\"devi\r\n0e\r\nce\":\"chunky\"}\r\n0\r\n\r\n");
   EXPECT_EQ(connection.Read().status, 200);
   auto signIn = connection.Read();
   EXPECT_EQ(signIn.status, 200) << signIn.body;

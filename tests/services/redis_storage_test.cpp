@@ -1,11 +1,19 @@
 // What only the Redis backend has: connections shared by many request threads, and data
 // left by earlier servers.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <thread>
 #include <vector>
 
 #include "services/redis_connection.h"
 #include "services_fixture.h"
+
+extern char** environ;
 
 namespace kestrova::services::testing {
 namespace {
@@ -99,6 +107,64 @@ TEST_F(RedisStorageTest, PagesAreStillAnsweredAfterRedisForgetsItsScripts) {
     EXPECT_EQ(standing.page[0].value, 80);
     EXPECT_EQ(standing.page[1].rank, 2);
     RedisPool(address_).Command({"SCRIPT", "FLUSH"});
+  }
+}
+
+// A redis-server of the test's own, so it can be restarted under a connected storage.
+class PrivateRedis {
+ public:
+  explicit PrivateRedis(int port) : port_(port) { Start(); }
+  ~PrivateRedis() { Stop(); }
+  void Start() {
+    std::string portText = std::to_string(port_);
+    std::vector<std::string> args = {"redis-server", "--port", portText, "--bind", "127.0.0.1",
+                                     "--save", "", "--appendonly", "no", "--logfile", "/dev/null"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    for (int i = 0; i < 100 && pid_ > 0 && !Answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  bool Answers() {
+    try {
+      return RedisPool("127.0.0.1:" + std::to_string(port_)).Command({"PING"}).String() == "PONG";
+    } catch (const StorageError&) {
+      return false;
+    }
+  }
+
+ private:
+  int port_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(RedisStorageTest, CallsAfterARedisRestartAreAnsweredOnFreshConnections) {
+  // A port nobody listens on: bound, read back and released.
+  int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(sock, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
+  close(sock);
+  int port = ntohs(address.sin_port);
+  PrivateRedis redis(port);
+  if (!redis.Answers()) GTEST_SKIP() << "no redis-server of our own on port " << port;
+  RedisStorage storage("127.0.0.1:" + std::to_string(port), prefix_);
+  for (int i = 0; i < 8; ++i) storage.SignIn("device-" + std::to_string(i), "P", "token-" + std::to_string(i), 0, 10);
+  redis.Stop();
+  redis.Start();
+  ASSERT_TRUE(redis.Answers());
+  // Every pooled connection is stale now; each call reconnects and goes once more.
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NO_THROW(storage.SignIn("device-" + std::to_string(i), "P", "again-" + std::to_string(i), 0, 10)) << i;
   }
 }
 

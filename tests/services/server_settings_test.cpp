@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include "services/request_checks.h"
@@ -62,6 +63,36 @@ TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
                                                {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter},
                                                {"Q17_Circuit_Race_BE", ScoreOrder::LowerIsBetter},
                                                {"Q17_Circuit_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
+}
+
+TEST(ServerSettings, ChallengeRecordsBoundTheirBoardsScores) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("records"));
+  std::filesystem::create_directories(folder.File("tracks"));
+  // A square chain of 100 m sides; the fastest car does 180 km/h, 50 m/s.
+  Write(folder.File("tracks/Square.json"),
+        R"({"interfaces":[{"p":[0,0,0]},{"p":[100,0,0]},{"p":[100,0,100]},{"p":[0,0,100]}]})");
+  Write(folder.File("records/cars.json"), R"({"cars":[{"ID":"A","displayMaxSpeed":150,"challenges":[
+      {"name":"A_Race","type":"RACE","trackManager":"Square","playerSpawnInterface":1,"endChallengeInterface":1,
+       "lapNumber":2},
+      {"name":"A_Attack","type":"TIME_ATTACK","trackManager":"Square","playerSpawnInterface":3,
+       "endChallengeInterface":1},
+      {"name":"A_Speed","type":"TOP_SPEED","trackManager":"Square","playerSpawnInterface":0,
+       "endChallengeInterface":2},
+      {"name":"A_Lost","type":"DELIVERY","trackManager":"Missing","playerSpawnInterface":0,
+       "endChallengeInterface":2},
+      {"name":"A_Given","type":"RACE","trackManager":"Square","endChallengeInterface":0}]},
+      {"ID":"B","displayMaxSpeed":180,"challenges":[]}]})");
+  ServerSettings settings;
+  settings.scoreRanges["A_Given_BE"] = {10, 20};
+  ASSERT_EQ(LoadLeaderboardsFromRecords(folder.File("records"), settings), "");
+  constexpr auto kAny = ScoreRange{}.max;
+  EXPECT_EQ(settings.scoreRanges, (std::map<std::string, ScoreRange>{{"A_Race_BE", {1600, kAny}},   // 800 m
+                                                                     {"A_Attack_BE", {400, kAny}},  // 200 m
+                                                                     {"A_Speed_BE", {0, 180}},
+                                                                     {"A_Given_BE", {10, 20}}}));
+  EXPECT_EQ(RangeOf(settings, "A_Lost_BE", ScoreOrder::LowerIsBetter), (ScoreRange{1, kAny}));
+  EXPECT_EQ(RangeOf(settings, "A_Lost_BE", ScoreOrder::HigherIsBetter), (ScoreRange{0, kAny}));
 }
 
 TEST(RequestChecks, PageSizesAreStrictDecimals) {

@@ -1,5 +1,6 @@
 // Limits the storage keeps inside its writes, and tokens that outlive their players' visits.
 
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -39,13 +40,15 @@ TEST_P(StorageLimits, ConcurrentNewCloudKeysCannotPassTheLimitTogether) {
 }
 
 TEST_P(StorageLimits, ExpiredTokensArePurgedWithoutTheirPlayersSigningIn) {
-  const std::int64_t now = 1'000'000;
+  const std::int64_t now = std::time(nullptr);  // Redis expires keys by its own clock
   for (int i = 0; i < 5; ++i) {
     storage_->SignIn("gone-" + std::to_string(i), "P", "old-" + std::to_string(i), now - 100, now - 1);
   }
   storage_->SignIn("here", "P", "live", now, now + 100);
   std::size_t purged = storage_->PurgeExpiredTokens(now);
-  if (GetParam() == "sqlite") EXPECT_EQ(purged, 5u);  // Redis expires its keys by itself
+  if (GetParam() == "sqlite") {
+    EXPECT_EQ(purged, 5u);  // Redis expires its keys by itself
+  }
   EXPECT_FALSE(storage_->PlayerForToken("old-0", now - 50));
   EXPECT_TRUE(storage_->PlayerForToken("live", now));
 }

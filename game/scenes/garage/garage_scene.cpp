@@ -6,7 +6,8 @@
 #include "game/core/template_catalog.h"
 #include "game/garage/car_picker.h"
 #include "game/garage/popup_panel.h"
-#include "game/garage/privacy_popup.h"
+#include "game/startup/splash_screen.h"
+#include "game/startup/startup_popups.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/garage/garage_screen.h"
 #include "game/scenes/garage/garage_showroom.h"
@@ -33,7 +34,7 @@ void BuildCamera() {
 
 // The scan's pop-up from the garage, unless the scan registered its own.
 void RegisterGaragePopups() {
-  RegisterPrivacyPopup();
+  RegisterStartupPopups();
   if (!TemplateCatalog::Find(std::string(PopupController::kTemplateFolder) + "CarScanPopup"))
     RegisterSimplePopup("CarScanPopup", {.title = StringExtensions::Localize("Popup.CarScanPopup.Title"),
                                          .text = StringExtensions::Localize("Popup.CarScanPopup.Text"),

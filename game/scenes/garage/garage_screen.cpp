@@ -144,9 +144,6 @@ GameObject* BuildCarInfo(GarageUIManager& m, GameObject* carUI, GameObject* hist
   m.carInfoNameText = AddText(*name, "", 28, ui::TextAnchor::MiddleLeft, kInk, ui::FontStyle::Bold);
   GameObject* info = Place(panel, "CarInfo", {0.5f, 1}, {0, -60}, {300, 86});
   m.carInfoPanelText = AddText(*info, "", 17, ui::TextAnchor::UpperLeft, kMutedInk);
-  m.carInfoPanelText->resizeTextForBestFit = true;
-  m.carInfoPanelText->resizeTextMinSize = 12;
-  m.carInfoPanelText->resizeTextMaxSize = 17;
   Ref<GameObject> historyRef(history);
   Action(panel, "HistoryButton", {0.5f, 0}, {0, 14}, {300, 46}, "GarageUI.History", [historyRef] {
     if (historyRef) historyRef->SetActive(true);
@@ -248,8 +245,6 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
   m.infoPopupTitle = title->AddComponent<LocalizedText>();
   GameObject* body = Place(card, "Text", {0.5f, 0.5f}, {0, 6}, {540, 140});
   ui::Text* bodyText = AddText(*body, "", 20, ui::TextAnchor::MiddleCenter);
-  bodyText->resizeTextForBestFit = true;
-  bodyText->resizeTextMaxSize = 20;
   m.infoPopupText = body->AddComponent<LocalizedText>();
   Ref<GameObject> infoRef(info);
   ui::Button* ok = Action(card, "OK", {0.5f, 0}, {0, 18}, {200, 54}, "", [infoRef] {
@@ -263,7 +258,6 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
   AddPanel(*unlocked, "panel_light");
   GameObject* text = Place(unlocked, "Text", {0.5f, 1}, {0, -12}, {560, 74});
   m.colorsUnlockedText = AddText(*text, "", 20, ui::TextAnchor::MiddleCenter);
-  m.colorsUnlockedText->resizeTextForBestFit = true;
   Ref<GameObject> unlockedRef(unlocked);
   ui::Button* close = Action(unlocked, "OK", {0.5f, 0}, {0, 12}, {180, 48}, "", [unlockedRef] {
     if (unlockedRef) unlockedRef->SetActive(false);
@@ -282,8 +276,6 @@ GameObject* BuildHelp(GameObject* canvas) {
   pages->title = AddText(*title, "", 30, ui::TextAnchor::MiddleCenter, kAccent, ui::FontStyle::Bold);
   GameObject* text = Place(card, "Text", {0.5f, 0.5f}, {0, 10}, {700, 300});
   pages->mainText = AddText(*text, "", 21, ui::TextAnchor::UpperLeft);
-  pages->mainText->resizeTextForBestFit = true;
-  pages->mainText->resizeTextMaxSize = 21;
   Ref<HelpPanel> pagesRef(pages);
   Ref<GameObject> helpRef(help);
   IconAction(card, "Previous", {0, 0}, {20, 18}, "icon_left", [pagesRef] {
@@ -313,8 +305,6 @@ GameObject* BuildHistory(GarageUIManager& m, GameObject* canvas) {
   page->carPerfs = AddText(*perfs, "", 19, ui::TextAnchor::UpperLeft, kMutedInk);
   GameObject* text = Place(card, "CarHistory", {1, 1}, {-40, -84}, {440, 340});
   page->carHistory = AddText(*text, "", 19, ui::TextAnchor::UpperLeft);
-  page->carHistory->resizeTextForBestFit = true;
-  page->carHistory->resizeTextMaxSize = 19;
   Ref<CarHistoryPanel> pageRef(page);
   Ref<GameObject> historyRef(history);
   IconAction(card, "Previous", {0, 0}, {20, 18}, "icon_left", [pageRef] {

@@ -82,7 +82,7 @@ void BuildShowroom() {
   }
   // A turntable under every spot, ringed with light.
   auto discMaterial = Surface("GarageTurntable", {0.34f, 0.35f, 0.38f, 1}, 0.9f);
-  auto ringMaterial = Surface("GarageSpotRing", {0.98f, 0.62f, 0.16f, 1}, 0, {0.95f, 0.55f, 0.12f, 1});
+  auto ringMaterial = Surface("GarageSpotRing", {0.6f, 0.4f, 0.15f, 1}, 0, {0.55f, 0.33f, 0.08f, 1});
   const auto& placements = GarageAnchorPlacements();
   for (int i = 0; i < kGarageAnchorCount; ++i) {
     GameObject* spot = GameObject::Create("DisplaySpot" + std::to_string(i));

@@ -93,12 +93,11 @@ GameObject& BuildRaceManagers(const GameRecords& records) {
   return BuildPersistentObjects(records, [](GameObject& managers) { AddRaceToManagers(managers); });
 }
 
-void StartRace(const RaceChoice& choice) {
+bool SelectRace(const RaceChoice& choice) {
   GameManager* gm = GameManager::instance();
-  RaceLaunch* launch = RaceLaunch::instance();
-  if (!gm || !launch || !choice.challenge || !choice.car) {
-    Log::Error("A race cannot start without the managers, a challenge and a car");
-    return;
+  if (!gm || !choice.challenge || !choice.car) {
+    Log::Error("A race cannot be selected without the game manager, a challenge and a car");
+    return false;
   }
   int index = -1;
   for (std::size_t i = 0; i < gm->ownedCars.size(); ++i)
@@ -117,7 +116,16 @@ void StartRace(const RaceChoice& choice) {
   auto it = std::find(gm->validChallenges.begin(), gm->validChallenges.end(), choice.challenge);
   if (it == gm->validChallenges.end()) it = gm->validChallenges.insert(gm->validChallenges.end(), choice.challenge);
   gm->challengeSelectedIndex = static_cast<int>(it - gm->validChallenges.begin());
-  launch->StartLoadRace(choice.challenge->sceneName);
+  return true;
+}
+
+void StartRace(const RaceChoice& choice) {
+  RaceLaunch* launch = RaceLaunch::instance();
+  if (!launch) {
+    Log::Error("A race cannot start without the race launch on the managers");
+    return;
+  }
+  if (SelectRace(choice)) launch->StartLoadRace(choice.challenge->sceneName);
 }
 
 void RaceScript::Update() {

@@ -34,8 +34,10 @@ void RegisterRaceContent(Engine& engine, const std::string& dataDir, const GameR
 // The kept managers with the race's share; built once.
 GameObject& BuildRaceManagers(const GameRecords& records);
 
-// Puts the car in the garage list if it is not there, selects it and the challenge as the
-// garage does, and starts the race launch. The managers must exist and have started.
+// Puts the car in the garage list if it is not there and selects it and the challenge as the
+// garage does. False (logged) without a game manager.
+bool SelectRace(const RaceChoice& choice);
+// SelectRace, then the race launch. The managers must exist and have started.
 void StartRace(const RaceChoice& choice);
 
 // Plays the parts of a run nobody is there to play: taps the loading screen once it asks,

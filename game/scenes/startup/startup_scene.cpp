@@ -1,7 +1,6 @@
 #include "game/scenes/startup/startup_scene.h"
 
 #include "game/garage/ui_kit.h"
-#include "game/scenes/startup/persistent_objects.h"
 #include "game/startup/splash_screen.h"
 #include "game/startup/startup_popups.h"
 #include "platform/rendering.h"
@@ -45,14 +44,12 @@ void BuildSplash() {
 }
 }  // namespace
 
-void RegisterStartupScene(SceneManager& scenes, const GameRecords& records,
-                          std::function<void(GameObject& managers)> addShares) {
-  const GameRecords* shared = &records;
+void RegisterStartupScene(SceneManager& scenes, std::function<void()> buildManagers) {
   SceneDefinition definition;
-  definition.build = [shared, addShares](SceneBuild& build) {
-    build.AddStep([shared, addShares] {
+  definition.build = [buildManagers](SceneBuild& build) {
+    build.AddStep([buildManagers] {
       RegisterStartupPopups();
-      BuildPersistentObjects(*shared, addShares);
+      if (buildManagers) buildManagers();
       BuildSplash();
     });
   };

@@ -4,16 +4,14 @@
 
 #include <functional>
 
-#include "game/core/game_records.h"
 #include "platform/scenes.h"
 
 namespace kestrova {
 
 inline constexpr const char* kStartupScene = "Startup";
 
-// `records` must outlive the run; `addShares` adds each subsystem's share to the managers
-// (see BuildPersistentObjects).
-void RegisterStartupScene(SceneManager& scenes, const GameRecords& records,
-                          std::function<void(GameObject& managers)> addShares = {});
+// `buildManagers` makes the kept managers with the shares the run needs (BuildPersistentObjects
+// or a caller's wrapper of it); it runs when the scene is built and does nothing once they exist.
+void RegisterStartupScene(SceneManager& scenes, std::function<void()> buildManagers);
 
 }  // namespace kestrova

@@ -12,7 +12,7 @@ constexpr int kFlowLevels = 3;
 }  // namespace
 
 ImageTargetDetector::ImageTargetDetector(const TargetDatabase& database, DetectorRules rules)
-    : rules_(rules), features_(rules.frameFeatures, rules.frameLevels) {
+    : rules_(rules), features_(rules.frameFeatures, rules.frameLevels, rules.frameFastThreshold) {
   for (std::size_t t = 0; t < database.targets.size(); ++t) {
     const ImageTarget& target = database.targets[t];
     Target mine;

@@ -19,6 +19,7 @@ namespace kestrova::cvbackend {
 struct DetectorRules {
   int frameFeatures = 700;
   int frameLevels = 6;
+  int frameFastThreshold = 15;
   MatchRules match;
   FitRules detectFit;
   FitRules trackFit{100, 3.0, 12, 0.5f};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <opencv2/imgproc.hpp>
+
 namespace kestrova::cvbackend {
 
 ImageTarget ExtractTargetFeatures(const cv::Mat& grey, const std::string& name, const TargetFeatureRules& rules) {
@@ -42,10 +44,23 @@ ImageTarget ExtractTargetFeatures(const cv::Mat& grey, const std::string& name, 
   target.name = name;
   target.imageWidth = grey.cols;
   target.imageHeight = grey.rows;
-  for (int i = 0; i < static_cast<int>(chosen.size()); ++i) {
-    const cv::KeyPoint& k = chosen[static_cast<std::size_t>(i)];
-    target.keypoints.push_back({k.pt.x, k.pt.y, k.size, k.angle, k.response, k.octave});
-    target.descriptors.insert(target.descriptors.end(), descriptors.ptr(i), descriptors.ptr(i) + kDescriptorBytes);
+  auto keep = [&target](const std::vector<cv::KeyPoint>& points, const cv::Mat& d, float scale) {
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+      const cv::KeyPoint& k = points[static_cast<std::size_t>(i)];
+      target.keypoints.push_back({k.pt.x / scale, k.pt.y / scale, k.size / scale, k.angle, k.response, k.octave});
+      target.descriptors.insert(target.descriptors.end(), d.ptr(i), d.ptr(i) + kDescriptorBytes);
+    }
+  };
+  keep(chosen, descriptors, 1.0f);
+  for (float scale : rules.softScales) {
+    cv::Mat soft;
+    cv::resize(grey, soft, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::GaussianBlur(soft, soft, {0, 0}, rules.softBlur);
+    auto small = cv::ORB::create(rules.softFeatures, rules.scaleFactor, 3, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 8);
+    std::vector<cv::KeyPoint> points;
+    cv::Mat d;
+    small->detectAndCompute(soft, cv::noArray(), points, d);
+    keep(points, d, scale);
   }
   return target;
 }
@@ -76,8 +91,8 @@ FeatureQuality MeasureQuality(const ImageTarget& target, int gridColumns, int gr
   return q;
 }
 
-FrameFeatures::FrameFeatures(int maxFeatures, int pyramidLevels)
-    : orb_(cv::ORB::create(maxFeatures, 1.2f, pyramidLevels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 15)) {}
+FrameFeatures::FrameFeatures(int maxFeatures, int pyramidLevels, int fastThreshold)
+    : orb_(cv::ORB::create(maxFeatures, 1.2f, pyramidLevels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, fastThreshold)) {}
 
 void FrameFeatures::Detect(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
                            const cv::Mat& mask) {

@@ -17,6 +17,11 @@ struct TargetFeatureRules {
   int pyramidLevels = 12;
   float scaleFactor = 1.2f;
   int gridColumns = 8, gridRows = 6;
+  // Far views come out small and soft: features found on shrunk, blurred copies of the
+  // picture (positions mapped back) match them far better than the sharp picture's.
+  std::vector<float> softScales{0.45f, 0.3f, 0.2f};
+  float softBlur = 1.2f;       // pixels of the shrunk copy
+  int softFeatures = 120;      // per copy
 };
 
 // The target's keypoints and descriptors from its picture (grey, 8 bits).
@@ -31,7 +36,7 @@ FeatureQuality MeasureQuality(const ImageTarget& target, int gridColumns = 8, in
 
 class FrameFeatures {
  public:
-  explicit FrameFeatures(int maxFeatures = 700, int pyramidLevels = 6);
+  explicit FrameFeatures(int maxFeatures = 700, int pyramidLevels = 6, int fastThreshold = 15);
   void Detect(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
               const cv::Mat& mask = {});
 

@@ -183,6 +183,8 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
     scene_.Set("uHasTexture", mat.mainTexture ? 1 : 0);
     scene_.Set("uDissolve", mat.HasFloat("_DissolveAmount") ? 1 : 0);
     scene_.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
+    scene_.Set("uWaves", mat.GetFloat("_Waves"));
+    scene_.Set("uWaveTime", mat.GetFloat("_WaveTime"));
     scene_.Set("uShadows", shadow.enabled && b.receiveShadows ? (shadow.soft ? 2 : 1) : 0);
     glBindTexture(GL_TEXTURE_2D, resources_->Texture(mat.mainTexture));
     const GpuMesh& m = resources_->Mesh(b.mesh);
@@ -207,6 +209,7 @@ void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   sky_.Set("uGround", rs.skyGroundColor);
   sky_.Set("uSunDirection", light.towardsSun);
   sky_.Set("uSunColor", light.sun);
+  sky_.Set("uClouds", rs.skyClouds);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);

@@ -19,15 +19,16 @@ void FreeTarget(GpuTarget& t) {
   glDeleteRenderbuffers(1, &t.depth);
 }
 
-GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps) {
+GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps, TextureWrap wrap = TextureWrap::Clamp) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint mode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   return t;
 }
@@ -122,7 +123,7 @@ GLuint GlResources::Texture(const TexturePtr& texture) {
   if (e.gpu) glDeleteTextures(1, &e.gpu);
   e.source = pic;
   e.version = pic->version();
-  e.gpu = MakeTexture(pic->width(), pic->height(), pic->pixels().data(), true);
+  e.gpu = MakeTexture(pic->width(), pic->height(), pic->pixels().data(), true, pic->wrap);
   return e.gpu;
 }
 

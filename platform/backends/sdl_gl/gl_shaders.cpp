@@ -10,6 +10,8 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform float uWaves;     // wave height in metres; 0 for a still surface
+uniform float uWaveTime;  // seconds, moves the waves
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -18,9 +20,20 @@ out vec4 vLight;
 out float vLocalHeight;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
   vNormal = mat3(aModel) * aNormal;
   vUv = aUv;
+  if (uWaves > 0.0) {
+    // Three swells crossing at angles; the normal follows their slopes.
+    vec2 p = world.xz;
+    float t = uWaveTime;
+    vec3 k1 = vec3(0.045, 0.02, 1.1), k2 = vec3(-0.03, 0.06, 0.8), k3 = vec3(0.11, 0.09, 1.9);
+    float a1 = dot(p, k1.xy) + t * k1.z, a2 = dot(p, k2.xy) + t * k2.z, a3 = dot(p, k3.xy) + t * k3.z;
+    world.y += uWaves * (sin(a1) + 0.7 * sin(a2) + 0.25 * sin(a3));
+    vec2 slope = uWaves * (k1.xy * cos(a1) + 0.7 * k2.xy * cos(a2) + 0.25 * k3.xy * cos(a3));
+    vNormal = normalize(vec3(-slope.x, 1.0, -slope.y));
+    vUv += vec2(t * 0.004, t * 0.002);
+  }
+  vWorld = world.xyz;
   vColor = aColor;
   vLight = uLightViewProjection * world;
   vLocalHeight = aPosition.y;
@@ -119,14 +132,30 @@ uniform vec4 uHorizon;
 uniform vec4 uGround;
 uniform vec3 uSunDirection;
 uniform vec4 uSunColor;
+uniform float uClouds;
 out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
 void main() {
   vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uEye);
   float h = dir.y;
   vec3 sky = h >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(h, 0.6)) : mix(uHorizon.rgb, uGround.rgb, min(-h * 4.0, 1.0));
   float sun = pow(max(dot(dir, uSunDirection), 0.0), 400.0);
-  fragColor = vec4(sky + uSunColor.rgb * sun, 1.0);
+  sky += uSunColor.rgb * (sun + 0.25 * pow(max(dot(dir, uSunDirection), 0.0), 12.0));
+  if (uClouds > 0.0 && h > 0.0) {
+    // A cloud layer seen from below: noise on the plane the view ray meets, thinning to the horizon.
+    vec2 p = dir.xz / (h + 0.08) * 1.6;
+    float n = 0.5 * Noise(p) + 0.25 * Noise(p * 2.03 + 7.1) + 0.125 * Noise(p * 4.01 + 3.7) + 0.0625 * Noise(p * 8.3);
+    float cover = smoothstep(1.0 - uClouds, 1.25 - uClouds * 0.7, n / 0.9375) * smoothstep(0.0, 0.25, h);
+    vec3 lit = mix(vec3(0.78, 0.8, 0.84), vec3(1.0), 0.5 + 0.5 * max(dot(dir, uSunDirection), 0.0));
+    sky = mix(sky, lit * (0.85 + 0.15 * n), cover * 0.9);
+  }
+  fragColor = vec4(sky, 1.0);
 }
 )";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/backends/services/score_outbox.h"
 #include "platform/log.h"
 #include "platform/threads/main_thread.h"
 
@@ -40,8 +41,37 @@ ScorePage ReadPage(const nlohmann::json& body) {
 bool OnlineLeaderboards::HasLeaderboard(const std::string& id) const { return services_.Leaderboards().contains(id); }
 
 void OnlineLeaderboards::ReportScore(const std::string& id, std::int64_t value, ReportDone done) {
-  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
-                           [done = std::move(done)](const ServicesAnswer& answer) { done(answer.error); });
+  Post(id, value, false, std::move(done));
+}
+
+void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, bool kept, ReportDone done) {
+  std::weak_ptr<bool> alive = alive_;
+  services_.Session().Call(
+      "POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
+      [this, alive, id, value, kept, done = std::move(done)](const ServicesAnswer& answer) {
+        // No answer, or a server that could not take it: the report may still count later.
+        // A refusal (4xx) never will.
+        bool retry = !answer.error.empty() && (answer.status == 0 || answer.status >= 500);
+        if (!alive.expired() && outbox_) {
+          if (answer.error.empty() && kept) outbox_->Remove(id, value);
+          if (!answer.error.empty() && !retry && kept) outbox_->Remove(id, value);
+          if (retry && !kept) outbox_->Add(id, value);
+        }
+        if (done) done(answer.error);
+      });
+}
+
+void OnlineLeaderboards::PostPending() {
+  if (!outbox_ || posting_ || outbox_->pending().empty()) return;
+  posting_ = true;
+  auto left = std::make_shared<std::size_t>(outbox_->pending().size());
+  Log::Info("Posting " + std::to_string(*left) + " kept score reports");
+  std::weak_ptr<bool> alive = alive_;
+  for (const ScoreOutbox::Report& report : std::vector<ScoreOutbox::Report>(outbox_->pending())) {
+    Post(report.id, report.value, true, [this, alive, left](const std::string&) {
+      if (!alive.expired() && --*left == 0) posting_ = false;
+    });
+  }
 }
 
 void OnlineLeaderboards::LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) {

@@ -8,17 +8,30 @@
 
 namespace kestrova {
 
+class ScoreOutbox;
+
 class OnlineLeaderboards final : public Leaderboards {
  public:
-  explicit OnlineLeaderboards(OnlineGameServices& services) : services_(services) {}
+  // With an outbox, a report that cannot reach the server is kept there and posted again by
+  // PostPending once the services answer again.
+  explicit OnlineLeaderboards(OnlineGameServices& services, ScoreOutbox* outbox = nullptr)
+      : services_(services), outbox_(outbox) {}
 
   bool HasLeaderboard(const std::string& id) const override;
   void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override;
   void LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) override;
   void SetHidden(bool hidden, ReportDone done) override;
 
+  // Posts every kept report once; each leaves the outbox when the server took it.
+  void PostPending();
+
  private:
+  void Post(const std::string& id, std::int64_t value, bool kept, ReportDone done);
+
   OnlineGameServices& services_;
+  ScoreOutbox* outbox_;
+  bool posting_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Leaderboards when no server is set: every call answers "offline".

@@ -64,24 +64,35 @@ void ServicesSession::Call(const std::string& method, const std::string& path, c
   });
 }
 
+void ServicesSession::LogFailure(const std::string& kind, const std::string& line) {
+  if (loggedFailures_.insert(kind).second) Log::Warning(line);
+}
+
 void ServicesSession::Send(WebRequest request, Done done) {
   std::string path = request.url.substr(baseUrl_.size());
-  web_.Send(std::move(request), [path, done = std::move(done)](const WebResponse& response) {
+  std::weak_ptr<bool> alive = alive_;
+  web_.Send(std::move(request), [this, alive, path, done = std::move(done)](const WebResponse& response) {
     ServicesAnswer answer;
     answer.status = response.status;
+    const bool live = !alive.expired();
     if (!response.Answered()) {
       answer.error = response.error == "timeout" ? "timeout" : "offline";
-      Log::Warning("Game services " + path + ": " + response.error);
+      if (live) LogFailure(response.error, "Game services " + path + ": " + response.error);
       done(answer);
       return;
     }
     auto json = ParseJson(response.body);
     if (!json.error.empty() || !json.value.is_object()) {
       answer.error = "unreadable answer";
-      Log::Error("Game services " + path + ": unreadable answer (status " + std::to_string(response.status) + ")");
+      if (live)
+        LogFailure("unreadable", "Game services " + path + ": unreadable answer (status " +
+                                     std::to_string(response.status) + ")");
       done(answer);
       return;
     }
+    if (live && response.status < 500) loggedFailures_.clear();
+    if (live && response.status >= 500) LogFailure("server error", "Game services " + path + ": server error " +
+                                                                        std::to_string(response.status));
     answer.body = std::move(json.value);
     if (!response.Ok()) {
       auto text = answer.body.find("error");

@@ -44,12 +44,16 @@ class ServicesSession {
 
  private:
   void Send(WebRequest request, Done done);
+  // Logs a failure the first time its kind is seen since the last answer, so an outage
+  // writes one line, not one per request.
+  void LogFailure(const std::string& kind, const std::string& line);
 
   std::string baseUrl_;
   WebClient& web_;
   TokenStore& tokens_;
   std::string deviceId_;
   std::string token_;
+  std::set<std::string> loggedFailures_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

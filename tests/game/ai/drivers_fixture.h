@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "tests/game/track/chain_fixtures.h"
+#include "tests/platform/vehicle/vehicle_fixture.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova::testing {
@@ -56,9 +57,7 @@ class DriversWorld {
   RaceTrackManager* BuildTrack(const RaceTrackChain& chain) {
     GameObject* ground = GameObject::Create("Ground");
     ground->layer = LayerMask::NameToLayer("Road");
-    auto* box = ground->AddComponent<BoxCollider>();
-    box->size = {4000, 1, 4000};
-    box->center = {0, -0.5f, 0};
+    ground->AddComponent<MeshCollider>()->sharedMesh = FlatRoad(2000);
     GameObject* go = GameObject::Create("Test_RaceTrackManagerA");
     auto* manager = go->AddComponent<RaceTrackManager>();
     static_cast<RaceTrackChain&>(*manager) = chain;

@@ -12,6 +12,7 @@ RunInputs Sample() {
   in.seed = 4294967295u;
   in.car = "Q17";
   in.challenge = "Q17_Coast_TimeAttack";
+  in.computerDriven = true;
   in.steps = {{}, {1.0f, 0, -0.25f, 0, kPressCamera}, {1.5f, 1.0f / 3.0f, 0.1f, 1, kPressPause | kPressReload}};
   return in;
 }
@@ -26,6 +27,7 @@ TEST(RunInputs, ARunReadsBackBitForBit) {
   EXPECT_EQ(r.inputs.seed, in.seed);
   EXPECT_EQ(r.inputs.car, "Q17");
   EXPECT_EQ(r.inputs.challenge, "Q17_Coast_TimeAttack");
+  EXPECT_TRUE(r.inputs.computerDriven);
   EXPECT_EQ(r.inputs.steps, in.steps);
   EXPECT_EQ(WriteRunInputs(r.inputs), text);
 }
@@ -59,12 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                       InputsCase{"NegativeSeed", "seed 4294967295", "seed -1", 3, "seed"},
                       InputsCase{"CarWithASlash", "car Q17", "car ../Q17", 4, "car code"},
                       InputsCase{"MissingChallenge", "challenge Q17_Coast_TimeAttack\n", "", 5, "challenge"},
-                      InputsCase{"ThrottleTooHigh", "1.5 0.33333334", "2 0.33333334", 9, "throttle"},
-                      InputsCase{"SteeringNaN", "-0.25", "nan", 8, "steering"},
-                      InputsCase{"UnknownPress", "1 6\n", "1 8\n", 9, "presses"},
-                      InputsCase{"ShortStep", "0 0 0 0 0\n", "0 0 0 0\n", 7, "4 fields"},
-                      InputsCase{"CutShort", "steps 3", "steps 4", 9, "cut short"},
-                      InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 9, "more steps"}),
+                      InputsCase{"UnknownDriver", "driver ai", "driver ghost", 6, "driver"},
+                      InputsCase{"ThrottleTooHigh", "1.5 0.33333334", "2 0.33333334", 10, "throttle"},
+                      InputsCase{"SteeringNaN", "-0.25", "nan", 9, "steering"},
+                      InputsCase{"UnknownPress", "1 6\n", "1 8\n", 10, "presses"},
+                      InputsCase{"ShortStep", "0 0 0 0 0\n", "0 0 0 0\n", 8, "4 fields"},
+                      InputsCase{"CutShort", "steps 3", "steps 4", 10, "cut short"},
+                      InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 10, "more steps"}),
     [](const ::testing::TestParamInfo<InputsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/core/profile_keys.h"
 #include "game/core/scene_names.h"
 #include "game/garage/popup_controller.h"
+#include "game/scenes/startup/persistent_objects.h"
 #include "game/scenes/startup/startup_scene.h"
 #include "game/startup/splash_screen.h"
 #include "platform/backends/sqlite/sqlite_preference_store.h"
@@ -54,7 +55,7 @@ class StartupFlow : public ::testing::Test {
       stand_in.build = [shown](SceneBuild& b) { b.AddStep([shown] { GameObject::Create(shown + " stand-in"); }); };
       scenes.RegisterScene(shown, stand_in);
     }
-    RegisterStartupScene(scenes, *records_);
+    RegisterStartupScene(scenes, [this] { BuildPersistentObjects(*records_); });
     scenes.LoadScene(kStartupScene);
   }
   std::string ActiveScene() {

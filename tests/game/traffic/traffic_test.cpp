@@ -59,7 +59,10 @@ class Traffic : public ::testing::Test {
           EXPECT_GT(Vector3::Distance(placedAt[i], player->transform().position()), traffic->spawnDistance - 2);
           EXPECT_EQ(car->GetComponent<WaypointDriver>()->isReverse, reverse) << car->name;
           const int section = track->GetInterface(placedAt[i]);
-          ASSERT_NE(section, RaceTrackChain::kNoInterface) << "placed on the road";
+          if (section == RaceTrackChain::kNoInterface) {
+            ADD_FAILURE() << car->name << " placed off the road";
+            continue;
+          }
           Vector3 along = track->GetInterface(section)->look() * (reverse ? -1.0f : 1.0f);
           EXPECT_GT(Vector3::Dot(car->transform().forward(), along), 0.7f) << "faces its lane's way";
         }
@@ -72,7 +75,11 @@ class Traffic : public ::testing::Test {
   void LeaveTheCarsBehind() {
     const TrackInterface* far = track->GetInterface((40 + 420) % track->GetInterfaceCount());
     player->GetComponent<Rigidbody>()->MovePosition(far->position() + Vector3{0, 0.6f, 0});
-    world.Step(10, 0.02f);
+    // Behind the player a car goes at half the despawn distance, checked every 3 s. No new
+    // placements meanwhile.
+    traffic->SetEnabled(false);
+    world.Step(200, 0.02f);
+    traffic->SetEnabled(true);
   }
 
   testing::TestWorld world;

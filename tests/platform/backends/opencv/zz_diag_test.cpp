@@ -30,9 +30,10 @@ static void Rate(const char* name, cvbackend::DetectorRules rules) {
 }
 TEST(Diag, Diag) {
   cvbackend::DetectorRules r;
-  for (float ratio : {0.9f, 1.0f}) for (int feats : {700, 1000}) {
-    r.match.ratio = ratio; r.frameFeatures = feats; r.frameLevels = 4;
-    char n[64]; std::snprintf(n, 64, "ratio %.2f feats %d", ratio, feats);
+  r.match.ratio = 0.9f; r.frameLevels = 4;
+  for (int feats : {1000}) for (int fast : {12}) for (int inl : {12, 15}) {
+    r.frameFeatures = feats; r.frameFastThreshold = fast; r.detectFit.minInliers = inl;
+    char n[64]; std::snprintf(n, 64, "feats %d fast %d inl %d", feats, fast, inl);
     Rate(n, r);
   }
 }

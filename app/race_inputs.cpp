@@ -1,0 +1,66 @@
+#include "app/race_inputs.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/ghost/run_inputs_session.h"
+#include "game/race/race_launch.h"
+#include "platform/log.h"
+#include "platform/objects.h"
+
+namespace kestrova {
+
+std::string PrepareRaceInputs(const RaceInputsArgs& args, std::string& challenge, std::string& car, unsigned& seed,
+                              bool& playerAi, RunInputs& replay) {
+  if (!args.record.empty() && !args.replay.empty()) return "--record-inputs and --inputs do not go together";
+  if (args.replay.empty()) return {};
+  RunInputsReadResult read = LoadRunInputs(args.replay);
+  if (!read.ok) return read.error;
+  if (read.inputs.gameVersion != kGameVersion)
+    Log::Warning("Inputs file " + args.replay + " was recorded by version " + read.inputs.gameVersion + " of the game; " +
+                 "this is " + std::string(kGameVersion) + ", so the run may differ");
+  if (!challenge.empty() && challenge != read.inputs.challenge)
+    return "The inputs file " + args.replay + " is a run of " + read.inputs.challenge + ", not " + challenge;
+  if (!car.empty() && car != read.inputs.car)
+    return "The inputs file " + args.replay + " is a run of the car " + read.inputs.car + ", not " + car;
+  challenge = read.inputs.challenge;
+  car = read.inputs.car;
+  seed = read.inputs.seed;
+  playerAi = read.inputs.computerDriven;
+  replay = std::move(read.inputs);
+  return {};
+}
+
+RunInputsSession* AttachRaceInputs(GameObject& managers, const RaceInputsArgs& args, const RunInputs& replay,
+                                   const std::string& challenge, const std::string& car, unsigned seed, bool playerAi) {
+  if (args.record.empty() && args.replay.empty()) return nullptr;
+  auto* session = managers.AddComponent<RunInputsSession>();
+  if (!args.replay.empty()) {
+    session->mode = RunInputsSession::Mode::Replay;
+    session->inputs = replay;
+  } else {
+    session->inputs.seed = seed;
+    session->inputs.car = car;
+    session->inputs.challenge = challenge;
+    session->inputs.computerDriven = playerAi;
+    session->inputs.steps.reserve(60000);
+  }
+  return session;
+}
+
+bool FinishRaceInputs(RunInputsSession* session, const RaceInputsArgs& args, nlohmann::json& result) {
+  RaceLaunch* launch = RaceLaunch::instance();
+  if (GameObject* player = launch ? launch->playerCar.get() : nullptr) {
+    const Vector3 p = player->transform().position();
+    const Quaternion r = player->transform().rotation();
+    result["finalPose"] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w};
+  }
+  if (!session) return true;
+  if (session->mode == RunInputsSession::Mode::Replay) {
+    result["inputSteps"] = session->stepsPlayed();
+    return true;
+  }
+  result["inputSteps"] = session->inputs.steps.size();
+  return SaveRunInputs(args.record, session->inputs);
+}
+
+}  // namespace kestrova

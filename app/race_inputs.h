@@ -1,0 +1,35 @@
+#pragma once
+// The inputs files of `kestrova race`: --record-inputs FILE writes what the run needs to be
+// simulated again (seed, car, challenge, the player's inputs per physics step); --inputs FILE
+// drives the player's car from such a file instead of the controls.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "game/ghost/run_inputs.h"
+
+namespace kestrova {
+
+class GameObject;
+class RunInputsSession;
+
+struct RaceInputsArgs {
+  std::string record;  // --record-inputs FILE
+  std::string replay;  // --inputs FILE
+};
+
+// Before the run: reads the replayed file and takes its challenge, car, seed and driver, which
+// must agree with any given on the command line. Answers an error message, empty when all is well.
+std::string PrepareRaceInputs(const RaceInputsArgs& args, std::string& challenge, std::string& car, unsigned& seed,
+                              bool& playerAi, RunInputs& replay);
+
+// Puts the recording or replaying session on the race's managers (nothing without either file).
+RunInputsSession* AttachRaceInputs(GameObject& managers, const RaceInputsArgs& args, const RunInputs& replay,
+                                   const std::string& challenge, const std::string& car, unsigned seed, bool playerAi);
+
+// After the run: writes the recorded file and adds the player's final pose (bit for bit) to the
+// result line. False when the file could not be written.
+bool FinishRaceInputs(RunInputsSession* session, const RaceInputsArgs& args, nlohmann::json& result);
+
+}  // namespace kestrova

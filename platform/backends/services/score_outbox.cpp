@@ -1,0 +1,53 @@
+#include "platform/backends/services/score_outbox.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device.h"
+#include "platform/log.h"
+
+namespace kestrova {
+
+namespace {
+constexpr const char* kFileName = "pending_scores.json";
+}
+
+ScoreOutbox::ScoreOutbox(std::string folder) {
+  if (folder.empty()) folder = Application::persistentDataPath();
+  path_ = Files::Join(folder, kFileName);
+  if (!Files::Exists(path_)) return;
+  TextFile file = Files::ReadAllText(path_);
+  nlohmann::json doc = file ? nlohmann::json::parse(file.text, nullptr, false) : nlohmann::json();
+  if (!doc.is_array()) {
+    Log::Error("Pending score reports in " + path_ + " are unreadable; they are dropped");
+    return;
+  }
+  for (const auto& entry : doc) {
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("value") ||
+        !entry["value"].is_number_integer())
+      continue;
+    pending_.push_back({entry["id"].get<std::string>(), entry["value"].get<std::int64_t>()});
+  }
+}
+
+void ScoreOutbox::Add(const std::string& id, std::int64_t value) {
+  pending_.push_back({id, value});
+  Save();
+}
+
+void ScoreOutbox::Remove(const std::string& id, std::int64_t value) {
+  auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Report& r) { return r.id == id && r.value == value; });
+  if (it == pending_.end()) return;
+  pending_.erase(it);
+  Save();
+}
+
+void ScoreOutbox::Save() const {
+  nlohmann::json doc = nlohmann::json::array();
+  for (const Report& r : pending_) doc.push_back({{"id", r.id}, {"value", r.value}});
+  if (FileResult written = Files::WriteAllText(path_, doc.dump()); !written)
+    Log::Error("Pending score reports could not be kept: " + written.error);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/profile_keys.h"
+#include "game/driving/hud_widgets.h"
+#include "platform/localization.h"
+#include "platform/physics.h"
+#include "platform/vehicle.h"
+#include "platform/vehicle/car_factory.h"
+#include "tests/game/race/race_fixture.h"
+
+namespace kestrova::testing {
+namespace {
+
+// A HUD over a car standing on a floor, registered as the player's vehicle.
+class RaceHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.core().profile().SetInt(profile_keys::kControlMode, 1);
+    GameObject* floor = GameObject::Create("Floor");
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->size = {200, 1, 200};
+    box->center = {0, -0.5f, 0};
+    car = CreateCar(VehicleTuning{}, {0, 0.6f, 0});
+    VehicleSettings::Get().SetActivePlayerVehicle(car);
+  }
+  UIDashboardDisplay& Hud(const std::string& challenge) {
+    game.Select(challenge);
+    return game.Hud();
+  }
+  std::vector<std::string> Digits(const UIDashboardDisplay& hud) const {
+    std::vector<std::string> out;
+    for (const auto& digit : hud.KMHLabel) out.push_back(digit->text);
+    return out;
+  }
+  RaceGame game;
+  CarController* car = nullptr;
+};
+
+TEST_F(RaceHudTest, SpeedDigitsBlankOnlyTheLeadingZeros) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  hud.KMHFaking = 0;  // keeps the displayed speed as set here
+  struct Case {
+    float speed;
+    std::vector<std::string> digits;
+  };
+  for (const Case& c : {Case{0, {"0", "", ""}}, Case{105, {"5", "0", "1"}}, Case{123.4f, {"3", "2", "1"}},
+                        Case{7.9f, {"7", "", ""}}}) {
+    hud.displaySpeed = c.speed;
+    hud.Refresh(0.04f);
+    EXPECT_EQ(Digits(hud), c.digits) << c.speed;
+  }
+}
+
+TEST_F(RaceHudTest, TheCoastRoadShowsTenPercentMore) {
+  EXPECT_FLOAT_EQ(Hud("Q17_Coast_Delivery").isRoadMultiplier, 1.1f);
+  DestroyImmediate(&game.Hud().gameObject());
+  EXPECT_FLOAT_EQ(Hud("Q17_Circuit_Race").isRoadMultiplier, 1.0f);
+}
+
+TEST_F(RaceHudTest, EachChallengeTypeSetsItsLinesTimerAndGapLine) {
+  UIDashboardDisplay& race = Hud("Q17_Circuit_Race");
+  EXPECT_EQ(race.firstLine->Title->text, Localization::Instance().Get("RacingHUD.TopLeft.Position"));
+  EXPECT_EQ(race.firstLine->Info->text, "2nd");
+  EXPECT_EQ(race.TimerLabel, race.secondLine->Info);
+  EXPECT_EQ(race.GapTime, race.thirdLine);
+
+  game.Select("Q17_Coast_TimeAttack");
+  race.SetChallengeSpecificHUD();
+  EXPECT_EQ(race.TimerLabel, race.firstLine->Info);
+  EXPECT_EQ(race.secondLine->Title->text, Localization::Instance().Get("RacingHUD.TopLeft.Objective"));
+
+  DestroyImmediate(&race.gameObject());
+  EXPECT_FALSE(Hud("Q17_Coast_TestDrive").GapTime);
+}
+
+TEST_F(RaceHudTest, CountdownShowsFiveToOneThenGoForEightTenths) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  RaceSequenceManager& race = game.Sequence();
+  race.SetCurrent(RaceSequence::COUNTDOWN);
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 150 && race.current() != RaceSequence::DRIVE; ++frame) {
+    game.world().Step(1, 0.04f);
+    if (hud.CountdownLabel->gameObject().activeSelf() && (shown.empty() || shown.back() != hud.CountdownLabel->text))
+      shown.push_back(hud.CountdownLabel->text);
+  }
+  game.world().Step(2, 0.04f);
+  if (shown.back() != hud.CountdownLabel->text) shown.push_back(hud.CountdownLabel->text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1", "GO !!"}));
+  EXPECT_TRUE(hud.CountdownLabel->gameObject().activeSelf());
+  game.world().Step(25, 0.04f);
+  EXPECT_FALSE(hud.CountdownLabel->gameObject().activeSelf());
+}
+
+TEST_F(RaceHudTest, AStandingCarShowsTheReverseHintAfterHalfASecondOfDriving) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  RaceSequenceManager& race = game.Sequence();
+  race.SetCurrent(RaceSequence::DRIVE);
+  race.countdownTimer = 0;  // as a countdown that ran out leaves it
+  hud.HideCountdown();
+  for (int i = 0; i < 12; ++i) hud.Refresh(0.04f);
+  EXPECT_FALSE(hud.brakeToReverseLabel->gameObject().activeSelf());
+  for (int i = 0; i < 2; ++i) hud.Refresh(0.04f);
+  EXPECT_TRUE(hud.brakeToReverseLabel->gameObject().activeSelf());
+  race.SetCurrent(RaceSequence::RESULTS);
+  hud.Refresh(0.04f);
+  EXPECT_FALSE(hud.brakeToReverseLabel->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(hud.timeBlocked, 0);
+}
+
+TEST(RaceHudWidgets, GaugeBarsAndNeedleAngles) {
+  AssistanceGauge gauge;
+  gauge.scaleMin = 0;
+  gauge.scaleMax = 1;
+  std::vector<bool> lit;
+  for (int i = 0; i < 5; ++i) lit.push_back(gauge.Lit(i, 0.4f));
+  EXPECT_EQ(lit, (std::vector<bool>{true, true, false, false, false}));
+
+  NeedleRotation needle;
+  needle.minAngle = 120;
+  needle.maxAngle = -120;
+  needle.minEngineRotation = 1000;
+  needle.maxEngineRotation = 7000;
+  EXPECT_FLOAT_EQ(needle.AngleFor(4000), 0);
+  EXPECT_FLOAT_EQ(needle.AngleFor(500), 120);
+  EXPECT_FLOAT_EQ(needle.AngleFor(9000), -120);
+}
+
+}  // namespace
+}  // namespace kestrova::testing
