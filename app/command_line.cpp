@@ -30,6 +30,9 @@ CommandLine::CommandLine()
   cli.add_flag("--no-vsync", noVsync_, "Draw as fast as possible instead of at the display's rate");
   cli.add_flag("--dev", o.developer, "Developer mode for this run: the developer console opens with ` or F1");
   cli.add_flag("--count-draws", o.countDraws, "Headless runs plan and count their drawing (they skip it otherwise)");
+  cli.add_option("--script", o.script,
+                 "Play this script of taps, keys, waits and checks; the run ends with it (exit 1 when a check fails)")
+      ->check(CLI::ExistingFile);
 }
 
 CommandLine::~CommandLine() = default;

@@ -30,6 +30,7 @@ struct RunOptions {
   bool vsync = true;
   bool developer = false;   // developer mode for this run: the console can open
   bool countDraws = false;  // a headless run plans and counts its drawing
+  std::string script;       // scripted play (taps, keys, waits, checks) that drives the run
 };
 
 class CommandLine {

@@ -9,6 +9,7 @@
 #include "app/game_runtime.h"
 #include "app/services_setup.h"
 #include "game/core/records_loader.h"
+#include "game/debug/debug_actions.h"
 #include "game/scenes/garage/garage_session.h"
 #include "game/scenes/race/race_console.h"
 #include "game/scenes/startup/startup_scene.h"
@@ -33,6 +34,7 @@ int RunFullGame(const RunOptions& options, const GameArgs& args) {
   ServicesSetup services(records);
   RegisterGarageContent(runtime.engine(), Application::dataPath(), records);
   RegisterRaceConsoleCommand(runtime.console(), records);
+  OfferDebugActions();
   RegisterStartupScene(runtime.engine().scenes(), [&records] { BuildGarageManagers(records); });
   runtime.engine().scenes().LoadScene(kStartupScene);
   return runtime.Run();

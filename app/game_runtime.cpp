@@ -19,6 +19,7 @@
 #include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/console.h"
 #include "platform/device.h"
+#include "game/helpers/script_player.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -132,6 +133,7 @@ GameRuntime::GameRuntime(const RunOptions& o) : options_(o) {
 }
 
 GameRuntime::~GameRuntime() {
+  if (scriptInput_) engine_->RemoveSystem(scriptInput_.get());
   audio_->DetachOutput();
   if (recorder_) engine_->RemoveSystem(recorder_.get());
   if (window_) {
@@ -148,7 +150,26 @@ bool GameRuntime::Finished(long frame) const {
   return false;
 }
 
+void GameRuntime::LoadScript() {
+  if (options_.script.empty()) return;
+  ScriptParse parsed = kestrova::LoadScript(options_.script);
+  if (!parsed.error.empty()) {
+    scriptError_ = parsed.error;
+    return;
+  }
+  // Added after the window's input, so the script's fingers and keys are the frame's input.
+  scriptInput_ = std::make_unique<ScriptedInput>();
+  scriptInput_->SetScreen(options_.width, options_.height);
+  engine_->AddSystem(scriptInput_.get());
+  script_ = std::make_unique<ScriptPlayer>(std::move(parsed.steps), *scriptInput_);
+}
+
 int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
+  LoadScript();
+  if (!scriptError_.empty()) {
+    Log::Error("Script not played: " + scriptError_);
+    return 2;
+  }
   long frame = 0;
   auto last = std::chrono::steady_clock::now();
   while (!Finished(frame)) {
@@ -172,11 +193,15 @@ int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
     auto now = std::chrono::steady_clock::now();
     float dt = headless_ ? kHeadlessFrame : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
+    if (script_ && script_->Advance() != ScriptPlayer::State::Running) break;
     engine_->Tick(dt);
     ++frame;
     if (afterFrame) afterFrame(frame);
   }
-  return SaveFinalScreenshot();
+  int shot = SaveFinalScreenshot();
+  if (script_ && script_->state() == ScriptPlayer::State::Failed) return 1;
+  if (script_ && script_->state() == ScriptPlayer::State::Passed) Log::Info("Script played to its end");
+  return shot;
 }
 
 // The loop cannot know in advance which frame is its last (a window frame lasts what it

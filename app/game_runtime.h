@@ -17,6 +17,8 @@
 namespace kestrova {
 
 class AudioSystem;
+class ScriptPlayer;
+class ScriptedInput;
 class Console;
 class Engine;
 class HeadlessRenderer;
@@ -47,12 +49,14 @@ class GameRuntime {
   void RequestStop() { stop_ = true; }
 
   // Runs frames until --frames or --seconds is reached, the window is closed, "quit" is
-  // entered or RequestStop() is called; `afterFrame` runs after every frame. Then saves the
-  // --screenshot of the final frame. Answers 0, or 1 when the screenshot could not be saved.
+  // entered, the --script has played out or RequestStop() is called; `afterFrame` runs after
+  // every frame. Then saves the --screenshot of the final frame. Answers 0; 1 when the
+  // screenshot could not be saved or a check of the script failed; 2 for a script it cannot read.
   int Run(const std::function<void(long frame)>& afterFrame = {});
 
  private:
   bool Finished(long frame) const;
+  void LoadScript();
   int SaveFinalScreenshot();
 
   RunOptions options_;
@@ -68,6 +72,9 @@ class GameRuntime {
   std::unique_ptr<WindowFrontEnd> window_;
   std::unique_ptr<HeadlessRenderer> recorder_;
   Renderer* renderer_ = nullptr;
+  std::unique_ptr<ScriptedInput> scriptInput_;
+  std::unique_ptr<ScriptPlayer> script_;
+  std::string scriptError_;
 };
 
 }  // namespace kestrova

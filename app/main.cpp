@@ -4,10 +4,12 @@
 #include "app/garage_command.h"
 #include "app/race_command.h"
 #include "app/sandbox_command.h"
+#include "app/track_view_command.h"
 
 int main(int argc, char** argv) {
   kestrova::CommandLine cli;
   kestrova::AddSandboxCommand(cli);
+  kestrova::AddTrackViewCommand(cli);
   kestrova::AddRaceCommand(cli);
   kestrova::AddGarageCommand(cli);
   kestrova::AddGameCommand(cli);

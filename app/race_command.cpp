@@ -80,9 +80,8 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   DebugOptions::Current().playerIsAi = args.playerAi;
   RegisterRaceContent(runtime.engine(), Application::dataPath(), records);
   GameObject& managers = BuildRaceManagers(records);
-  RunInputsSession* inputs =
-      AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name, choice.car->ID, options.seed,
-                       args.playerAi);
+  RunInputsSession* inputs = AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name,
+                                              choice.car->ID, options.seed, args.playerAi);
   RegisterRaceConsoleCommand(runtime.console(), records);
   RaceScript* script = nullptr;
   if (!args.realtime) {
@@ -153,7 +152,8 @@ class ScratchProfile {
 
 int RunRace(RunOptions options, RaceArgs args) {
   if (!options.dataDir.empty()) Application::SetDataPath(options.dataDir);
-  if (std::string problem = PrepareRaceInputs(args.inputs, args.challenge, args.car, options.seed, args.playerAi, args.replay);
+  if (std::string problem =
+          PrepareRaceInputs(args.inputs, args.challenge, args.car, options.seed, args.playerAi, args.replay);
       !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;

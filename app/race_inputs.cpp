@@ -16,8 +16,8 @@ std::string PrepareRaceInputs(const RaceInputsArgs& args, std::string& challenge
   RunInputsReadResult read = LoadRunInputs(args.replay);
   if (!read.ok) return read.error;
   if (read.inputs.gameVersion != kGameVersion)
-    Log::Warning("Inputs file " + args.replay + " was recorded by version " + read.inputs.gameVersion + " of the game; " +
-                 "this is " + std::string(kGameVersion) + ", so the run may differ");
+    Log::Warning("Inputs file " + args.replay + " was recorded by version " + read.inputs.gameVersion +
+                 " of the game; " + "this is " + std::string(kGameVersion) + ", so the run may differ");
   if (!challenge.empty() && challenge != read.inputs.challenge)
     return "The inputs file " + args.replay + " is a run of " + read.inputs.challenge + ", not " + challenge;
   if (!car.empty() && car != read.inputs.car)

@@ -64,9 +64,13 @@ struct ConnectionLoop::Connection {
   std::size_t discarded = 0;
 };
 
-ConnectionLoop::ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners,
-                               const HttpLimits& limits, const LoopTimes& times, Hooks hooks)
-    : listen_(listenSocket), listeners_(std::move(listeners)), limits_(limits), times_(times), hooks_(std::move(hooks)) {
+ConnectionLoop::ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners, const HttpLimits& limits,
+                               const LoopTimes& times, Hooks hooks)
+    : listen_(listenSocket),
+      listeners_(std::move(listeners)),
+      limits_(limits),
+      times_(times),
+      hooks_(std::move(hooks)) {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   epoll_event event{};

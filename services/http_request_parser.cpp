@@ -21,7 +21,8 @@ std::string_view Trim(std::string_view text) {
 bool IsToken(std::string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return c > 0x20 && c < 0x7f && std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) == std::string_view::npos;
+    return c > 0x20 && c < 0x7f &&
+           std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) == std::string_view::npos;
   });
 }
 
@@ -84,7 +85,6 @@ bool HttpRequestParser::NextLine(std::string& input, std::string& line, std::siz
 
 HttpRequestParser::Status HttpRequestParser::Feed(std::string& input) {
   if (errorStatus_ != 0) return Status::Failed;
-  if (!input.empty()) started_ = true;
   std::string line;
   bool tooLong = false;
   while (stage_ == Stage::RequestLine || stage_ == Stage::Headers) {
@@ -222,7 +222,6 @@ HttpRequest HttpRequestParser::Take() {
   stage_ = Stage::RequestLine;
   headerBytes_ = 0;
   bodyLeft_ = 0;
-  started_ = false;
   expectContinue_ = false;
   return request;
 }

@@ -45,8 +45,6 @@ class HttpRequestParser {
   Status Feed(std::string& input);
   HttpRequest Take();
   int ErrorStatus() const { return errorStatus_; }
-  // True once any byte of the current request has arrived (the deadline then runs).
-  bool Started() const { return started_; }
   // The header is complete and announced "Expect: 100-continue"; the body is still to come.
   bool WantsContinue() const { return expectContinue_ && stage_ != Stage::Done; }
   void ContinueSent() { expectContinue_ = false; }
@@ -66,7 +64,6 @@ class HttpRequestParser {
   HttpRequest request_;
   std::size_t headerBytes_ = 0;
   std::size_t bodyLeft_ = 0;
-  bool started_ = false;
   bool expectContinue_ = false;
   int errorStatus_ = 0;
 };

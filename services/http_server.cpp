@@ -73,9 +73,8 @@ const char* RefusalText(int status) {
   }
 }
 
-}  // namespace
-
-std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bool head) {
+// The status line, the headers every answer carries and the body (left out for HEAD).
+std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bool head = false) {
   std::string out;
   out.reserve(160 + body.size());
   out += "HTTP/1.1 ";
@@ -90,6 +89,8 @@ std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bo
   if (!head) out += body;
   return out;
 }
+
+}  // namespace
 
 HttpServer::HttpServer(const Api& api, const ServerSettings& settings, EventLog& log)
     : api_(api), settings_(settings), log_(log) {}
@@ -136,8 +137,9 @@ bool HttpServer::Bind() {
 void HttpServer::Serve() {
   if (listenSocket_ < 0) return;
   HttpLimits limits{settings_.maxHeaderBytes, settings_.maxHeaderLines, settings_.maxBodyBytes};
-  LoopTimes times{std::chrono::seconds(settings_.readTimeoutSeconds), std::chrono::seconds(settings_.writeTimeoutSeconds),
-                  std::chrono::seconds(settings_.keepAliveSeconds), std::chrono::seconds(settings_.stopGraceSeconds)};
+  LoopTimes times{std::chrono::seconds(settings_.readTimeoutSeconds),
+                  std::chrono::seconds(settings_.writeTimeoutSeconds), std::chrono::seconds(settings_.keepAliveSeconds),
+                  std::chrono::seconds(settings_.stopGraceSeconds)};
   workers_ = std::make_unique<WorkerPool>(settings_.threads);
   ConnectionLoop::Hooks hooks;
   hooks.request = [this](ConnectionLoop& loop, std::uint64_t id, HttpRequest request, const std::string& peer) {

@@ -48,7 +48,4 @@ class HttpServer {
   std::atomic<bool> stopRequested_{false};
 };
 
-// The status line, the headers every answer carries and the body (left out for HEAD).
-std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bool head = false);
-
 }  // namespace kestrova::services

@@ -81,8 +81,7 @@ std::map<std::string, ScoreRange> RangeFinder::Ranges() const {
       double metres = Distance(challenge);
       if (metres <= 0) continue;
       double hundredths = metres / (topSpeed_ / 3.6) * 100;
-      ranges[board] = {std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(hundredths))),
-                       ScoreRange{}.max};
+      ranges[board] = {std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(hundredths))), ScoreRange{}.max};
     }
   }
   return ranges;

@@ -76,21 +76,32 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
   if (auto error = ReadJsonFile(path, root); !error.empty()) return error;
   if (!root.is_object()) return path + ": the settings must be a JSON object";
   std::string errors;
-  for (auto error :
-       {Take(root, "address", settings.address), Take(root, "port", settings.port),
-        Take(root, "threads", settings.threads), Take(root, "storage", settings.storage),
-        Take(root, "database", settings.database), Take(root, "redis", settings.redis),
-        Take(root, "redis_prefix", settings.redisPrefix), Take(root, "geoip", settings.geoipDatabase),
-        Take(root, "geoip6", settings.geoipDatabase6), Take(root, "trusted_proxy", settings.trustedProxies),
-        Take(root, "max_body", settings.maxBodyBytes), Take(root, "max_header", settings.maxHeaderBytes),
-        Take(root, "max_header_lines", settings.maxHeaderLines), Take(root, "read_timeout", settings.readTimeoutSeconds),
-        Take(root, "write_timeout", settings.writeTimeoutSeconds), Take(root, "keep_alive", settings.keepAliveSeconds),
-        Take(root, "stop_grace", settings.stopGraceSeconds), Take(root, "token_days", settings.tokenDays),
-        Take(root, "tokens_per_device", settings.tokensPerDevice),
-        Take(root, "token_cache_seconds", settings.tokenCacheSeconds),
-        Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
-        Take(root, "sign_ins_per_minute", settings.signInsPerMinute), Take(root, "secret", settings.secretFile),
-        Take(root, "records", settings.recordsDir), Take(root, "tracks", settings.tracksDir), TakeRanges(root, settings)}) {
+  for (auto error : {Take(root, "address", settings.address),
+                     Take(root, "port", settings.port),
+                     Take(root, "threads", settings.threads),
+                     Take(root, "storage", settings.storage),
+                     Take(root, "database", settings.database),
+                     Take(root, "redis", settings.redis),
+                     Take(root, "redis_prefix", settings.redisPrefix),
+                     Take(root, "geoip", settings.geoipDatabase),
+                     Take(root, "geoip6", settings.geoipDatabase6),
+                     Take(root, "trusted_proxy", settings.trustedProxies),
+                     Take(root, "max_body", settings.maxBodyBytes),
+                     Take(root, "max_header", settings.maxHeaderBytes),
+                     Take(root, "max_header_lines", settings.maxHeaderLines),
+                     Take(root, "read_timeout", settings.readTimeoutSeconds),
+                     Take(root, "write_timeout", settings.writeTimeoutSeconds),
+                     Take(root, "keep_alive", settings.keepAliveSeconds),
+                     Take(root, "stop_grace", settings.stopGraceSeconds),
+                     Take(root, "token_days", settings.tokenDays),
+                     Take(root, "tokens_per_device", settings.tokensPerDevice),
+                     Take(root, "token_cache_seconds", settings.tokenCacheSeconds),
+                     Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
+                     Take(root, "sign_ins_per_minute", settings.signInsPerMinute),
+                     Take(root, "secret", settings.secretFile),
+                     Take(root, "records", settings.recordsDir),
+                     Take(root, "tracks", settings.tracksDir),
+                     TakeRanges(root, settings)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
   if (!errors.empty()) return errors;

@@ -38,13 +38,13 @@ struct ServerSettings {
   int keepAliveSeconds = 5;     // an idle connection between requests
   int stopGraceSeconds = 5;     // after SIGTERM, for requests still arriving or being answered
   int tokenDays = 30;
-  int tokensPerDevice = 5;        // the newest live tokens an account keeps
-  int tokenCacheSeconds = 60;     // a token checked against storage is believed this long
-  int tokenPurgeSeconds = 600;    // expired tokens are deleted this often
-  int signInsPerMinute = 60;      // per client address (per /64 for IPv6)
-  std::string secretFile;         // the device-hash key; empty: next to the database
-  std::string recordsDir;         // the game's records; challenges there become leaderboards
-  std::string tracksDir;          // the track chains; empty: "tracks" beside the records folder
+  int tokensPerDevice = 5;      // the newest live tokens an account keeps
+  int tokenCacheSeconds = 60;   // a token checked against storage is believed this long
+  int tokenPurgeSeconds = 600;  // expired tokens are deleted this often
+  int signInsPerMinute = 60;    // per client address (per /64 for IPv6)
+  std::string secretFile;       // the device-hash key; empty: next to the database
+  std::string recordsDir;       // the game's records; challenges there become leaderboards
+  std::string tracksDir;        // the track chains; empty: "tracks" beside the records folder
   std::map<std::string, ScoreOrder> leaderboards;
   std::map<std::string, ScoreRange> scoreRanges;  // per leaderboard; given ones win over derived
 };

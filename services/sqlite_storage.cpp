@@ -181,7 +181,10 @@ Player SqliteStorage::SignIn(const SignInRecord& record) {
       }
     }
     if (!player) {
-      db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2)").Bind(1, record.deviceHash).Bind(2, record.newAlias).Run();
+      db.Prepare("INSERT INTO players(device, alias) VALUES(?1, ?2)")
+          .Bind(1, record.deviceHash)
+          .Bind(2, record.newAlias)
+          .Run();
       player = lookUp(record.deviceHash);
       if (!player) throw StorageError("account vanished during sign-in");
     }

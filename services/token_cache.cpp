@@ -56,9 +56,4 @@ void TokenCache::ForgetPlayer(std::int64_t player) {
   }
 }
 
-std::size_t TokenCache::Size() {
-  std::lock_guard lock(mutex_);
-  return entries_.size();
-}
-
 }  // namespace kestrova::services

@@ -26,7 +26,6 @@ class TokenCache {
   void Forget(const std::string& tokenHash);
   // Drops every entry of the player (their tokens changed in storage).
   void ForgetPlayer(std::int64_t player);
-  std::size_t Size();
 
  private:
   struct Entry {

@@ -20,8 +20,8 @@ std::string ToNfc(std::string_view utf8) {
   if (U_FAILURE(status)) return std::string(utf8);
   // Composition never lengthens much; three times covers the worst expansions.
   std::vector<UChar> normal(static_cast<std::size_t>(wideSize) * 3 + 16);
-  int32_t normalSize = unorm2_normalize(nfc, wide.data(), wideSize, normal.data(), static_cast<int32_t>(normal.size()),
-                                        &status);
+  int32_t normalSize =
+      unorm2_normalize(nfc, wide.data(), wideSize, normal.data(), static_cast<int32_t>(normal.size()), &status);
   if (U_FAILURE(status)) return std::string(utf8);
   std::string out(static_cast<std::size_t>(normalSize) * 3 + 1, '\0');
   int32_t outSize = 0;

@@ -15,6 +15,7 @@
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/scheduling.h"
+#include "platform/vehicle.h"
 
 namespace kestrova {
 namespace {
@@ -37,11 +38,10 @@ struct SandboxGame {
     options.trackScene = track;
     RegisterSandboxScene(engine.scenes(), options);
     LoadSandbox(engine.scenes(), options);
-    // The track loads over a few frames; the cars start once the sandbox is in.
+    // The cars start once the sandbox is in.
     for (int i = 0; i < 600 && !ready; ++i) {
       engine.Tick(kFrame);
-      Scene* active = engine.scenes().GetActiveScene();
-      ready = active && active->name() == kSandboxScene;
+      ready = VehicleSettings::Get().activePlayerVehicle.get() != nullptr;
     }
     for (int i = 0; i < 120; ++i) engine.Tick(kFrame);
   }

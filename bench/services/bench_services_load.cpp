@@ -209,7 +209,9 @@ class Crowd {
     ++(slow ? slow_ : idle_);
     if (slow) Send(fd, "POST /v1/sign-in HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   }
-  static void Send(int fd, const std::string& text) { [[maybe_unused]] auto n = send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+  static void Send(int fd, const std::string& text) {
+    [[maybe_unused]] auto n = send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+  }
   void Run() {
     auto nextLine = Clock::now() + kSlowLineEvery;
     epoll_event events[256];
@@ -318,8 +320,7 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
     redisAddress = "127.0.0.1:" + std::to_string(port);
     redis = std::make_unique<Child>(
         std::vector<std::string>{"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                                 "--appendonly", "no", "--io-threads", "4", "--io-threads-do-reads", "yes", "--dir",
-                                 folder.string()},
+                                 "--appendonly", "no", "--dir", folder.string()},
         (folder / "redis.log").string());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }

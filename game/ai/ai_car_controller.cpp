@@ -118,12 +118,18 @@ void AICarController::ComputeTargetSpeed(const TrackInterface* tarNode) {
     _currentTargetSpeed = Mathf::Lerp(_prevTargetSpeed, lane->speed(), 1.0f - d / tarNode->radius());
 }
 
+float AICarController::aimFactor() { return race_context::PlayerIsAi() ? 0.92f : 0.85f; }
+
 float AICarController::BrakingLimit() const {
   const RaceTrackManager* track = _trackManager.get();
-  if (!track || brakingDeceleration <= 0.0f) return Mathf::Infinity;
+  const CarController* car = carController.get();
+  if (!track || !car || brakingShare <= 0.0f) return Mathf::Infinity;
+  const VehicleTuning& tuning = car->tuning();
+  const float deceleration = brakingShare * Mathf::Min(tuning.brakeDeceleration, tuning.grip) * 9.81f;
   const int n = track->GetInterfaceCount();
+  const float aim = aimFactor();
   const float v = _currentSpeed / 3.6f;
-  const float horizon = v * v / (2.0f * brakingDeceleration) + 10.0f;
+  const float horizon = v * v / (2.0f * deceleration) + 10.0f;
   int i = _currentInterfaceNum;
   Vector3 from = _currentPosition;
   float d = 0.0f;
@@ -133,8 +139,8 @@ float AICarController::BrakingLimit() const {
     if (!ti) break;
     const Vector3 at = MatchingLanePosition(*ti, _tempRLN);
     d += Vector3::Distance(from, at);
-    const float laneSpeed = MatchingLaneSpeed(*ti, _tempRLN, Mathf::Infinity) / 3.6f;
-    limit = Mathf::Min(limit, Mathf::Sqrt(laneSpeed * laneSpeed + 2.0f * brakingDeceleration * d) * 3.6f);
+    const float aimed = aim * MatchingLaneSpeed(*ti, _tempRLN, Mathf::Infinity) / 3.6f;
+    limit = Mathf::Min(limit, Mathf::Sqrt(aimed * aimed + 2.0f * deceleration * d) * 3.6f);
     from = at;
     i = WrapIndex(i + travelStep(), n);
   }
@@ -210,7 +216,8 @@ bool AICarController::NavigationStep() {
   _tempRLN = _currentTarget->GetMatchingRaceLineNodeIndex(CurrRLN);
   if (_tempRLN != CurrRLN) _prevRLN = CurrRLN;
   ComputeTargetSpeed(_currentTarget);
-  _targetSpeed = Mathf::Min(_currentTargetSpeed, BrakingLimit());
+  _brakingLimit = BrakingLimit();
+  _targetSpeed = Mathf::Min(_currentTargetSpeed, _brakingLimit / aimFactor());
 
   const float lookAhead =
       Mathf::Clamp(_currentSpeed * _predictionSpeedRatio, _minPredictionDistance, _maxPredictionDistance);
@@ -284,8 +291,11 @@ void AICarController::Steer(float dt) {
     ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed);
   } else {
     steerInput = Mathf::Lerp(steerInput, p, Mathf::Min(_currentSpeed / 50.0f, 1.0f));
-    const float aim = race_context::PlayerIsAi() ? 0.92f : 0.85f;
-    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * aim);
+    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * aimFactor());
+    // Above what the planned braking leaves for a slower section ahead, brake hard
+    // enough to follow that curve: the speed error alone would brake too gently to make it.
+    if (_currentSpeed > _brakingLimit)
+      ideal = Mathf::Min(ideal, -Mathf::Clamp01((_currentSpeed - _brakingLimit) / kBrakingBand));
   }
   if (ideal > gasInput) {
     gasInput += 0.05f;

@@ -34,9 +34,11 @@ class AICarController : public AbstractCarController {
   bool Active = true;
   int SkillLevel = 5;          // stored; not used
   float AvoidanceWidth = 2.5f;  // m; stored; not used
-  // m/s², the deceleration the driver plans with when a slower section lies ahead: the target
-  // speed never exceeds what this braking leaves at each lane speed ahead (0: no look-ahead).
-  float brakingDeceleration = 6.5f;
+  // The share of its car's full braking (as the tyres allow it) that the driver plans with when
+  // a slower section lies ahead: it keeps below the speed from which this braking reaches the
+  // aimed speed of each lane ahead, and brakes as hard as it takes to stay on that curve
+  // (0: no look-ahead).
+  float brakingShare = 0.9f;
 
   // Sensor geometry in car space (the car template may override it before Awake).
   Vector3 _frontTriggerCenter{0, 1, 23.9f}, _frontTriggerSize{2.34f, 10.37f, 50};
@@ -92,7 +94,10 @@ class AICarController : public AbstractCarController {
 
  private:
   static constexpr float kOffTrackMargin = 5;  // m beyond the walls or the section's reach
+  static constexpr float kBrakingBand = 10;    // km/h above the braking curve for full brake
 
+  // The share of the lane speeds the driver aims at.
+  static float aimFactor();
   void Initialise();
   bool drivesPlayerCar() const;
   // The opponent's bookkeeping (arrival time, time gaps) is not done by the AI on the player's car.
@@ -117,6 +122,7 @@ class AICarController : public AbstractCarController {
 
   float _currentSpeed = 0;
   float _targetSpeed = 0;
+  float _brakingLimit = 0;  // km/h, from BrakingLimit() this step
   float _currentTargetSpeed = 200;
   float _prevTargetSpeed = 200;
   Vector3 _currentPosition;

@@ -67,6 +67,21 @@ class DebugOptions : public DeveloperSwitches {
   void SetPlayerAsAI();
   void CreateGhost();
 
+  // Progress and race actions. They reach the garage, the player car and the HUD, so they
+  // are defined in debug_actions.cpp, a library of their own (kestrova_game_debug_actions)
+  // that the program links; OfferDebugActions() there puts them in the console.
+  void AddQ17CLS();
+  void AddRZ64();
+  void AddDRN();
+  void AddQ58();
+  void AddHL5();
+  void AddMIRO();
+  void AddAllCars();
+  void GetAllTrophies();
+  void ClearSavedData();
+  void ToggleAutoGas();
+  void ToggleHUD();
+
   // Compares `code` exactly with the setting "developerAccessCode" (12 characters); a match
   // toggles "DevMode" and, when it turns on, starts the developer console.
   static bool EnterAccessCode(const std::string& code);

@@ -150,11 +150,13 @@ void PlayerCarController::UpdateNavigationMode(float speed) {
   const float crawlSpeed = Mathf::Min(MatchingLaneSpeed(*track.GetInterface(_currentInterfaceNum), 0, 0),
                                       MatchingLaneSpeed(*track.GetInterface(_previousInterfaceNum), 0, 0)) /
                            3.0f;
+  // A car at rest has no direction of travel: only a moving car can be going backwards.
+  const bool backwards = _velocityVector2D.magnitude() > kRestingSpeed && dot <= 0.0f;
   if (NavMode == RaceDriverNavigationMode::LineFollowing) {
     if (angle > 55.0f) {
       Log::Warning("WRONG WAY !");
       ActivateRecoveryMode(true);
-    } else if (dot <= 0.0f || (speed <= crawlSpeed && _colliderEmpty)) {
+    } else if (backwards || (speed <= crawlSpeed && _colliderEmpty)) {
       ActivateRecoveryMode(true);
     }
   } else if (NavMode == RaceDriverNavigationMode::Recovery) {

@@ -60,6 +60,8 @@ class PlayerCarController : public AbstractCarController {
   void OnTriggerExit(Collider& other) override;
 
  private:
+  static constexpr float kRestingSpeed = 0.1f;  // m/s below which a car has no direction of travel
+
   void Track();
   void UpdateNavigationMode(float speed);
   void ShowDistanceLeft();

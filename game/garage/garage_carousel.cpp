@@ -11,6 +11,7 @@
 #include "game/core/string_extensions.h"
 #include "game/core/template_catalog.h"
 #include "game/garage/floating_label.h"
+#include "game/ghost/ghost_player.h"
 #include "game/garage/garage_ui_manager.h"
 #include "platform/gestures.h"
 #include "platform/localization.h"
@@ -180,6 +181,9 @@ void GarageCarousel::FillGarage() {
     GameObject* car = Instantiate(*model, &gm.carAnchorsAddOrder[index]->transform());
     if (!car) continue;
     car->transform().SetLocalPosition({0, 0.4f, 0});
+    // A preview is nobody's car: whatever the ghost model carries must not look for it in the profile.
+    for (CarCusto* inner : car->GetComponentsInChildren<CarCusto>(true)) inner->playable = false;
+    for (GhostPlayer* playback : car->GetComponentsInChildren<GhostPlayer>(true)) playback->SetEnabled(false);
     auto* custo = car->AddComponent<CarCusto>();
     custo->carDefRef = def;
     custo->playable = false;

@@ -53,8 +53,8 @@ bool GhostRecorder::SaveReplay() {
     return false;
   }
   FileResult folder = Files::CreateDirectories(GhostFolder());
-  FileResult written = folder ? Files::WriteAllText(GhostFilePath(challenge), WriteGhostText(positions, rotations))
-                              : folder;
+  FileResult written =
+      folder ? Files::WriteAllText(GhostFilePath(challenge), WriteGhostText(positions, rotations)) : folder;
   if (!written) Log::Error("Ghost not saved to " + GhostFilePath(challenge) + ": " + written.error);
   return written.ok;
 }

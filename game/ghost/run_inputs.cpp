@@ -161,7 +161,8 @@ RunInputsReadResult ParseRunInputs(std::string_view text) {
   in.steps.reserve(count);
   std::string what;
   while (reader.Next(line)) {
-    if (in.steps.size() == count) return Refuse(reader.number(), "more steps than the " + std::to_string(count) + " announced");
+    if (in.steps.size() == count)
+      return Refuse(reader.number(), "more steps than the " + std::to_string(count) + " announced");
     RunInputStep step;
     if (!ParseStep(line, step, what)) return Refuse(reader.number(), what);
     in.steps.push_back(step);

@@ -10,6 +10,7 @@
 #include "game/driving/car_drivers.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
+#include "game/ghost/ghost_recorder.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/streaming/loading.h"
 #include "game/track/race_track_manager.h"
@@ -212,6 +213,7 @@ void RaceLaunch::SpawnPlayerCar() {
 
   ghostCar.reset();
   if (s.challenge->type == ChallengeType::TIME_ATTACK) {
+    P->AddComponent<GhostRecorder>();
     for (GameObject* old : GameObject::FindGameObjectsWithTag("Ghost")) DestroyImmediate(old);
     ghostCar = InstantiateNamed(s.def->ghostPrefab, P->transform().position(), P->transform().rotation());
   }

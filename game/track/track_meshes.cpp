@@ -60,7 +60,8 @@ Mesh BuildWallMesh(const RaceTrackChain& chain, int firstSection, int lastSectio
     mesh.vertices.insert(mesh.vertices.end(),
                          {ti.leftWallNode(), ti.leftWallNode() + lift, ti.rightWallNode(), ti.rightWallNode() + lift});
     mesh.normals.insert(mesh.normals.end(), {ti.right(), ti.right(), -ti.right(), -ti.right()});
-    float u = along / height;
+    // One barrier texture every 8 m: its posts stand 2 m apart.
+    float u = along / 8.0f;
     mesh.uv.insert(mesh.uv.end(), {{u, 0.0f}, {u, 1.0f}, {u, 0.0f}, {u, 1.0f}});
     if (!first) {
       // Left: bottom-to-top edges, seen from the road side.

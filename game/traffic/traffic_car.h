@@ -8,7 +8,7 @@ namespace kestrova {
 
 class TrafficCar : public Component {
  public:
-  Ref<GameObject> playerRef;  // the player car's object
+  Ref<GameObject> playerRef;    // the player car's object
   float disableDistance = 100;  // m; the manager's despawn distance
   bool isBehindPlayer = false;
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "game/race/race_sequence_manager.h"
+#include "game/track/race_track_manager.h"
+#include "game/track/waypoints_container.h"
 #include "game/traffic/traffic_car.h"
 #include "game/traffic/traffic_car_template.h"
 #include "game/traffic/traffic_waypoints.h"
-#include "game/track/race_track_manager.h"
-#include "game/track/waypoints_container.h"
 #include "platform/log.h"
 #include "platform/math.h"
 #include "platform/physics.h"
@@ -80,8 +80,8 @@ void TrafficManager::AddCarInPool() {
 }
 
 int TrafficManager::activeCarCount() const {
-  return static_cast<int>(std::count_if(carPool.begin(), carPool.end(),
-                                        [](const Ref<GameObject>& c) { return c && c->activeSelf(); }));
+  return static_cast<int>(
+      std::count_if(carPool.begin(), carPool.end(), [](const Ref<GameObject>& c) { return c && c->activeSelf(); }));
 }
 
 void TrafficManager::FixedUpdate() {

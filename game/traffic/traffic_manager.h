@@ -20,9 +20,9 @@ class TrafficManager : public Component {
   int targetTrafficNumbers = 3;
   std::vector<Ref<GameObject>> carPool;
   int spawnCounter = 0;
-  std::vector<Prefab> carPrefab;  // none given: the game's everyday traffic cars
-  float spawnDistance = 100;      // m
-  float despawnDistance = 100;    // m
+  std::vector<Prefab> carPrefab;        // none given: the game's everyday traffic cars
+  float spawnDistance = 100;            // m
+  float despawnDistance = 100;          // m
   float minTimeBetweenSpawns = 5;       // s
   float randomSpawnVariance = 5;        // s
   float minDistanceBetweenSpawns = 30;  // m

@@ -95,6 +95,8 @@ class Transform {
   // are still current. They only ever grow.
   static std::uint64_t changeCount() { return changes_.load(std::memory_order_relaxed); }
   static std::uint64_t hierarchyChangeCount() { return hierarchyChanges_.load(std::memory_order_relaxed); }
+  // Grows with every change to this transform's local values or parent.
+  std::uint64_t version() const { return version_; }
 
  private:
   friend class GameObject;
@@ -102,7 +104,10 @@ class Transform {
   friend class Engine;
   void RemoveChild(Transform* child);
   void SetSceneOfTree(Scene* scene);
-  static void Changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
+  void Changed() {
+    ++version_;
+    changes_.fetch_add(1, std::memory_order_relaxed);
+  }
 
   static inline std::atomic<std::uint64_t> changes_{0};
   static inline std::atomic<std::uint64_t> hierarchyChanges_{0};
@@ -113,6 +118,7 @@ class Transform {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace kestrova

@@ -15,12 +15,17 @@ Bounds BoxAround(const std::vector<Vector3>& vertices) {
 }  // namespace
 
 Bounds Mesh::BoundsCache::Get(const std::vector<Vector3>& vertices) const {
+  auto current = [&] {
+    return valid_.load(std::memory_order_acquire) && data_ == vertices.data() && size_ == vertices.size();
+  };
+  if (current()) return bounds_;
   std::lock_guard lock(mutex_);
-  if (!valid_ || data_ != vertices.data() || size_ != vertices.size()) {
+  if (!current()) {
+    valid_.store(false, std::memory_order_relaxed);
     bounds_ = BoxAround(vertices);
     data_ = vertices.data();
     size_ = vertices.size();
-    valid_ = true;
+    valid_.store(true, std::memory_order_release);
   }
   return bounds_;
 }

@@ -2,6 +2,7 @@
 // A triangle mesh: positions with optional normals, texture coordinates and colours, and
 // triangles as index triples (clockwise seen from the front, in the left-handed convention).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,15 +45,14 @@ struct Mesh {
       Reset();
       return *this;
     }
-    void Reset() {
-      std::lock_guard lock(mutex_);
-      valid_ = false;
-    }
+    void Reset() { valid_.store(false, std::memory_order_release); }
     Bounds Get(const std::vector<Vector3>& vertices) const;
 
    private:
+    // Read without the lock once valid: only the mesh's owner changes its vertices, never
+    // while others read it.
+    mutable std::atomic<bool> valid_{false};
     mutable std::mutex mutex_;
-    mutable bool valid_ = false;
     mutable Bounds bounds_;
     mutable const Vector3* data_ = nullptr;
     mutable std::size_t size_ = 0;

@@ -122,6 +122,8 @@ struct PhysicsWorld::Impl {
   // Transform::changeCount and friends when Bullet last matched the objects: a query finding
   // them unchanged needs no sync.
   std::uint64_t syncedTransforms = ~0ull, syncedHierarchy = ~0ull, syncedPresence = ~0ull;
+  // Passes over every collider and over every object's pose, counted for the tests.
+  std::uint64_t structureSyncs = 0, poseSyncs = 0;
 
   void AddAction(btActionInterface* a);
   void RemoveAction(btActionInterface* a);

@@ -20,7 +20,7 @@ void Collider::OnDisable() {
 
 Rigidbody* Collider::attachedRigidbody() const {
   const std::uint64_t hierarchy = Transform::hierarchyChangeCount(), presence = Rigidbody::presenceChangeCount();
-  if (false && attachedKnown_ && attachedHierarchy_ == hierarchy && attachedPresence_ == presence) return attached_;
+  if (attachedKnown_ && attachedHierarchy_ == hierarchy && attachedPresence_ == presence) return attached_;
   attached_ = nullptr;
   for (const Transform* t = &transform(); t && !attached_; t = t->parent())
     for (const auto& c : t->gameObject().components())

@@ -28,7 +28,7 @@ bool Accepts(const Collider* c, std::uint32_t mask, bool hitTriggers) {
 // not walked for a ray that only looks for cars). A body's children may differ: asked per hit.
 bool MayAccept(const btBroadphaseProxy* proxy, std::uint32_t mask, bool hitTriggers) {
   const BodyRecord* rec = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  if (true || !rec || rec->kind == BodyRecord::Kind::Body) return true;
+  if (!rec || rec->kind == BodyRecord::Kind::Body) return true;
   return Accepts(rec->ColliderAt(0), mask, hitTriggers);
 }
 

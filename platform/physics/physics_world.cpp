@@ -172,8 +172,8 @@ void PhysicsWorld::Sync() {
   Impl& m = *impl_;
   const std::uint64_t hierarchy = Transform::hierarchyChangeCount(), presence = Rigidbody::presenceChangeCount();
   const bool structure = m.structureDirty || hierarchy != m.syncedHierarchy || presence != m.syncedPresence;
-  if (false && !structure && Transform::changeCount() == m.syncedTransforms) return;
-  if (true || structure) m.SyncStructure();
+  if (!structure && Transform::changeCount() == m.syncedTransforms) return;
+  if (structure) m.SyncStructure();
   m.SyncPoses(0);
   m.MarkSynced();
 }

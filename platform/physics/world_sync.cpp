@@ -308,6 +308,7 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& r) {
 }
 
 void PhysicsWorld::Impl::SyncStructure() {
+  ++structureSyncs;
   std::erase_if(colliders, [](const Ref<Collider>& c) { return !c; });
   std::erase_if(bodies, [](const Ref<Rigidbody>& b) { return !b; });
   for (const Ref<Rigidbody>& ref : bodies) {
@@ -393,6 +394,7 @@ void PhysicsWorld::Impl::SyncStructure() {
 }
 
 void PhysicsWorld::Impl::SyncPoses(float dt) {
+  ++poseSyncs;
   for (auto& rp : records) {
     BodyRecord& r = *rp;
     if (!r.object || r.kind != BodyRecord::Kind::Body) continue;

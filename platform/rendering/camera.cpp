@@ -23,6 +23,8 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+const std::vector<Camera*>& Camera::enabledCameras() { return Enabled(); }
+
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out = Enabled();
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });

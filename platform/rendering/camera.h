@@ -34,6 +34,8 @@ class Camera : public Component {
   static Camera* main();
   // Enabled cameras in drawing order (depth, then creation).
   static std::vector<Camera*> allCameras();
+  // The enabled cameras in the order they were enabled, without a copy.
+  static const std::vector<Camera*>& enabledCameras();
 
   // Draws this camera once at the next frame's drawing even when it is disabled (a photo).
   void Render();

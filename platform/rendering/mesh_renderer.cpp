@@ -32,9 +32,37 @@ Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
   return {c, out};
 }
 
+void MeshRenderer::Refresh() const {
+  std::uint64_t chain = 1469598103934665603ull;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    chain = (chain ^ (reinterpret_cast<std::uintptr_t>(t) + t->version() * 0x9E3779B97F4A7C15ull)) * 1099511628211ull;
+  const Mesh* m = mesh.get();
+  const Bounds local = m && !m->vertices.empty() ? m->bounds() : Bounds{};
+  if (cached_ && chain == chain_ && m == boundsMesh_ && local.center == localBounds_.center &&
+      local.extents == localBounds_.extents)
+    return;
+  world_ = transform().localToWorldMatrix();
+  worldBounds_ = m && !m->vertices.empty() ? TransformBounds(local, world_) : Bounds{transform().position(), {}};
+  localBounds_ = local;
+  boundsMesh_ = m;
+  chain_ = chain;
+  cached_ = true;
+}
+
+const Matrix4x4& MeshRenderer::worldMatrix() const {
+  Refresh();
+  return world_;
+}
+
+const Matrix4x4& MeshRenderer::worldMatrix(Bounds& worldBounds) const {
+  Refresh();
+  worldBounds = worldBounds_;
+  return world_;
+}
+
 Bounds MeshRenderer::worldBounds() const {
-  if (!mesh || mesh->vertices.empty()) return {transform().position(), {}};
-  return TransformBounds(mesh->bounds(), transform().localToWorldMatrix());
+  Refresh();
+  return worldBounds_;
 }
 
 void MeshRenderer::OnEnable() { Enabled().push_back(this); }

@@ -2,6 +2,7 @@
 // Draws a mesh with its object's transform. The mesh is drawn once per material slot (the
 // first slot is the surface; further slots are extra passes such as a glow over the paint).
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/mesh.h"
@@ -27,11 +28,25 @@ class MeshRenderer : public Component {
 
   // The mesh's box moved into the world (a box around the transformed corners).
   Bounds worldBounds() const;
+  // The object's world matrix; with worldBounds, kept until a transform above the renderer
+  // (its own included) or the mesh changes, so that still scenery costs the planner no maths.
+  const Matrix4x4& worldMatrix() const;
+  // Both at once (the planner's way).
+  const Matrix4x4& worldMatrix(Bounds& worldBounds) const;
 
   void OnEnable() override;
   void OnDisable() override;
   // Renderers drawing now (enabled, on active objects), in the order they were enabled.
   static const std::vector<MeshRenderer*>& active();
+
+ private:
+  void Refresh() const;
+
+  mutable Matrix4x4 world_;
+  mutable Bounds localBounds_, worldBounds_;
+  mutable const Mesh* boundsMesh_ = nullptr;
+  mutable std::uint64_t chain_ = 0;  // a hash of the transforms above and their versions
+  mutable bool cached_ = false;
 };
 
 // A mesh's box moved by a matrix (a box around the moved corners).

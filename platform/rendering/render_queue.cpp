@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <tuple>
 
 namespace kestrova {
@@ -38,75 +38,155 @@ bool Frustum::Intersects(const Bounds& box) const {
   return true;
 }
 
-std::vector<DrawBatch> BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, bool transparent) {
+namespace {
+
+// Working lists of the planner, kept between frames so that a settled scene plans without
+// allocating. Planning runs on the thread that draws; each thread has its own.
+struct Scratch {
   struct Item {
-    MeshPtr mesh;
+    const MeshPtr* mesh;
     const Material* material;
     bool receive;
     float distance;
-    Matrix4x4 model;
+    const Matrix4x4* model;
   };
+  struct Group {
+    std::size_t begin, end;  // its run in `order`
+    float nearest;
+  };
+  std::vector<RenderItem> gathered;
+  std::vector<Camera*> cameras;
+  std::vector<const RenderItem*> visible;
   std::vector<Item> items;
+  std::vector<std::uint32_t> order;
+  std::vector<Group> groups;
+  std::vector<DrawBatch> spare;  // batches not needed this frame, with their storage
+};
+
+Scratch& Work() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+// Sets the number of batches, parking the extra ones (and their instance lists) for later.
+void ResizeBatches(std::vector<DrawBatch>& batches, std::size_t n, std::vector<DrawBatch>& spare) {
+  while (batches.size() > n) {
+    spare.push_back(std::move(batches.back()));
+    batches.pop_back();
+    spare.back().mesh.reset();  // a parked batch must not keep a mesh alive
+  }
+  while (batches.size() < n) {
+    if (spare.empty()) {
+      batches.emplace_back();
+    } else {
+      batches.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+}
+
+// A stable insertion sort: the lists it orders (cameras, passes) are a handful long, and
+// std::stable_sort would allocate a buffer on every call.
+template <typename T, typename Before>
+void SmallStableSort(std::vector<T>& v, Before before) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
+void Fill(DrawBatch& b, const Scratch::Item& first) {
+  if (b.mesh != *first.mesh) b.mesh = *first.mesh;
+  b.material = first.material;
+  b.receiveShadows = first.receive;
+  b.models.clear();
+}
+
+}  // namespace
+
+void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, bool transparent,
+                  std::vector<DrawBatch>& out) {
+  Scratch& w = Work();
+  std::vector<Scratch::Item>& items = w.items;
+  items.clear();
   for (const RenderItem* ri : renderers) {
     const MeshRenderer* r = ri->renderer;
     Vector3 at{ri->model.m[3][0], ri->model.m[3][1], ri->model.m[3][2]};
     float d = (at - eye).sqrMagnitude();
     for (const MaterialPtr& m : r->materials)
-      if (m && m->transparent() == transparent) items.push_back({r->mesh, m.get(), r->receiveShadows, d, ri->model});
+      if (m && m->transparent() == transparent) items.push_back({&r->mesh, m.get(), r->receiveShadows, d, &ri->model});
   }
-  std::vector<DrawBatch> out;
+  std::vector<std::uint32_t>& order = w.order;
+  order.resize(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  // Ties fall back on the renderers' order, as a stable sort would, without its buffer.
   if (transparent) {
     // Blending needs far-to-near order; neighbours that share a mesh and material still merge.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : items) {
-      if (!out.empty() && out.back().mesh == it.mesh && out.back().material == it.material &&
-          out.back().receiveShadows == it.receive)
-        out.back().models.push_back(it.model);
-      else
-        out.push_back({it.mesh, it.material, {it.model}, it.receive});
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return items[a].distance != items[b].distance ? items[a].distance > items[b].distance : a < b;
+    });
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const Scratch::Item& it = items[order[k]];
+      const Scratch::Item* prev = k > 0 ? &items[order[k - 1]] : nullptr;
+      bool merges =
+          prev && prev->mesh->get() == it.mesh->get() && prev->material == it.material && prev->receive == it.receive;
+      if (!merges) ++n;
     }
-    return out;
+    ResizeBatches(out, n, w.spare);
+    std::size_t b = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const Scratch::Item& it = items[order[k]];
+      const Scratch::Item* prev = k > 0 ? &items[order[k - 1]] : nullptr;
+      if (!(prev && prev->mesh->get() == it.mesh->get() && prev->material == it.material &&
+            prev->receive == it.receive))
+        Fill(out[b++], it);
+      out[b - 1].models.push_back(*it.model);
+    }
+    return;
   }
   // Opaque: one batch per mesh, material and shadow flag, nearest batch first so that the
-  // depth test rejects hidden fragments early.
-  std::map<std::tuple<const Mesh*, const Material*, bool>, std::size_t> index;
-  std::vector<float> nearest;
-  for (const Item& it : items) {
-    auto key = std::make_tuple(it.mesh.get(), it.material, it.receive);
-    auto [pos, added] = index.try_emplace(key, out.size());
-    if (added) {
-      out.push_back({it.mesh, it.material, {}, it.receive});
-      nearest.push_back(it.distance);
-    }
-    out[pos->second].models.push_back(it.model);
-    nearest[pos->second] = std::min(nearest[pos->second], it.distance);
+  // depth test rejects hidden fragments early; batches as near as each other keep the order in
+  // which their first renderer came.
+  auto key = [&](std::uint32_t i) {
+    return std::make_tuple(items[i].mesh->get(), items[i].material, items[i].receive);
+  };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  std::vector<Scratch::Group>& groups = w.groups;
+  groups.clear();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || key(order[k]) != key(order[k - 1])) groups.push_back({k, k, items[order[k]].distance});
+    Scratch::Group& g = groups.back();
+    g.end = k + 1;
+    g.nearest = std::min(g.nearest, items[order[k]].distance);
   }
-  std::vector<std::size_t> order(out.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return nearest[a] < nearest[b]; });
-  std::vector<DrawBatch> sorted;
-  sorted.reserve(out.size());
-  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
-  return sorted;
+  std::sort(groups.begin(), groups.end(), [&](const Scratch::Group& a, const Scratch::Group& b) {
+    return a.nearest != b.nearest ? a.nearest < b.nearest : order[a.begin] < order[b.begin];
+  });
+  ResizeBatches(out, groups.size(), w.spare);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    Fill(out[g], items[order[groups[g].begin]]);
+    for (std::size_t k = groups[g].begin; k < groups[g].end; ++k) out[g].models.push_back(*items[order[k]].model);
+  }
 }
 
 namespace {
 
 bool Drawable(const MeshRenderer* r) { return r->mesh && !r->mesh->triangles.empty() && !r->materials.empty(); }
 
-std::vector<RenderItem> Gather() {
-  std::vector<RenderItem> items;
-  items.reserve(MeshRenderer::active().size());
+void Gather(std::vector<RenderItem>& items) {
+  items.clear();
   for (const MeshRenderer* r : MeshRenderer::active()) {
     if (!Drawable(r)) continue;
-    Matrix4x4 m = r->transform().localToWorldMatrix();
-    items.push_back({r, m, TransformBounds(r->mesh->bounds(), m)});
+    Bounds box;
+    const Matrix4x4& m = r->worldMatrix(box);
+    items.push_back({r, m, box});
   }
-  return items;
 }
 
-CameraPass PlanCamera(Camera& cam, const std::vector<RenderItem>& items, int screenWidth, int screenHeight) {
-  CameraPass pass;
+void PlanCamera(CameraPass& pass, Camera& cam, const std::vector<RenderItem>& items, int screenWidth,
+                int screenHeight) {
   pass.camera = &cam;
   pass.position = cam.transform().position();
   pass.view = cam.worldToCameraMatrix();
@@ -120,7 +200,9 @@ CameraPass PlanCamera(Camera& cam, const std::vector<RenderItem>& items, int scr
   }
   pass.viewport = r;
   Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
-  std::vector<const RenderItem*> visible;
+  std::vector<const RenderItem*>& visible = Work().visible;
+  visible.clear();
+  pass.culledRenderers = 0;
   for (const RenderItem& it : items) {
     if (!cam.ShowsLayer(it.renderer->gameObject().layer)) continue;
     if (frustum.Intersects(it.bounds))
@@ -129,9 +211,8 @@ CameraPass PlanCamera(Camera& cam, const std::vector<RenderItem>& items, int scr
       ++pass.culledRenderers;
   }
   pass.visibleRenderers = static_cast<int>(visible.size());
-  pass.opaque = BuildBatches(visible, pass.position, false);
-  pass.transparent = BuildBatches(visible, pass.position, true);
-  return pass;
+  BuildBatches(visible, pass.position, false, pass.opaque);
+  BuildBatches(visible, pass.position, true, pass.transparent);
 }
 
 int ShadowMapSize(ShadowResolution r) {
@@ -143,10 +224,20 @@ int ShadowMapSize(ShadowResolution r) {
   return 1024;
 }
 
-ShadowPass PlanShadows(const Light& sun, const CameraPass& view, const std::vector<RenderItem>& items) {
-  ShadowPass s;
+// No shadows this frame: the pass as a fresh one, its batches parked.
+void ClearShadows(ShadowPass& s) {
+  std::vector<DrawBatch> casters = std::move(s.casters);
+  ResizeBatches(casters, 0, Work().spare);
+  s = ShadowPass{};
+  s.casters = std::move(casters);
+}
+
+void PlanShadows(ShadowPass& s, const Light& sun, const CameraPass& view, const std::vector<RenderItem>& items) {
   ShadowQuality q = QualitySettings::shadows();
-  if (q == ShadowQuality::Disable || sun.shadows == LightShadows::None) return s;
+  if (q == ShadowQuality::Disable || sun.shadows == LightShadows::None) {
+    ClearShadows(s);
+    return;
+  }
   s.enabled = true;
   s.soft = q == ShadowQuality::All && sun.shadows == LightShadows::Soft;
   s.resolution = ShadowMapSize(QualitySettings::shadowResolution());
@@ -168,7 +259,8 @@ ShadowPass PlanShadows(const Light& sun, const CameraPass& view, const std::vect
   s.lightViewProjection =
       Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, depthRange) * Matrix4x4::View(eye, lightRot);
   Frustum frustum = Frustum::FromMatrix(s.lightViewProjection);
-  std::vector<const RenderItem*> casters;
+  std::vector<const RenderItem*>& casters = Work().visible;
+  casters.clear();
   for (const RenderItem& it : items) {
     const MeshRenderer* mr = it.renderer;
     if (!mr->castShadows || !view.camera->ShowsLayer(mr->gameObject().layer)) continue;
@@ -176,34 +268,47 @@ ShadowPass PlanShadows(const Light& sun, const CameraPass& view, const std::vect
     for (const MaterialPtr& m : mr->materials) opaque |= m && !m->transparent();
     if (opaque && frustum.Intersects(it.bounds)) casters.push_back(&it);
   }
-  s.casters = BuildBatches(casters, eye, false);
-  return s;
+  BuildBatches(casters, eye, false, s.casters);
 }
 
 }  // namespace
 
-FramePlan PlanFrame(int screenWidth, int screenHeight) {
-  FramePlan plan;
+void PlanFrame(FramePlan& plan, int screenWidth, int screenHeight) {
+  Scratch& w = Work();
   plan.sun = Light::main();
-  std::vector<RenderItem> items = Gather();
-  std::vector<Camera*> cameras = Camera::allCameras();
+  Gather(w.gathered);
+  std::vector<Camera*>& cameras = w.cameras;
+  cameras.assign(Camera::enabledCameras().begin(), Camera::enabledCameras().end());
+  SmallStableSort(cameras, [](Camera* a, Camera* b) { return a->depth < b->depth; });
   // Cameras asked for one picture draw too, in their depth order.
   for (Camera* c : Camera::TakeRenderRequests())
     if (std::find(cameras.begin(), cameras.end(), c) == cameras.end()) cameras.push_back(c);
+  std::size_t n = 0;
   for (Camera* c : cameras) {
     Rect r = c->pixelRect();
-    if (r.width > 0 && r.height > 0) plan.cameras.push_back(PlanCamera(*c, items, screenWidth, screenHeight));
+    if (!(r.width > 0 && r.height > 0)) continue;
+    if (n == plan.cameras.size()) plan.cameras.emplace_back();
+    PlanCamera(plan.cameras[n++], *c, w.gathered, screenWidth, screenHeight);
   }
-  std::stable_sort(plan.cameras.begin(), plan.cameras.end(),
-                   [](const CameraPass& a, const CameraPass& b) { return a.camera->depth < b.camera->depth; });
+  plan.cameras.resize(n);
+  SmallStableSort(plan.cameras,
+                  [](const CameraPass& a, const CameraPass& b) { return a.camera->depth < b.camera->depth; });
+  bool shadowPlanned = false;
   if (plan.sun) {
     // The shadow map covers the screen's main view; render-texture cameras reuse it.
     for (const CameraPass& p : plan.cameras)
       if (!p.camera->targetTexture) {
-        plan.shadow = PlanShadows(*plan.sun, p, items);
+        PlanShadows(plan.shadow, *plan.sun, p, w.gathered);
+        shadowPlanned = true;
         break;
       }
   }
+  if (!shadowPlanned) ClearShadows(plan.shadow);
+}
+
+FramePlan PlanFrame(int screenWidth, int screenHeight) {
+  FramePlan plan;
+  PlanFrame(plan, screenWidth, screenHeight);
   return plan;
 }
 

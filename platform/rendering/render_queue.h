@@ -56,9 +56,14 @@ struct RenderItem {
   Bounds bounds;
 };
 
-// Builds the plan for every enabled camera plus the cameras asked to Render() once.
+// Builds the plan for every enabled camera plus the cameras asked to Render() once, into
+// `plan`, reusing the storage of the plan it held: a renderer planning every frame into the
+// same plan allocates nothing once the scene has settled.
+void PlanFrame(FramePlan& plan, int screenWidth, int screenHeight);
 FramePlan PlanFrame(int screenWidth, int screenHeight);
-// Groups renderers into batches (the cameras' passes and the shadow pass).
-std::vector<DrawBatch> BuildBatches(const std::vector<const RenderItem*>& items, Vector3 eye, bool transparent);
+// Groups renderers into batches (the cameras' passes and the shadow pass), reusing the
+// batches `out` held.
+void BuildBatches(const std::vector<const RenderItem*>& items, Vector3 eye, bool transparent,
+                  std::vector<DrawBatch>& out);
 
 }  // namespace kestrova

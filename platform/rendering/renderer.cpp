@@ -21,7 +21,7 @@ int Renderer::screenWidth() const { return Input::screenWidth(); }
 int Renderer::screenHeight() const { return Input::screenHeight(); }
 
 void Renderer::Draw() {
-  plan_ = PlanFrame(screenWidth(), screenHeight());
+  PlanFrame(plan_, screenWidth(), screenHeight());
   RenderStats s;
   s.cameras = static_cast<int>(plan_.cameras.size());
   auto count = [&s](const std::vector<DrawBatch>& batches, int& calls) {

@@ -34,11 +34,11 @@ RaceScenario::RaceScenario(bool playerIsAi) {
 }
 
 RaceScenario::~RaceScenario() {
+  Time::SetTimeScale(1);
+  AudioListener::SetPause(false);
   physics_.reset();
   world_.reset();
   DebugOptions::Current().playerIsAi = false;
-  Time::SetTimeScale(1);
-  AudioListener::SetPause(false);
   VehicleSettings::Get().Reset();
   NativeServices::Install({});
   Application::SetPersistentDataPath("");

@@ -54,8 +54,8 @@ TEST_P(ApiRules, ScoresOutsideTheBoardsRangeAreRefusedAndStoreNothing) {
     std::int64_t value;
     int status;
   } cases[] = {
-      {"Speed_BE", 301, 422}, {"Speed_BE", INT64_MAX, 422}, {"Speed_BE", 300, 200}, {"Speed_BE", 0, 200},
-      {"Race_BE", 0, 422},  // no time is zero, range or none
+      {"Speed_BE", 301, 422}, {"Speed_BE", INT64_MAX, 422}, {"Speed_BE", 300, 200},
+      {"Speed_BE", 0, 200},   {"Race_BE", 0, 422},  // no time is zero, range or none
       {"Race_BE", 1, 200},
   };
   for (const auto& c : cases) {

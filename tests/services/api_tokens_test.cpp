@@ -13,7 +13,6 @@ using nlohmann::json;
 
 using ApiTokens = ApiFixture;
 
-
 TEST_P(ApiTokens, ADeviceKeepsOnlyItsNewestTokens) {
   ASSERT_EQ(settings_.tokensPerDevice, 5);
   std::vector<std::string> tokens;

@@ -67,13 +67,16 @@ TEST_F(HttpLimitsTest, OversizeHeadersAreRefusedWith431) {
     const char* name;
     std::string extra;
   } cases[] = {
-      {"one huge block", [] {
+      {"one huge block",
+       [] {
          std::string lines;
-         for (int i = 0; i < 200; ++i) lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+         for (int i = 0; i < 200; ++i)
+           lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
          return lines;
        }()},
       {"one huge line", "X-Long: " + std::string(20'000, 'b') + "\r\n"},
-      {"too many short lines", [] {
+      {"too many short lines",
+       [] {
          std::string lines;
          for (int i = 0; i < 101; ++i) lines += "X-" + std::to_string(i) + ": 1\r\n";
          return lines;

@@ -37,7 +37,8 @@ Outcome Parse(const std::string& bytes, HttpLimits limits = {}) {
 }
 
 TEST(HttpRequestParser, ReadsRequestsHoweverTheyAreSplit) {
-  auto get = Parse("GET /v1/a%2Fb?x=1 HTTP/1.1\r\nHost: h\r\nX-Forwarded-For: 1.1.1.1\r\nx-forwarded-for: 2.2.2.2\r\n\r\n");
+  auto get =
+      Parse("GET /v1/a%2Fb?x=1 HTTP/1.1\r\nHost: h\r\nX-Forwarded-For: 1.1.1.1\r\nx-forwarded-for: 2.2.2.2\r\n\r\n");
   ASSERT_EQ(get.status, Status::Done);
   EXPECT_EQ(get.request.method, "GET");
   EXPECT_EQ(get.request.target, "/v1/a%2Fb?x=1");
@@ -48,7 +49,8 @@ TEST(HttpRequestParser, ReadsRequestsHoweverTheyAreSplit) {
   EXPECT_EQ(post.request.body, "hello");
   EXPECT_FALSE(post.request.keepAlive);
 
-  auto chunked = Parse("POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;ext=1\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n");
+  auto chunked =
+      Parse("POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;ext=1\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n");
   EXPECT_EQ(chunked.status, Status::Done);
   EXPECT_EQ(chunked.request.body, "abcde");
 
@@ -92,7 +94,6 @@ TEST(HttpRequestParser, KeepsPipelinedBytesForTheNextRequest) {
   ASSERT_EQ(parser.Feed(input), Status::Done);
   EXPECT_EQ(parser.Take().target, "/b");
   EXPECT_EQ(parser.Feed(input), Status::NeedMore);
-  EXPECT_TRUE(parser.Started());
 }
 
 }  // namespace

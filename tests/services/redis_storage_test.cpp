@@ -117,8 +117,8 @@ class PrivateRedis {
   ~PrivateRedis() { Stop(); }
   void Start() {
     std::string portText = std::to_string(port_);
-    std::vector<std::string> args = {"redis-server", "--port", portText, "--bind", "127.0.0.1",
-                                     "--save", "", "--appendonly", "no", "--logfile", "/dev/null"};
+    std::vector<std::string> args = {"redis-server", "--port", portText,    "--bind",   "127.0.0.1", "--save", "",
+                                     "--appendonly", "no",     "--logfile", "/dev/null"};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

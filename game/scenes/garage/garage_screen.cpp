@@ -244,7 +244,7 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
   AddText(*title, "", 28, ui::TextAnchor::MiddleCenter, kAccent, ui::FontStyle::Bold);
   m.infoPopupTitle = title->AddComponent<LocalizedText>();
   GameObject* body = Place(card, "Text", {0.5f, 0.5f}, {0, 6}, {540, 140});
-  ui::Text* bodyText = AddText(*body, "", 20, ui::TextAnchor::MiddleCenter);
+  AddText(*body, "", 20, ui::TextAnchor::MiddleCenter);
   m.infoPopupText = body->AddComponent<LocalizedText>();
   Ref<GameObject> infoRef(info);
   ui::Button* ok = Action(card, "OK", {0.5f, 0}, {0, 18}, {200, 54}, "", [infoRef] {

@@ -97,14 +97,16 @@ void ApplySky(SkyLook look) {
     rs.skyTopColor = {0.22f, 0.45f, 0.82f, 1};
     rs.skyHorizonColor = {0.75f, 0.84f, 0.93f, 1};
     rs.fogColor = {0.75f, 0.84f, 0.93f, 1};
-    rs.fogStartDistance = 150;
-    rs.fogEndDistance = 700;
+    rs.fogStartDistance = 250;
+    rs.fogEndDistance = 1600;
+    rs.skyClouds = 0.45f;
   } else {
     rs.skyTopColor = {0.18f, 0.42f, 0.78f, 1};
     rs.skyHorizonColor = {0.82f, 0.86f, 0.90f, 1};
     rs.fogColor = {0.80f, 0.85f, 0.90f, 1};
-    rs.fogStartDistance = 200;
-    rs.fogEndDistance = 900;
+    rs.fogStartDistance = 300;
+    rs.fogEndDistance = 2200;
+    rs.skyClouds = 0.35f;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/core/interface_palette.h"
 #include "game/core/player_data.h"
 #include "game/core/scene_names.h"
 #include "game/driving/hud_widgets.h"
@@ -27,6 +28,8 @@ TopLeftBlockLine* BuildLine(GameObject* parent, const std::string& name, float y
   GameObject* row = Place(parent, name, {0, 1}, {24, y}, {330, 44});
   ui::RectOf(*row).pivot = {0, 1};
   auto* line = row->AddComponent<TopLeftBlockLine>();
+  line->GoodColor = InterfacePalette::Current().gapAhead;
+  line->BadColor = InterfacePalette::Current().gapBehind;
   line->BackGround = row->AddComponent<ui::Image>();
   line->BackGround->color = kLineBack;
   GameObject* title = Place(row, "Title", {0, 0.5f}, {12, 0}, {150, 40});
@@ -188,7 +191,7 @@ UIDashboardDisplay* BuildRaceHud() {
   GameObject* gauge = Place(gaugeFrame, "DamageGauge", {0, 0.5f}, {5, 0}, {250, 14});
   ui::RectOf(*gauge).pivot = {0, 0.5f};
   hud->DamageGauge = gauge->AddComponent<ui::Image>();
-  hud->DamageGauge->color = {0.2f, 0.85f, 0.3f, 1};
+  hud->DamageGauge->color = InterfacePalette::Current().gapAhead;
   gaugeFrame->SetActive(false);
 
   BuildMinimap(root);

@@ -1,5 +1,6 @@
 #include "game/scenes/race/race_scene_objects.h"
 
+#include "game/debug/debug_actions.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/race/race_cameras.h"
 #include "game/race/race_sequence_manager.h"
@@ -48,6 +49,8 @@ void AddRaceSceneObjects(const TrackSceneLayout& layout) {
   UIDashboardDisplay* hud = BuildRaceHud();
   BuildFinishCamera(layout, hud);
   GameObject::Create("IntroCamera")->AddComponent<IntroCamera>();
+  // The developer switches that hide scenery groups while racing.
+  GameObject::Create("TrunkDebug")->AddComponent<TrunkDebug>();
 
   if (GameObject* lines = GameObject::Find("StartLines")) {
     auto* manager = lines->AddComponent<StartLineManager>();

@@ -8,15 +8,18 @@
 #include "game/core/car_custo.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
+#include "game/core/scene_names.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/loading/loading_scene.h"
 #include "game/scenes/race/race_templates.h"
 #include "game/scenes/startup/persistent_objects.h"
+#include "game/scenes/streaming/portion_scenes.h"
 #include "game/scenes/track/track_scenes.h"
 #include "game/streaming/loading.h"
 #include "game/track/track_chain_file.h"
+#include "game/traffic/traffic_manager.h"
 #include "game/track/track_scene_layout.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
@@ -84,7 +87,10 @@ std::string ResolveRace(const GameRecords& records, const std::string& dataDir, 
 }
 
 void RegisterRaceContent(Engine& engine, const std::string& dataDir, const GameRecords& records) {
+  // The coast road streams its portions; they must be known before the track scene loads.
+  RegisterPortionScenes(engine, dataDir, std::string(scene_names::kCoastRoad));
   RegisterTrackScenes(engine, dataDir);
+  TrafficManager::InstallLookup();
   RegisterLoadingScene(engine.scenes());
   RegisterRaceTemplates(records);
 }

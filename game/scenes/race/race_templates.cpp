@@ -6,6 +6,7 @@
 #include "game/driving/car_drivers.h"
 #include "game/driving/hud_widgets.h"
 #include "game/garage/ui_kit.h"
+#include "game/ghost/ghost_player.h"
 #include "game/race/race_cameras.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
@@ -55,6 +56,7 @@ void GhostTemplate(const CarDefinition* car) {
     auto* custo = model->AddComponent<CarCusto>();
     custo->carDefRef = car;
     custo->pilotType = PilotType::ghost;
+    root.AddComponent<GhostPlayer>();
   }));
 }
 

@@ -20,6 +20,7 @@ void BuildSplash() {
 
   ui::Canvas* canvas = ui::CreateCanvas("Splash Canvas", 0);
   GameObject* root = &canvas->gameObject();
+  root->AddComponent<ui::EventSystem>();  // the welcome pop-up's buttons take taps
   GameObject* backdrop = ui::CreateUIObject("Backdrop", root);
   ui::RectOf(*backdrop).Stretch();
   backdrop->AddComponent<ui::Image>()->color = {0.07f, 0.08f, 0.11f, 1};

@@ -182,20 +182,25 @@ bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std
   TrackChainLoadResult chain = road ? LoadTrackChainFile(Files::Join(dataDir, road->chain)) : TrackChainLoadResult{};
   if (!chain.ok) {
     Log::Error("Portion scenes of " + trackScene + " not registered: " +
-               (!text ? text.error : !layout.ok ? layout.error : chain.error));
+               (!text        ? text.error
+                : !layout.ok ? layout.error
+                             : chain.error));
     return false;
   }
   track->layout = std::move(layout.layout);
   track->road = std::move(chain.file.chain);
-  for (const TrackMeshPiece& piece : BuildTrackPieces(track->road, {.interfacesPerPiece = track->layout.interfacesPerPortion}))
-    track->pieces.push_back({piece.firstSection, piece.lastSection == 0 ? track->road.GetInterfaceCount() : piece.lastSection});
+  for (const TrackMeshPiece& piece :
+       BuildTrackPieces(track->road, {.interfacesPerPiece = track->layout.interfacesPerPortion}))
+    track->pieces.push_back(
+        {piece.firstSection, piece.lastSection == 0 ? track->road.GetInterfaceCount() : piece.lastSection});
   {
     std::lock_guard lock(gMutex);
     gTracks[trackScene] = track;
   }
   for (int k = 0; k < static_cast<int>(track->pieces.size()); ++k)
-    engine.scenes().RegisterScene(trackScene + "_" + IdOf(k),
-                                  SceneDefinition{[trackScene, k] { return PreparePortion(trackScene, k); }, BuildPortion});
+    engine.scenes().RegisterScene(
+        trackScene + "_" + IdOf(k),
+        SceneDefinition{[trackScene, k] { return PreparePortion(trackScene, k); }, BuildPortion});
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "game/core/template_catalog.h"
+#include "game/scenes/models/props.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/models/shapes.h"
 #include "game/scenes/race/race_scene_objects.h"
@@ -14,9 +15,11 @@
 #include "game/scenes/track/start_line.h"
 #include "game/scenes/track/track_mesh_set.h"
 #include "game/scenes/track/track_scenery.h"
+#include "game/scenes/track/track_terrain.h"
 #include "game/track/brake_zone.h"
 #include "game/track/race_track_manager.h"
 #include "game/track/waypoints_container.h"
+#include "platform/engine/time.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/scenes.h"
@@ -32,6 +35,19 @@ const char* SceneryTag(const std::string& kind) {
   return "Extra";
 }
 
+// The textures a track scene draws with, read on the loading thread.
+constexpr const char* kTextures[] = {"road_circuit", "road_coast", "grass", "gravel", "rock",  "sand",
+                                     "concrete",     "barrier",    "kerb",  "house",  "roof",  "water"};
+
+// Moves the sea's swell along with game time.
+class SeaSwell : public Component {
+ public:
+  MaterialPtr material;
+  void Update() override {
+    if (material) material->SetFloat("_WaveTime", Time::time());
+  }
+};
+
 GameObject* Child(Transform& parent, const std::string& name) {
   GameObject* go = GameObject::Create(name);
   go->transform().SetParent(&parent, false);
@@ -42,19 +58,41 @@ GameObject* Child(Transform& parent, const std::string& name) {
 // material, and a change to the road's look reaches every piece of it.
 class SceneMaterials {
  public:
-  MaterialPtr Of(const std::string& kind, Color colour) {
+  explicit SceneMaterials(std::shared_ptr<const TrackSceneData> data) : data_(std::move(data)) {}
+  MaterialPtr Of(const std::string& kind, Color colour, const std::string& texture = "") {
     MaterialPtr& m = byKind_[kind];
-    if (!m) m = MakeMaterial(kind, colour);
+    if (!m) {
+      m = MakeMaterial(kind, colour);
+      if (!texture.empty()) m->mainTexture = Texture(texture);
+    }
     return m;
   }
 
  private:
+  TexturePtr Texture(const std::string& name) {
+    TexturePtr& t = textures_[name];
+    if (!t)
+      for (const auto& [file, image] : data_->textures)
+        if (file == name && !image.empty()) t = TextureFromImage(image, name, TextureWrap::Repeat);
+    return t;
+  }
+  std::shared_ptr<const TrackSceneData> data_;
   std::map<std::string, MaterialPtr> byKind_;
+  std::map<std::string, TexturePtr> textures_;
 };
 
-void AddMesh(GameObject& go, MeshPtr mesh, MaterialPtr material, bool collider) {
-  go.AddComponent<MeshRenderer>(mesh, std::move(material));
+MeshRenderer* AddMesh(GameObject& go, MeshPtr mesh, MaterialPtr material, bool collider) {
+  auto* renderer = go.AddComponent<MeshRenderer>(mesh, std::move(material));
   if (collider) go.AddComponent<MeshCollider>()->sharedMesh = std::move(mesh);
+  return renderer;
+}
+
+// A mesh of the scene as its own object, unless the mesh came out empty.
+MeshRenderer* AddPart(Transform& parent, const Mesh& mesh, const char* tag, MaterialPtr material, bool collider) {
+  if (mesh.triangles.empty()) return nullptr;
+  GameObject* go = Child(parent, mesh.name);
+  go->tag = tag;
+  return AddMesh(*go, std::make_shared<const Mesh>(mesh), std::move(material), collider);
 }
 
 Prefab VariantTemplate(std::shared_ptr<const TrackSceneData> data, size_t index) {
@@ -119,17 +157,41 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
     if (data->layout.variants[i].name == data->layout.roadVariant) road = &data->variants[i];
   TrackMeshOptions options;
   options.interfacesPerPiece = data->layout.interfacesPerPortion;
+  options.textureLength = 10.0f;
   data->pieces = BuildTrackPieces(road->chain, options);
-  data->ground = BuildGroundMesh(road->chain, options.groundMargin, options.groundDrop);
-  for (const TrackSceneryRange& range : data->layout.scenery)
-    data->scenery.emplace_back(range.kind, BuildSceneryMesh(road->chain, range));
+  data->coast = data->layout.scene.find("Coast") != std::string::npos;
+  TrackTerrainOptions land;
+  land.sea = data->coast;
+  const TrackTerrain terrain(road->chain, data->layout.scenery, land);
+  data->grass = terrain.GrassMesh();
+  data->rock = terrain.RockMesh();
+  data->sand = terrain.SandMesh();
+  if (data->coast)
+    data->sea = terrain.SeaMesh();
+  else
+    data->ground = BuildGroundMesh(road->chain, 2500.0f, 4.0f);
+  data->kerbs = BuildKerbMesh(road->chain);
+  data->runOff = BuildRunOffMesh(road->chain, data->layout.scenery);
+  const TrackVariantEntry* roadEntry = data->layout.FindVariant(data->layout.roadVariant);
+  data->grid = BuildGridMesh(road->chain, roadEntry ? roadEntry->startInterface : 0);
+  data->portals = BuildTunnelPortals(road->chain, data->layout.scenery);
+  for (const TrackSceneryRange& range : data->layout.scenery) {
+    Mesh mesh = BuildSceneryMesh(road->chain, range);
+    if (!mesh.triangles.empty()) data->scenery.emplace_back(range.kind, std::move(mesh));
+  }
+  data->props = PlaceProps(road->chain, data->layout.scenery, terrain);
+  for (const char* name : kTextures) {
+    const std::string path = dataDir + "/textures/" + name + ".png";
+    // A missing texture leaves its surfaces in their plain colour.
+    if (std::ifstream(path)) data->textures.emplace_back(name, ReadPng(path));
+  }
   return data;
 }
 
 void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> data) {
   // The steps may run over several frames; each finds the scene's root through this.
   auto track = std::make_shared<Ref<GameObject>>();
-  auto materials = std::make_shared<SceneMaterials>();
+  auto materials = std::make_shared<SceneMaterials>(data);
   build.AddStep([data, track] {
     GameObject* root = GameObject::Create("Track");
     *track = root;
@@ -143,40 +205,89 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     if (!root) return;
     auto* meshes = root->AddComponent<TrackMeshes>();
     GameObject* roadParent = Child(root->transform(), "Road");
-    // A track cut into portion scenes leaves its road and walls to them.
-    const bool streamed = AddPortionStreaming(*root, data->layout.scene);
+    const MaterialPtr roadMaterial =
+        materials->Of("Road", Color::white(), data->coast ? "road_coast" : "road_circuit");
+    const MaterialPtr wallMaterial = materials->Of("Walls", Color::white(), "barrier");
     for (const TrackMeshPiece& piece : data->pieces) {
-      if (streamed) break;
       std::string range = std::to_string(piece.firstSection) + "-" + std::to_string(piece.lastSection);
       auto road = std::make_shared<const Mesh>(piece.road);
       auto walls = std::make_shared<const Mesh>(piece.walls);
       GameObject* roadGo = Child(roadParent->transform(), "Road " + range);
       roadGo->tag = "Road";
-      AddMesh(*roadGo, road, materials->Of("Road", Color{0.22f, 0.22f, 0.24f, 1}), true);
+      AddMesh(*roadGo, road, roadMaterial, true);
       GameObject* wallGo = Child(roadParent->transform(), "Walls " + range);
       wallGo->tag = "RoadSide";
-      AddMesh(*wallGo, walls, materials->Of("Walls", Color{0.85f, 0.85f, 0.82f, 1}), true);
+      AddMesh(*wallGo, walls, wallMaterial, true);
       meshes->pieces.push_back({piece.firstSection, piece.lastSection, road, walls});
     }
-    meshes->ground = std::make_shared<const Mesh>(data->ground);
-    AddMesh(*Child(root->transform(), "Ground"), meshes->ground, materials->Of("Ground", Color{0.3f, 0.45f, 0.25f, 1}),
-            true);
+    AddPart(roadParent->transform(), data->kerbs, "Road", materials->Of("Kerbs", Color::white(), "kerb"), false);
+    AddPart(roadParent->transform(), data->grid, "Road", materials->Of("Start line", Color::white()), false);
+    // The land: a collider wherever a car may leave the road; the far ground and the sea are
+    // only seen.
+    GameObject* land = Child(root->transform(), "Ground");
+    const Color tint{0.92f, 0.95f, 0.9f, 1};
+    for (auto [mesh, texture] : {std::pair{&data->grass, "grass"}, {&data->rock, "rock"}, {&data->sand, "sand"}})
+      if (MeshRenderer* r = AddPart(land->transform(), *mesh, "Untagged", materials->Of(mesh->name, tint, texture), true)) {
+        r->castShadows = false;
+        if (mesh == &data->grass) meshes->ground = r->mesh;
+      }
+    AddPart(land->transform(), data->runOff, "RoadSide", materials->Of("Run-off", Color::white(), "gravel"), false);
+    if (MeshRenderer* r = AddPart(land->transform(), data->ground, "Untagged",
+                                  materials->Of("Far ground", Color{0.85f, 0.9f, 0.82f, 1}, "grass"), false))
+      r->castShadows = false;
+    const MaterialPtr water = materials->Of("Sea", Color::white(), "water");
+    water->smoothness = 0.8f;
+    water->SetFloat("_Waves", 0.35f);
+    if (MeshRenderer* r = AddPart(land->transform(), data->sea, "Extra", water, false)) {
+      r->castShadows = false;
+      r->gameObject().AddComponent<SeaSwell>()->material = water;
+    }
   });
   build.AddStep([data, track, materials] {
     GameObject* root = track->get();
     if (!root) return;
     auto* meshes = root->GetComponent<TrackMeshes>();
     GameObject* sceneryParent = Child(root->transform(), "Scenery");
-    bool coast = data->layout.scene.find("Coast") != std::string::npos;
-    models::ApplySky(coast ? models::SkyLook::Coast : models::SkyLook::Circuit);
+    models::ApplySky(data->coast ? models::SkyLook::Coast : models::SkyLook::Circuit);
     models::BuildSun()->transform().SetParent(&root->transform());
     for (size_t i = 0; i < data->scenery.size(); ++i) {
       const auto& [kind, mesh] = data->scenery[i];
       auto shared = std::make_shared<const Mesh>(mesh);
       GameObject* go = Child(sceneryParent->transform(), mesh.name);
       go->tag = SceneryTag(kind);
-      AddMesh(*go, shared, materials->Of("Scenery " + kind, SceneryColor(kind)), kind == "tunnel" || kind == "cliff");
+      const char* texture = kind == "cliff" ? "rock" : (kind == "tunnel" ? "concrete" : "");
+      AddMesh(*go, shared, materials->Of("Scenery " + kind, SceneryColor(kind), texture),
+              kind == "tunnel" || kind == "cliff");
       meshes->scenery.push_back(shared);
+    }
+    AddPart(sceneryParent->transform(), data->portals, "Extra", materials->Of("Portals", Color::white(), "concrete"),
+            true);
+    // The repeated pieces: one shared mesh and material a kind, so each kind draws instanced.
+    std::map<std::string, GameObject*> groups;
+    for (const models::PropKind& kind : models::PropKinds()) {
+      GameObject* group = Child(sceneryParent->transform(), std::string("Props ") + kind.name);
+      group->tag = kind.tag;
+      groups[kind.name] = group;
+    }
+    const MaterialPtr lampGlow = materials->Of("Lamps", Color::white());
+    lampGlow->emission = Color{1.0f, 0.85f, 0.55f, 1};
+    lampGlow->SetFloat("_Glow", 1.5f);
+    for (const PropPlacement& p : data->props) {
+      MeshPtr mesh = models::PropMesh(p.kind);
+      auto group = groups.find(p.kind);
+      if (!mesh || group == groups.end()) continue;
+      const models::PropKind* kind = nullptr;
+      for (const models::PropKind& k : models::PropKinds())
+        if (p.kind == k.name) kind = &k;
+      GameObject* go = Child(group->second->transform(), p.kind);
+      go->tag = kind->tag;
+      go->transform().SetPosition(p.position);
+      go->transform().SetRotation(Quaternion::AngleAxis(p.yawDegrees, Vector3::up()));
+      go->transform().SetLocalScale(Vector3::one() * p.scale);
+      const bool lit = p.kind == "tunnel_light";
+      MeshRenderer* r = AddMesh(*go, mesh, lit ? lampGlow : materials->Of("Prop " + p.kind, Color::white(), kind->texture),
+                                false);
+      r->castShadows = !lit && p.kind != "bush";
     }
   });
   build.AddStep([data, track, materials] {

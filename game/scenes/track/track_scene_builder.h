@@ -8,8 +8,10 @@
 
 #include "game/track/track_chain_file.h"
 #include "game/track/track_meshes.h"
+#include "game/scenes/track/track_props.h"
 #include "game/track/track_scene_layout.h"
 #include "platform/mesh.h"
+#include "platform/rendering/image.h"
 
 namespace kestrova {
 
@@ -20,8 +22,14 @@ struct TrackSceneData {
   TrackSceneLayout layout;
   std::vector<TrackChainFile> variants;  // in layout order
   std::vector<TrackMeshPiece> pieces;    // from the road variant
-  Mesh ground;
+  bool coast = false;                    // sea and cliffs instead of a circuit's fields
+  Mesh ground;                           // the far land to the horizon (a circuit)
+  Mesh sea;                              // the water to the horizon (a coast)
+  Mesh grass, rock, sand;                // the land near the road, by surface
+  Mesh kerbs, runOff, grid, portals;
   std::vector<std::pair<std::string, Mesh>> scenery;  // kind, mesh
+  std::vector<PropPlacement> props;
+  std::vector<std::pair<std::string, Image>> textures;  // name under data/textures, picture
 };
 
 // Worker thread: reads tracks/<scene>.json and every chain it names under dataDir.

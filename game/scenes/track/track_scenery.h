@@ -1,7 +1,6 @@
 #pragma once
-// Simple scenery beside a range of interfaces: trees, grandstands, rocks, a cliff face, the
-// sea shelf and a tunnel roof. Shapes are placed from the interface index alone, so the same
-// chain always gives the same scenery.
+// Scenery that follows a range of interfaces as one piece: a cliff face rising beside the
+// road and a tunnel's walls and roof. Other kinds are repeated pieces (track_props.h).
 
 #include "game/track/race_track_chain.h"
 #include "game/track/track_scene_layout.h"

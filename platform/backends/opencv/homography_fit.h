@@ -11,10 +11,10 @@
 namespace kestrova::cvbackend {
 
 struct FitRules {
-  int maxIterations = 400;     // RANSAC iterations, capped so a bad frame costs little
+  int maxIterations = 1000;    // RANSAC iterations, capped so a bad frame costs little
   double reprojectionPx = 4.0; // inlier threshold in frame pixels
   int minInliers = 15;
-  float minInlierRatio = 0.25f;
+  float minInlierRatio = 0.15f;
 };
 
 struct HomographyFit {

@@ -17,9 +17,9 @@
 namespace kestrova::cvbackend {
 
 struct DetectorRules {
-  int frameFeatures = 700;
-  int frameLevels = 6;
-  int frameFastThreshold = 15;
+  int frameFeatures = 900;
+  int frameLevels = 4;  // the targets' own pyramids cover the far views
+  int frameFastThreshold = 12;
   MatchRules match;
   FitRules detectFit;
   FitRules trackFit{100, 3.0, 12, 0.5f};

@@ -13,15 +13,15 @@
 namespace kestrova::cvbackend {
 
 struct TargetFeatureRules {
-  int maxFeatures = 500;
+  int maxFeatures = 300;
   int pyramidLevels = 12;
   float scaleFactor = 1.2f;
   int gridColumns = 8, gridRows = 6;
   // Far views come out small and soft: features found on shrunk, blurred copies of the
   // picture (positions mapped back) match them far better than the sharp picture's.
-  std::vector<float> softScales{0.45f, 0.3f, 0.2f};
+  std::vector<float> softScales{0.6f, 0.45f, 0.33f, 0.25f, 0.18f};
   float softBlur = 1.2f;       // pixels of the shrunk copy
-  int softFeatures = 120;      // per copy
+  int softFeatures = 90;       // per copy
 };
 
 // The target's keypoints and descriptors from its picture (grey, 8 bits).

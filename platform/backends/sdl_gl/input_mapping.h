@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/input/key_names.h"
 #include "platform/math.h"
 
 namespace kestrova {
@@ -32,9 +33,5 @@ struct InputMapping {
   static InputMapping Load(const std::string& path);
   bool Save(const std::string& path) const;
 };
-
-// Names as written in the settings file ("UpArrow", "W", "Space", "LeftControl"...).
-const char* KeyName(KeyCode key);
-KeyCode KeyFromName(const std::string& name);  // KeyCode::None when unknown
 
 }  // namespace kestrova

@@ -56,7 +56,12 @@ TEST_P(AiLaps, FiveLapsOnTheRoadNearTheLaneSpeedIdeal) {
     TrackData td;
     track->GetTrackData(ai->GetCurrentTarget(), car->transform(), td, nullptr);
     if (td.LeftWallDistance < 0 || td.RightWallDistance < 0) ++offRoadSteps;
-    if (getenv("AI_TRACE") && step % 100 == 0)
+    static int lastRec = 0;
+    if (getenv("AI_TRACE") && ai->recoveryCount() != lastRec) {
+      lastRec = ai->recoveryCount();
+      std::printf("REC t=%.1f tgt=%d v=%.1f target=%.1f fwd=%s vel=%s look=%s lane=%d\n", w.race->raceTimer, ai->GetCurrentTarget(), car->speed(), ai->targetSpeed(), ToString(car->transform().forward()).c_str(), ToString(car->GetComponent<Rigidbody>()->velocity()).c_str(), ToString(track->GetInterface(ai->GetCurrentTarget())->look()).c_str(), ai->CurrRLN);
+    }
+    if (getenv("AI_TRACE2") && step % atoi(getenv("AI_TRACE2")) == 0)
       std::printf("t=%.1f pos=%s v=%.1f tgt=%d mode=%d target=%.1f gas=%.2f steer=%.2f thr=%.2f br=%.2f can=%d\n", w.race->raceTimer,
                   ToString(car->transform().position()).c_str(), car->speed(), ai->GetCurrentTarget(), (int)ai->NavMode,
                   ai->targetSpeed(), ai->gasInput, ai->steerInput, car->throttleInput, car->brakeInput, car->canControl);

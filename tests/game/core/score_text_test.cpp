@@ -46,8 +46,8 @@ TEST(FloatToInteger, SaturatesAndMapsNaNToZero) {
   };
   for (Case c : {Case{7550.9, 7550, 7550}, Case{-2.5, -2, -3}, Case{std::numeric_limits<double>::quiet_NaN(), 0, 0},
                  Case{1e300, INT64_MAX, INT64_MAX}, Case{-1e300, INT64_MIN, INT64_MIN},
-                 Case{std::numeric_limits<double>::infinity(), INT64_MAX, INT64_MAX}, Case{0x1p63, INT64_MAX, INT64_MAX},
-                 Case{-0x1p63, INT64_MIN, INT64_MIN}}) {
+                 Case{std::numeric_limits<double>::infinity(), INT64_MAX, INT64_MAX},
+                 Case{0x1p63, INT64_MAX, INT64_MAX}, Case{-0x1p63, INT64_MIN, INT64_MIN}}) {
     EXPECT_EQ(TruncateToInteger(c.value), c.truncated) << c.value;
     EXPECT_EQ(FloorToInteger(c.value), c.floored) << c.value;
   }

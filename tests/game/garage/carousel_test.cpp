@@ -34,7 +34,7 @@ TEST(GarageFill, DefaultCarsBonusCarAndPreviewTakeTheFillOrder) {
   const Case cases[] = {
       {today, "DRN Coupé - available from 3/15/2027"},
       {today - hours{20}, "DRN Coupé - available from 3/14/2027"},  // less than a whole day ago
-      {today - days{2}, "DRN Coupé\nAvailable now!"},
+      {today - days{2}, "DRN Coupé\nAvailable now"},
   };
   for (const Case& c : cases) {
     GarageGame game;
@@ -119,6 +119,7 @@ TEST(GarageSelection, LastSelectedCarDefaultsToTheSecondCarAndFallsBackToTheFirs
     game.world().Step(1);
     game.profile().unlockedCars.resize(1);
     game.profile().unlockedItems.push_back("Bonus_Car");
+    game.Refill();
     game.LoadGarage();
     EXPECT_EQ(game.gm().ownedCars.size(), 1u);
     EXPECT_EQ(game.gm().carSelectedIndex, 0);

@@ -51,14 +51,19 @@ class PortionStreaming : public ::testing::Test {
   }
 
   void Settle() {
-    world.StepUntil([] {
-      RTLManager* m = RTLManager::Get();
-      return m && (!m->latestLoading || m->latestLoading->isDone()) && m->loadingNext.empty() && m->loadingPrev.empty();
-    }, 2000);
+    world.StepUntil(
+        [] {
+          RTLManager* m = RTLManager::Get();
+          return m && (!m->latestLoading || m->latestLoading->isDone()) && m->loadingNext.empty() &&
+                 m->loadingPrev.empty();
+        },
+        2000);
     world.Step(2);
   }
 
-  std::string At(int k) const { return ids[static_cast<std::size_t>(((k % (int)ids.size()) + (int)ids.size()) % (int)ids.size())]; }
+  std::string At(int k) const {
+    return ids[static_cast<std::size_t>(((k % (int)ids.size()) + (int)ids.size()) % (int)ids.size())];
+  }
 
   testing::TestWorld world;
   PhysicsWorld physics{world.engine()};

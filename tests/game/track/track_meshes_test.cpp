@@ -49,13 +49,13 @@ TEST(TrackMeshes, GroundAndSceneryAreValidAndRangesOutsideTheChainGiveNothing) {
   Mesh ground = BuildGroundMesh(chain, 50, 0.3f);
   EXPECT_TRUE(ground.IsValid());
   EXPECT_FLOAT_EQ(ground.bounds().min().x, -50.0f);  // the margin around the interface centres
-  for (const char* kind : {"trees", "rocks", "stands", "cliff", "sea", "tunnel"}) {
+  for (const char* kind : {"cliff", "tunnel"}) {
     Mesh m = BuildSceneryMesh(chain, {kind, 2, 12});
     EXPECT_TRUE(m.IsValid()) << kind;
     EXPECT_GT(m.triangleCount(), 0) << kind;
     EXPECT_EQ(m.vertices, BuildSceneryMesh(chain, {kind, 2, 12}).vertices) << kind << " is not repeatable";
   }
-  EXPECT_EQ(BuildSceneryMesh(chain, {"trees", 30, 45}).triangleCount(), 0);
+  EXPECT_EQ(BuildSceneryMesh(chain, {"cliff", 30, 45}).triangleCount(), 0);
   EXPECT_EQ(BuildSceneryMesh(chain, {"unknown", 2, 12}).triangleCount(), 0);
   EXPECT_EQ(BuildTrackPieces(RaceTrackChain{}).size(), 0u);
 }

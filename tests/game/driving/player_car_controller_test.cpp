@@ -1,0 +1,221 @@
+// The player car controller: tracking and laps, the finish per challenge type, wrong way and
+// crawling, the brake zones of test drives and the delivery damage.
+#include <gtest/gtest.h>
+
+#include "game/driving/player_car_controller.h"
+#include "game/track/brake_zone.h"
+#include "tests/game/ai/drivers_fixture.h"
+
+namespace kestrova {
+namespace {
+
+using testing::DriversWorld;
+
+// The player's car on a circle of `count` interfaces, moved by hand along the chain.
+struct PlayerOnCircle {
+  DriversWorld w;
+  RaceTrackManager* track = nullptr;
+  CarController* car = nullptr;
+  PlayerCarController* player = nullptr;
+
+  PlayerOnCircle(ChallengeType type, int spawn, int end, int laps, int count = 10) {
+    track = w.BuildTrack(testing::CircleChain(40, count, 60));
+    w.StartSession(type, spawn, end, laps);
+    car = w.SpawnCar(spawn, 0, false, "Player");
+    VehicleSettings::Get().SetActivePlayerVehicle(car);
+    player = car->gameObject().AddComponent<PlayerCarController>();
+    w.Steps(2);
+    w.Drive();
+  }
+  // Puts the car half-way into section i (between interfaces i-1 and i), facing along it.
+  void Into(int i) {
+    const int n = track->GetInterfaceCount();
+    const TrackInterface& a = *track->GetInterface((i + n - 1) % n);
+    const TrackInterface& b = *track->GetInterface(i % n);
+    car->transform().SetPositionAndRotation((a.position() + b.position()) * 0.5f + Vector3{0, 0.5f, 0},
+                                            Quaternion::LookRotation(b.position() - a.position()));
+    w.Steps(3);  // one interface passed per step
+  }
+};
+
+TEST(PlayerTracking, CountsALapAtTheSpawnInterfaceOnlyAfterTheCheckpoint) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99);
+  EXPECT_EQ(p.player->checkpointInterface, 5);
+  // Back and forth near the spawn: no lap without the checkpoint.
+  for (int i : {1, 2, 1, 0, 1}) p.Into(i);
+  EXPECT_EQ(p.player->lapCount, 0);
+  for (int i = 2; i <= 10; ++i) p.Into(i);
+  EXPECT_EQ(p.player->GetCurrentTarget(), 0);
+  EXPECT_EQ(p.player->lapCount, 1);
+  EXPECT_FALSE(p.player->passedCheckpointThisLap);
+}
+
+TEST(PlayerTracking, FallingBackUnwindsTheTargetAndTheLaneFollowsTheCar) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99);
+  for (int i = 2; i <= 4; ++i) p.Into(i);
+  EXPECT_EQ(p.player->GetCurrentTarget(), 4);
+  p.Into(3);
+  EXPECT_EQ(p.player->GetCurrentTarget(), 3);
+  EXPECT_EQ(p.player->previousInterface(), 2);
+  // Over to the right-hand lane (t 0.7).
+  const TrackInterface& ti = *p.track->GetInterface(3);
+  p.car->transform().SetPosition(ti.GetRaceLineNode(1)->position() - ti.look() * 2 + Vector3{0, 0.5f, 0});
+  p.w.Steps(2);
+  EXPECT_EQ(p.player->GetCurrentRaceLine(), 1);
+}
+
+TEST(PlayerFinish, OneLapRaceEndsAtTheSpawnAfterTheCheckpointAndWinsBeforeTheOpponent) {
+  PlayerOnCircle p(ChallengeType::RACE, 0, 0, 1);
+  for (int i = 2; i <= 9; ++i) p.Into(i);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::DRIVE);
+  p.Into(10);
+  EXPECT_EQ(p.player->lapCount, 1);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::RESULTS);
+  EXPECT_TRUE(p.w.race->playerVictory);
+}
+
+TEST(PlayerFinish, VictoryPerChallengeType) {
+  struct Case {
+    ChallengeType type;
+    float opponentTimer, raceTimer, target, damage;
+    bool won;
+  };
+  for (const Case& c : {Case{ChallengeType::RACE, 0, 80, 0, 0, true}, Case{ChallengeType::RACE, 75, 80, 0, 0, false},
+                        Case{ChallengeType::TIME_ATTACK, 0, 150, 154, 0, true},
+                        Case{ChallengeType::TIME_ATTACK, 0, 155, 154, 0, false},
+                        Case{ChallengeType::DELIVERY, 0, 150, 190, 49, true},
+                        Case{ChallengeType::DELIVERY, 0, 150, 190, 50, false},
+                        Case{ChallengeType::DELIVERY, 0, 191, 190, 0, false},
+                        Case{ChallengeType::TEST_DRIVE, 0, 500, 0, 0, true}}) {
+    PlayerOnCircle p(c.type, 0, -1, 1);
+    p.w.challenge.targetScore = c.target;
+    p.w.race->opponentTimer = c.opponentTimer;
+    p.w.race->raceTimer = c.raceTimer;
+    p.player->damageTaken = c.damage;
+    EXPECT_EQ(p.player->DetermineVictory(), c.won) << ToString(c.type) << " " << c.raceTimer;
+  }
+}
+
+TEST(PlayerNavigation, WrongWayIsRecoveryAndStraighteningUpAtSpeedEndsIt) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  Rigidbody* body = p.car->GetComponent<Rigidbody>();
+  // Yaw measured from the target interface's look axis (the car's heading at its spawn is
+  // a few degrees off it on this curve).
+  const Quaternion along = p.track->GetInterface(1)->rotation();
+  auto setPose = [&](float yaw, float speed) {
+    p.car->transform().SetRotation(Quaternion::AngleAxis(yaw, Vector3::up()) * along);
+    body->SetVelocity(along * Vector3::forward() * (speed / 3.6f));
+    p.w.Steps(2);
+  };
+  setPose(0, 50);
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::LineFollowing);
+  setPose(65, 50);
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::Recovery);
+  EXPECT_TRUE(p.w.world.log().Contains("WRONG WAY !"));
+  setPose(45, 10);  // within 55° but slower than a third of the lane speed (20 km/h)
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::Recovery);
+  setPose(45, 30);
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::LineFollowing);
+}
+
+TEST(PlayerNavigation, StoppedBehindAnotherCarIsNotCrawling) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  CarController* ahead = CreateCar(TuningForCar("default"),
+                                   p.car->transform().position() + p.car->transform().forward() * 8,
+                                   p.car->transform().rotation(), "Ahead");
+  ahead->gameObject().AddComponent<PlayerCarController>();  // any car controller marks a car
+  p.w.Steps(2);
+  p.player->NavMode = RaceDriverNavigationMode::LineFollowing;
+  p.w.Steps(5);
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::LineFollowing);
+  DestroyImmediate(&ahead->gameObject());
+  p.w.Steps(3);
+  EXPECT_EQ(p.player->NavMode, RaceDriverNavigationMode::Recovery);
+}
+
+TEST(PlayerBrakeZone, LimiterTable) {
+  struct Case {
+    float speed;
+    bool gearChanging;
+    float throttleIn, brakeIn, throttle, brake;
+  };
+  for (const Case& c : {Case{90, false, 1, 0, 0, 0.5f}, Case{45, false, 1, 0.1f, 0.25f, 0.1f},
+                        Case{25, false, 1, 0, 1, 0}, Case{120, false, 1, 0.2f, 0, 1}, Case{45, true, 1, 0, 0, 0}}) {
+    float throttle = c.throttleIn, brake = c.brakeIn;
+    PlayerCarController::ApplyBrakeZoneLimit(c.speed, 60, c.gearChanging, throttle, brake);
+    EXPECT_FLOAT_EQ(throttle, c.throttle) << c.speed;
+    EXPECT_FLOAT_EQ(brake, c.brake) << c.speed;
+  }
+}
+
+TEST(PlayerBrakeZone, EnteringAZoneSetsItsSpeedAndLeavingClearsIt) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  GameObject* zone = GameObject::Create("BrakeZone");
+  zone->transform().SetPosition(p.car->transform().position());
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {16, 4, 30};
+  zone->AddComponent<BrakeZone>()->targetSpeed = 60;
+  p.w.Steps(2);
+  EXPECT_TRUE(p.player->inBrakeZone);
+  EXPECT_FLOAT_EQ(p.player->maximumSpeedInBrakeZone, 60);
+  zone->transform().SetPosition(p.car->transform().position() + Vector3{0, 0, 300});
+  p.w.Steps(2);
+  EXPECT_FALSE(p.player->inBrakeZone);
+  EXPECT_FLOAT_EQ(p.player->maximumSpeedInBrakeZone, 0);
+}
+
+// A hit on the car body along its contact normal at `normalSpeed` m/s.
+Collision Hit(CarController& car, float normalSpeed) {
+  Collision c;
+  ContactPoint contact;
+  contact.normal = Vector3{1, 0, 0};
+  contact.thisCollider = car.GetComponent<BoxCollider>();
+  c.contacts.push_back(contact);
+  c.relativeVelocity = Vector3{normalSpeed, 0, 3};
+  return c;
+}
+
+TEST(PlayerDamage, DeliveryHitsCountOncePerCrashAndDestroyTheCarPastTheLimit) {
+  PlayerOnCircle p(ChallengeType::DELIVERY, 0, -1, 1);
+  p.w.Steps(static_cast<int>(2 / testing::kStep));  // past the first 1.5 s of game time
+  p.player->PlayerCollision(*p.car, Hit(*p.car, 20));
+  p.w.Steps(10);
+  p.player->PlayerCollision(*p.car, Hit(*p.car, 20));  // the same crash
+  EXPECT_FLOAT_EQ(p.player->damageTaken, 20);
+  p.w.Steps(static_cast<int>(2 / testing::kStep));
+  p.player->PlayerCollision(*p.car, Hit(*p.car, -20));
+  EXPECT_FLOAT_EQ(p.player->damageTaken, 40);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::DRIVE);
+  p.w.Steps(static_cast<int>(2 / testing::kStep));
+  p.player->PlayerCollision(*p.car, Hit(*p.car, 15));
+  EXPECT_FLOAT_EQ(p.player->damageTaken, 55);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::RESULTS);
+  EXPECT_FALSE(p.w.race->playerVictory);
+}
+
+TEST(PlayerDamage, OnlyDeliveryBodyHitsWhileDrivingCount) {
+  PlayerOnCircle p(ChallengeType::TIME_ATTACK, 0, -1, 1);
+  p.w.Steps(static_cast<int>(2 / testing::kStep));
+  p.player->PlayerCollision(*p.car, Hit(*p.car, 30));
+  EXPECT_FLOAT_EQ(p.player->damageTaken, 0);
+}
+
+TEST(PlayerHold, CountdownHoldsTheCarUntilItsLastSecondAndResultsStopIt) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  p.w.race->SetCurrent(RaceSequence::COUNTDOWN);
+  p.w.race->countdownTimer = 3;
+  p.car->steerInput = 0.7f;
+  p.w.Steps(1);
+  EXPECT_FLOAT_EQ(p.car->brakeInput, 1);
+  EXPECT_FLOAT_EQ(p.car->steerInput, 0);
+  EXPECT_FALSE(VehicleSettings::Get().autoReverse);
+  p.w.race->countdownTimer = 0.5f;
+  p.car->brakeInput = 0;
+  p.w.Steps(1);
+  EXPECT_FLOAT_EQ(p.car->brakeInput, 0);
+  EXPECT_TRUE(VehicleSettings::Get().autoReverse);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "game/core/profile_keys.h"
+#include "game/garage/color_picker.h"
+#include "game/garage/garage_pages.h"
+#include "game/garage/car_picker.h"
+#include "game/garage/sliding_panel.h"
+#include "platform/localization.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "tests/game/garage/garage_fixture.h"
+
+namespace kestrova::testing {
+namespace {
+
+std::vector<ColorPicker*> Pickers() {
+  std::vector<ColorPicker*> out = GameObject::FindObjectsOfType<ColorPicker>(true);
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->colorIndex < b->colorIndex; });
+  return out;
+}
+
+TEST(GarageScreen, CountersAndGaugesFollowTheProfile) {
+  GarageGame game({.prefill = [](PreferenceStore& prefs) {
+    prefs.SetString("DRN", "OWNED");
+    prefs.SetInt("DRN_POS", 3);
+    prefs.SetInt("Points", 1000);  // ten paints
+  }});
+  game.world().Step(1);
+  GarageUIManager& screen = game.screen();
+  EXPECT_EQ(screen.carOwned->text, "Garage: 3");
+  EXPECT_EQ(screen.totalAnchors->text, "/7");
+  EXPECT_NEAR(screen.carOwnedGauge->rectTransform().size().x, 300.0f / 7, 0.01f);
+  EXPECT_EQ(screen.colorsUnlocked->text, "9");
+  EXPECT_NEAR(screen.colorsProgressGauge->rectTransform().size().x, 60.0f, 0.01f);
+  EXPECT_EQ(screen.pointsTotal->text, "1000");
+  // 7 of 30 completed reads 23: whole numbers only.
+  game.profile().completedChallenges = 7;
+  game.profile().totalChallenges = 30;
+  game.world().Step(1);
+  EXPECT_FLOAT_EQ(screen.challengesProgressGauge->rectTransform().size().x, 23);
+  EXPECT_EQ(screen.totalChallenges->text, "/30");
+}
+
+// Paint i is unlocked by step i of the points ladder: 0 and 0 for the first two paints, 100
+// for the third, 1200 for the bonus car (paint 9 has no paint step), and so on.
+TEST(GarageScreen, PaintButtonsFollowThePointsLadder) {
+  GarageGame game({.prefill = [](PreferenceStore& prefs) { prefs.SetInt("Points", 100); }});
+  game.world().Step(1);
+  auto pickers = Pickers();
+  ASSERT_EQ(pickers.size(), 15u);
+  const auto& unlocks = game.profile().gParams->unlocks;
+  CarCusto& car = *game.gm().SelectedCar();
+  for (ColorPicker* p : pickers) {
+    const int i = p->colorIndex;
+    if (i >= static_cast<int>(unlocks.size())) {
+      EXPECT_TRUE(p->locked->activeSelf()) << i;
+      EXPECT_EQ(p->price->text, "???") << i;
+    } else if (i >= static_cast<int>(car.carDefRef->carPaints.size())) {
+      EXPECT_FALSE(p->color->enabled()) << i;
+      EXPECT_FALSE(p->locked->activeSelf()) << i;
+    } else {
+      const bool open = unlocks[i].totalPointsToUnlock <= 100;
+      EXPECT_EQ(p->locked->activeSelf(), !open) << i;
+      EXPECT_EQ(p->button->interactable, open) << i;
+      EXPECT_EQ(p->price->text, std::to_string(unlocks[i].totalPointsToUnlock)) << i;
+    }
+  }
+  // A paint that becomes available while the panel is open blinks.
+  EXPECT_TRUE(pickers[3]->locked->activeSelf());
+  game.profile().AddPoints(100);
+  game.world().Step(2);
+  EXPECT_FALSE(pickers[3]->locked->activeSelf());
+  EXPECT_TRUE(Tweens::IsTweening(pickers[3]->highlight.get()));
+  EXPECT_FALSE(Tweens::IsTweening(pickers[2]->highlight.get()));
+}
+
+TEST(GarageScreen, SwitchingPaintRepaintsTheBodyAndIsStored) {
+  GarageGame game({.prefill = [](PreferenceStore& prefs) { prefs.SetInt("Points", 300); }});
+  CarCusto& car = *game.gm().SelectedCar();
+  const std::string id = car.carDefRef->ID;
+  game.screen().SwitchColor(2);
+  EXPECT_EQ(car.currentColor, 2);
+  EXPECT_EQ(game.prefs().GetInt(id + "_COLOR", -1), 2);
+  ASSERT_TRUE(car.mesh);
+  EXPECT_EQ(car.mesh->materials[0]->name, car.carDefRef->carPaints[2].garagePaintMat);
+  // Out of range: nothing changes.
+  game.screen().SwitchColor(99);
+  EXPECT_EQ(car.currentColor, 2);
+  // A race paints with the race materials.
+  CarCusto::raceSessionExists = [] { return true; };
+  car.SwitchColor(1);
+  EXPECT_EQ(car.mesh->materials[0]->name, car.carDefRef->carPaints[1].racePaintMat);
+  CarCusto::raceSessionExists = [] { return false; };
+}
+
+// An opponent built from the player's car wears the next paint, wrapping to the first.
+TEST(GarageScreen, OpponentWearsTheNextPaint) {
+  GarageGame game;
+  CarCusto& player = *game.gm().SelectedCar();
+  const int paints = static_cast<int>(player.carDefRef->carPaints.size());
+  GameObject* object = GameObject::Create("Opponent");
+  auto* opponent = object->AddComponent<CarCusto>();
+  opponent->carDefRef = player.carDefRef;
+  opponent->pilotType = PilotType::opponent;
+  opponent->mesh = object->AddComponent<MeshRenderer>();
+  opponent->mesh->materials.resize(1);
+  opponent->materialID = 0;
+  for (int index : {0, 2, paints - 1}) {
+    opponent->SwitchColor(index);
+    EXPECT_EQ(opponent->currentColor, (index + 1) % paints) << index;
+  }
+}
+
+TEST(GarageScreen, TappingAnotherCarSelectsItAndTheSameCarDoesNothing) {
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  CarCusto* selected = game.gm().SelectedCar();
+  CarCusto* other = game.gm().ownedCars[0].get();
+  ASSERT_NE(selected, other);
+  screen.ShowCarPanels(false);
+  screen.TapOnCar(*selected);
+  EXPECT_FALSE(screen.carInfoPanel->activeSelf());
+  screen.TapOnCar(*other);
+  EXPECT_EQ(game.gm().SelectedCar(), other);
+  EXPECT_TRUE(screen.carInfoPanel->activeSelf());
+  EXPECT_TRUE(screen.colorsPanel->activeSelf());
+  // A tap through an open help page is ignored.
+  screen.helpCanvas->SetActive(true);
+  screen.TapOnCar(*selected);
+  EXPECT_EQ(game.gm().SelectedCar(), other);
+}
+
+TEST(GarageScreen, ThePickerFindsTheCarUnderThePointer) {
+  GarageGame game;
+  CarCusto* selected = game.gm().SelectedCar();
+  Camera* camera = Camera::main();
+  Vector3 onScreen = camera->WorldToScreenPoint(selected->transform().position() + Vector3{0, 0.6f, 0});
+  EXPECT_EQ(GarageCarPicker::CarAt({onScreen.x, onScreen.y}), selected);
+  EXPECT_EQ(GarageCarPicker::CarAt({2, 700}), nullptr);
+}
+
+TEST(GarageScreen, PlayerNamesTooLongOrWithControlCharactersAreRefused) {
+  struct Case {
+    std::string name;
+    bool accepted;
+  };
+  const Case cases[] = {{"Ana", true},         {"Zoë Van den Berg", true}, {"Seventeen letters", false},
+                        {"Tab\there", false}, {"Line\nbreak", false},     {std::string("Nul\0x", 5), false}};
+  for (const Case& c : cases) EXPECT_EQ(GarageUIManager::CheckPlayerName(c.name).empty(), c.accepted) << c.name;
+
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  const std::string stored = game.prefs().GetString(profile_keys::kPlayerName, "");
+  ASSERT_EQ(stored.rfind("Player", 0), 0u);  // the default was stored on the first visit
+  screen.playerNameField->SetTextWithoutNotify("A name far too long for the field");
+  screen.SavePlayerName();
+  EXPECT_EQ(game.prefs().GetString(profile_keys::kPlayerName, ""), stored);
+  EXPECT_EQ(screen.playerNameField->text(), stored);
+  EXPECT_FALSE(screen.nameMessage->text.empty());
+  screen.playerNameField->SetTextWithoutNotify("Ana");
+  screen.SavePlayerName();
+  EXPECT_EQ(game.prefs().GetString(profile_keys::kPlayerName, ""), "Ana");
+  EXPECT_TRUE(screen.nameMessage->text.empty());
+}
+
+TEST(GarageScreen, InfoPopupShowsOncePerInstallation) {
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  screen.CheckOpenInfoPopup("Colors");
+  EXPECT_TRUE(screen.infoPopup->activeSelf());
+  EXPECT_EQ(screen.infoPopupTitle->key, "GarageUI.ColorsPopup.Title");
+  EXPECT_EQ(screen.infoPopupText->key, "GarageUI.ColorsPopup.Text");
+  screen.infoPopup->SetActive(false);
+  screen.CheckOpenInfoPopup("Colors");
+  EXPECT_FALSE(screen.infoPopup->activeSelf());
+  EXPECT_EQ(PlayerPrefs::GetString("ColorsShown"), "true");
+}
+
+TEST(GarageScreen, NewPaintAndBonusCarMessages) {
+  struct Case {
+    int points;
+    bool color, bonus;
+    std::string text;
+  };
+  const Case cases[] = {
+      {100, true, false, "Your first 100 points! You have unlocked a new paint: try it on one of your cars."},
+      {300, true, false, "300 points: a new paint is waiting for you!"},
+      {1200, true, true, "1200 points: the Velisa joins your garage!"},
+  };
+  for (const Case& c : cases) {
+    GarageGame game;
+    game.profile().totalPoints = c.points;
+    game.profile().colorJustUnlocked = c.color;
+    game.profile().velisaJustUnlocked = c.bonus;
+    game.world().Step(1);
+    EXPECT_TRUE(game.screen().colorsUnlockedPopup->activeSelf());
+    EXPECT_FALSE(game.profile().colorJustUnlocked);
+    EXPECT_FALSE(game.profile().velisaJustUnlocked);
+    EXPECT_EQ(game.screen().colorsUnlockedText->text, c.text) << c.points;
+  }
+}
+
+TEST(GaragePages, HelpPagesWrapAndSlidingPanelsIgnoreTogglesWhileSliding) {
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  screen.helpCanvas->SetActive(true);
+  HelpPanel* help = screen.helpCanvas->GetComponentInChildren<HelpPanel>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->currentPage, 1);
+  help->PreviousPage();
+  EXPECT_EQ(help->currentPage, help->pageCount);
+  help->NextPage();
+  EXPECT_EQ(help->currentPage, 1);
+  for (auto [asked, shown] : {std::pair{0, help->pageCount}, {help->pageCount + 1, 1}, {2, 2}}) {
+    help->GoToPage(asked);
+    EXPECT_EQ(help->currentPage, shown) << asked;
+  }
+  EXPECT_EQ(help->title->text, "Race");
+
+  auto* slide = screen.colorsPanel->GetComponentInChildren<SlidingPanel>();
+  ASSERT_NE(slide, nullptr);
+  slide->TogglePanel();
+  EXPECT_EQ(slide->currentState, SlidingPanelState::OPENING);
+  slide->TogglePanel();
+  EXPECT_EQ(slide->currentState, SlidingPanelState::OPENING);
+  game.world().StepSeconds(slide->openTime + 0.1f);
+  EXPECT_EQ(slide->currentState, SlidingPanelState::OPEN);
+  EXPECT_FLOAT_EQ(slide->rTransform->anchoredPosition.x, slide->openXpos);
+}
+
+TEST(GaragePages, HistoryShowsTheSelectedCar) {
+  GarageGame game;
+  auto* history = GameObject::FindObjectOfType<CarHistoryPanel>(true);
+  ASSERT_NE(history, nullptr);
+  history->LoadCarData(game.records().FindCar("DRN"));
+  EXPECT_EQ(history->carName->text, "The story of the DRN Coupé");
+  EXPECT_EQ(history->carSide->color, Color::white());
+  history->LoadCarData(game.records().FindCar("KB2"));
+  EXPECT_EQ(history->carSide->color, (Color{0.35f, 0.35f, 0.35f, 1}));
+  const std::string shown = history->carName->text;
+  history->LoadCarData(nullptr);
+  EXPECT_EQ(history->carName->text, shown);
+}
+
+}  // namespace
+}  // namespace kestrova::testing
