@@ -95,6 +95,29 @@ void DrawRoad(const RaceTrackChain& chain, Canvas& canvas, Color colour) {
   }
 }
 
+// Arrowheads along the centre line pointing the way the chain is driven, `pixels` long, spread
+// evenly and kept clear of the start.
+void DrawDirection(const RaceTrackChain& chain, Canvas& canvas, int startInterface, float pixels, Color colour) {
+  const int n = chain.GetInterfaceCount();
+  constexpr int kArrows = 10;
+  const float length = pixels / canvas.scale();
+  for (int k = 1; k < kArrows; ++k) {
+    const TrackInterface& ti = *chain.GetInterface(WrapIndex(startInterface + k * n / kArrows, n));
+    const Vector3 look{ti.look().x, 0, ti.look().z}, side = Vector3::Cross(Vector3::up(), look.normalized());
+    const Vector3 tip = ti.position() + look.normalized() * (length * 0.6f);
+    const Vector3 back = ti.position() - look.normalized() * (length * 0.4f);
+    canvas.Triangle(canvas.ToPixel(tip), canvas.ToPixel(back + side * (length * 0.45f)),
+                    canvas.ToPixel(back - side * (length * 0.45f)), colour);
+  }
+}
+
+// The start: a bar across the road.
+void DrawStart(const RaceTrackChain& chain, Canvas& canvas, int startInterface, float thickness, Color colour) {
+  const TrackInterface& ti = *chain.GetInterface(WrapIndex(startInterface, chain.GetInterfaceCount()));
+  const Vector3 out = ti.right() * (ti.width() * 0.5f + thickness * 1.5f / canvas.scale());
+  canvas.Line(canvas.ToPixel(ti.position() - out), canvas.ToPixel(ti.position() + out), thickness, colour);
+}
+
 }  // namespace
 
 LaneSpeedRange GetLaneSpeedRange(const RaceTrackChain& chain) {
@@ -112,7 +135,7 @@ LaneSpeedRange GetLaneSpeedRange(const RaceTrackChain& chain) {
   return range;
 }
 
-Image DrawTrackPicture(const RaceTrackChain& chain, int size) {
+Image DrawTrackPicture(const RaceTrackChain& chain, int size, int startInterface) {
   if (chain.GetInterfaceCount() < 2 || size <= 0) return {};
   Canvas canvas(chain, size);
   canvas.Fill(Color{0.13f, 0.2f, 0.13f, 1.0f});
@@ -131,7 +154,8 @@ Image DrawTrackPicture(const RaceTrackChain& chain, int size) {
       canvas.Line(canvas.ToPixel(MatchingLanePosition(p, j)), canvas.ToPixel(node.position()), thickness, colour);
     }
   }
-  canvas.Disc(canvas.ToPixel(chain.GetInterface(0)->position()), thickness * 3.0f, Color::white());
+  DrawDirection(chain, canvas, startInterface, size / 40.0f, Color::white());
+  DrawStart(chain, canvas, startInterface, thickness * 2.5f, Color::white());
   return canvas.Take();
 }
 
@@ -143,6 +167,8 @@ Image DrawMinimap(const RaceTrackChain& chain, int size, int startInterface) {
   for (int i = 0; i < n; ++i)
     canvas.Line(canvas.ToPixel(chain.GetInterface(WrapIndex(i - 1, n))->position()),
                 canvas.ToPixel(chain.GetInterface(i)->position()), thickness, Color::white());
+  DrawDirection(chain, canvas, startInterface, thickness * 3.5f, Color{1.0f, 0.8f, 0.1f, 1});
+  DrawStart(chain, canvas, startInterface, thickness * 1.2f, Color::red());
   canvas.Disc(canvas.ToPixel(chain.GetInterface(WrapIndex(startInterface, n))->position()), thickness * 1.5f,
               Color::red());
   return canvas.Take();

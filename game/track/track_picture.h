@@ -1,6 +1,7 @@
 #pragma once
 // Top views of a chain, drawn in memory: a check picture with every lane coloured by its
-// speed (red slow, green fast), and the minimap of the loading and selection screens.
+// speed (red slow, green fast, oncoming lanes bluer), and the minimap of the loading and
+// selection screens.
 
 #include "game/track/race_track_chain.h"
 #include "platform/rendering/image.h"
@@ -14,8 +15,10 @@ struct LaneSpeedRange {
 };
 LaneSpeedRange GetLaneSpeedRange(const RaceTrackChain& chain);
 
-Image DrawTrackPicture(const RaceTrackChain& chain, int size);
-// White road on a clear background, with the start (interface `startInterface`) marked in red.
+// Both pictures show the way round with arrowheads and the start (interface `startInterface`)
+// with a bar across the road.
+Image DrawTrackPicture(const RaceTrackChain& chain, int size, int startInterface = 0);
+// White road on a clear background, yellow arrows, the start marked in red.
 Image DrawMinimap(const RaceTrackChain& chain, int size, int startInterface);
 
 }  // namespace kestrova

@@ -122,9 +122,13 @@ std::vector<Pose> SampleCentreLine(const TrackDescription& d) {
     profile.height.push_back(height);
   }
   if (!closed) throw std::runtime_error("the route must end with \"close\"");
-  // The loop ends where it began, at height 0.
+  // The loop ends where it began, at height 0: the rises must add up to about nothing, or the
+  // last few metres would climb or fall like a wall.
   const FlatPose& last = flat.back();
-  const float total = last.along + Vector3::Distance({last.position.x, 0, last.position.z}, Vector3::zero());
+  const float closing = Vector3::Distance({last.position.x, 0, last.position.z}, Vector3::zero());
+  const float total = last.along + closing;
+  if (std::fabs(height) > 0.1f * std::max(closing, d.straightSpacing))
+    throw std::runtime_error("the route's rises add up to " + std::to_string(height) + " m: the loop would not close");
   if (total > profile.at.back() + 1e-3f) {
     profile.at.push_back(total);
     profile.height.push_back(0.0f);

@@ -106,7 +106,7 @@ bool WriteTrack(const TrackDescription& d, const LaneSpeedLimits& limits, const 
       auto zones = PlaceBrakeZones(v.name, chain);
       layout.brakeZones.insert(layout.brakeZones.end(), zones.begin(), zones.end());
     }
-    ok &= WritePng((data / "tracks" / "pictures" / (v.name + ".png")).string(), DrawTrackPicture(chain, 1024));
+    ok &= WritePng((data / "tracks" / "pictures" / (v.name + ".png")).string(), DrawTrackPicture(chain, 1024, entry.startInterface));
     ok &= WritePng((data / minimapPath).string(), DrawMinimap(chain, 256, entry.startInterface));
 
     int minLanes = 5, maxLanes = 0;

@@ -35,6 +35,10 @@ ChallengeButton* BuildCard(GameObject* grid, int i, GarageUIManager& screen) {
   const int row = i / 3, column = i % 3;
   GameObject* card = Place(grid, "Card" + std::to_string(i), {0, 1},
                            {column * (kCardSize.x + 18), -row * (kCardSize.y + 18)}, kCardSize);
+  // Locked cards shrink about their middle.
+  ui::RectTransform& rect = ui::RectOf(*card);
+  rect.pivot = {0.5f, 0.5f};
+  rect.anchoredPosition += Vector2{kCardSize.x / 2, -kCardSize.y / 2};
   AddPanel(*card, "card", Color::white());
   auto* cg = card->AddComponent<ui::CanvasGroup>();
   auto* button = card->AddComponent<ui::Button>();
@@ -92,7 +96,7 @@ void ChallengeCardMarker::Update() {
 void BuildChallengeCards(GarageUIManager& screen, GameObject* canvas) {
   GameObject* overlay = ui::CreateUIObject("ChallengeSelection", canvas);
   ui::RectOf(*overlay).Stretch();
-  overlay->AddComponent<ui::Image>()->color = {0.02f, 0.02f, 0.03f, 0.72f};
+  overlay->AddComponent<ui::Image>()->color = {0.02f, 0.02f, 0.03f, 0.86f};
   GameObject* panel = Place(overlay, "Panel", {0.5f, 0.5f}, {}, {1180, 650});
   AddPanel(*panel);
   auto* selection = panel->AddComponent<ChallengeSelectionPanel>();

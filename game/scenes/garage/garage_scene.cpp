@@ -23,12 +23,13 @@ void BuildCamera() {
   camera->transform().SetPosition(kEntranceCameraPosition);
   camera->transform().SetRotation(Quaternion::LookRotation(kEntranceLookAt - kEntranceCameraPosition));
   auto* cam = camera->AddComponent<Camera>();
-  cam->fieldOfView = 50;
+  cam->fieldOfView = 55;
   cam->nearClipPlane = 0.1f;
   cam->farClipPlane = 200;
   auto* orbit = camera->AddComponent<OrbitController>();
-  orbit->minDistance = 4.2f;
-  orbit->maxDistance = 10;
+  // Far enough that the flights' closest point still shows the whole car.
+  orbit->minDistance = 6.2f;
+  orbit->maxDistance = 12;
   camera->AddComponent<GarageCarPicker>();
 }
 

@@ -1,5 +1,7 @@
 #include "game/scenes/garage/garage_showroom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "game/core/car_custo.h"
@@ -15,6 +17,36 @@ constexpr float kSpotRadius = 2.9f;
 
 MeshRenderer* AddMesh(GameObject& object, Mesh mesh, MaterialPtr material) {
   return object.AddComponent<MeshRenderer>(std::make_shared<Mesh>(std::move(mesh)), std::move(material));
+}
+
+// A grid whose vertex colours brighten near the display spots, so the floor reads as lit
+// by spotlights over the cars.
+Mesh LitFloor() {
+  constexpr int kColumns = 68, kRows = 44;
+  constexpr float kCell = 1.0f, kX0 = -34, kZ0 = -20;
+  const Color base{0.13f, 0.14f, 0.16f, 1}, lit{0.36f, 0.37f, 0.40f, 1};
+  Mesh floor;
+  floor.name = "GarageFloor";
+  for (int r = 0; r <= kRows; ++r)
+    for (int c = 0; c <= kColumns; ++c) {
+      Vector3 p{kX0 + c * kCell, 0, kZ0 + r * kCell};
+      float glow = 0;
+      for (const AnchorPlacement& spot : GarageAnchorPlacements()) {
+        Vector3 d = p - spot.position;
+        glow = std::max(glow, std::exp(-(d.x * d.x + d.z * d.z) / 30.0f));
+      }
+      floor.vertices.push_back(p);
+      floor.normals.push_back(Vector3::up());
+      floor.colors.push_back({base.r + (lit.r - base.r) * glow, base.g + (lit.g - base.g) * glow,
+                              base.b + (lit.b - base.b) * glow, 1});
+    }
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      auto at = [&](int rr, int cc) { return static_cast<std::uint32_t>(rr * (kColumns + 1) + cc); };
+      floor.triangles.insert(floor.triangles.end(),
+                             {at(r, c), at(r + 1, c), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r, c + 1)});
+    }
+  return floor;
 }
 
 MaterialPtr Surface(const char* name, Color color, float smoothness, Color emission = Color::black()) {
@@ -48,15 +80,11 @@ void BuildShowroom() {
   rs.skyGroundColor = {0.05f, 0.05f, 0.06f, 1};
 
   GameObject* hall = GameObject::Create("Showroom");
-  // A polished floor with a lighter walkway along the row.
+  // A polished floor, lit in pools round the display spots.
   {
-    Mesh floor;
-    floor.name = "GarageFloor";
-    models::AppendBox(floor, {0, -0.05f, 2}, {34, 0.05f, 22}, {0.16f, 0.17f, 0.19f, 1});
-    models::AppendBox(floor, {0, -0.04f, -7.5f}, {30, 0.05f, 1.6f}, {0.30f, 0.31f, 0.33f, 1});
     GameObject* f = GameObject::Create("Floor");
     f->transform().SetParent(&hall->transform());
-    AddMesh(*f, std::move(floor), Surface("GarageFloor", Color::white(), 0.85f))->castShadows = false;
+    AddMesh(*f, LitFloor(), Surface("GarageFloor", Color::white(), 0.85f))->castShadows = false;
   }
   // Back wall with light strips, and two side walls.
   {

@@ -225,8 +225,10 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     // The land: a collider wherever a car may leave the road; the far ground and the sea are
     // only seen.
     GameObject* land = Child(root->transform(), "Ground");
-    const Color tint{0.92f, 0.95f, 0.9f, 1};
-    for (auto [mesh, texture] : {std::pair{&data->grass, "grass"}, {&data->rock, "rock"}, {&data->sand, "sand"}})
+    // Rock is lightened: in the low sun of the tracks its texture alone reads as black.
+    for (auto [mesh, texture, tint] : {std::tuple{&data->grass, "grass", Color{0.92f, 0.95f, 0.9f, 1}},
+                                       {&data->rock, "rock", Color{1.45f, 1.4f, 1.3f, 1}},
+                                       {&data->sand, "sand", Color::white()}})
       if (MeshRenderer* r = AddPart(land->transform(), *mesh, "Untagged", materials->Of(mesh->name, tint, texture), true)) {
         r->castShadows = false;
         if (mesh == &data->grass) meshes->ground = r->mesh;

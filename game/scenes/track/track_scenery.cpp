@@ -53,7 +53,7 @@ void AppendRoof(Mesh& mesh, const RaceTrackChain& chain, int first, int last, fl
 
 Color SceneryColor(const std::string& kind) {
   // Textured (rock, concrete): a light tint only.
-  if (kind == "cliff") return Color{0.95f, 0.92f, 0.88f, 1};
+  if (kind == "cliff") return Color{1.45f, 1.4f, 1.3f, 1};
   if (kind == "tunnel") return Color{0.75f, 0.74f, 0.72f, 1};
   return Color::white();
 }

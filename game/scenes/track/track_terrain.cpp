@@ -123,13 +123,16 @@ TrackTerrain::TrackTerrain(const RaceTrackChain& road, const std::vector<TrackSc
                             0.4f;
         const bool left = Vector3::Dot(p - onRoad, tb.right()) < 0;
         const float farHeight = far(ix, iz);
-        float target = farHeight, plateau = half + (runOff ? 14.0f : 3.0f), blend = 35.0f;
-        if (seaLeft && left) {
+        // The flat verge reaches a cell further than the road needs, so that no grid cell
+        // that touches the road rises over it.
+        float target = farHeight, plateau = half + c + (runOff ? 14.0f : 3.0f), blend = 35.0f;
+        if (tunnel) {
+          // The headland the tunnel runs through; the trench along the road holds the tunnel.
+          const float over = seaLeft && left ? options.seaFloor : farHeight;
+          target = roadY + 14.0f + (over - roadY - 14.0f) * Smooth(30.0f, options.nearRadius, d);
+          plateau = half + 1.0f + c, blend = 6.0f;
+        } else if (seaLeft && left) {
           target = options.seaFloor, plateau = half + 1.5f, blend = 14.0f;
-        } else if (tunnel) {
-          // The hill the tunnel runs through; the trench along the road holds the tunnel itself.
-          target = roadY + 14.0f + (farHeight - roadY - 14.0f) * Smooth(25.0f, options.nearRadius, d);
-          plateau = half + 1.0f, blend = 6.0f;
         }
         heights_[k] = roadY + (target - roadY) * Smooth(plateau, plateau + blend, d);
       }

@@ -131,11 +131,14 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
     if (!fit) continue;
     const Target& info = targets_[static_cast<std::size_t>(t)];
     if (!QuadIsPlausible(ProjectCorners(fit->homography, info.width, info.height), grey.cols, grey.rows)) continue;
-    TargetObservation o = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
-    // A fresh search result replaces what following the target gave in this frame.
-    std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
-    out.push_back(o);
     Followed& f = followed_[static_cast<std::size_t>(t)];
+    // A target still followed with enough points keeps its points: swapping them for a
+    // search's would make a still target jump every few frames.
+    if (f.active && static_cast<int>(f.framePoints.size()) >= rules_.minTrackedPoints &&
+        std::any_of(out.begin(), out.end(), [t](const TargetObservation& e) { return e.target == t; }))
+      continue;
+    std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
+    out.push_back(Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false));
     f.active = true;
     f.targetPoints.clear();
     f.framePoints.clear();

@@ -46,7 +46,7 @@ TEST(TrackTerrain, LiesUnderTheRoadFallsToTheSeaAndRisesOverTheTunnel) {
     const TrackInterface& ti = *coast.road.GetInterface(i);
     for (float t : {0.0f, 0.5f, 1.0f}) {
       const Vector3 p = ti.leftWallNode() + (ti.rightWallNode() - ti.leftWallNode()) * t;
-      ASSERT_LE(land.HeightAt(p.x, p.z), p.y - 0.2f) << "interface " << i << " t " << t;
+      ASSERT_LE(land.HeightAt(p.x, p.z), p.y - 0.2f) << "interface " << i << " t " << t << " at " << ToString(p) << " land " << land.HeightAt(p.x, p.z);
     }
   }
   const TrackSceneryRange* sea = coast.Range("sea");
@@ -58,7 +58,7 @@ TEST(TrackTerrain, LiesUnderTheRoadFallsToTheSeaAndRisesOverTheTunnel) {
   EXPECT_TRUE(land.UnderWater(offshore.x, offshore.z));
   const TrackInterface& inside = *coast.road.GetInterface((tunnel->firstInterface + tunnel->lastInterface) / 2);
   for (float side : {-1.0f, 1.0f}) {
-    const Vector3 beside = inside.position() + inside.right() * (side * 20.0f);
+    const Vector3 beside = inside.position() + inside.right() * (side * 30.0f);
     EXPECT_GT(land.HeightAt(beside.x, beside.z), inside.position().y + 6.5f) << side;
   }
 }

@@ -139,6 +139,52 @@ TEST_F(RenderQueueTest, CamerasDrawInDepthOrderAndARequestedPhotoDrawsOnce) {
   EXPECT_EQ(PlanFrame(640, 360).cameras.size(), 2u);
 }
 
+// The plan is kept and refilled each frame, and the renderers keep their world boxes: what
+// moved, changed parent or changed mesh since the last frame is planned where it is now.
+TEST_F(RenderQueueTest, ARefilledPlanFollowsMovesParentsAndMeshes) {
+  auto mat = MakeMaterial("m", Color::red());
+  MeshRenderer* box = Box({0, 0, 10}, mat);
+  GameObject* holder = GameObject::Create("Holder");
+  FramePlan plan;
+  auto visible = [&] {
+    PlanFrame(plan, 640, 360);
+    return plan.cameras.at(0).visibleRenderers;
+  };
+  ASSERT_EQ(visible(), 1);
+  box->transform().SetPosition({0, 0, -10});
+  EXPECT_EQ(visible(), 0);
+  box->transform().SetParent(&holder->transform());
+  holder->transform().SetPosition({0, 0, 20});  // the parent carries it back in front
+  EXPECT_EQ(visible(), 1);
+  EXPECT_FLOAT_EQ(plan.cameras[0].opaque.at(0).models.at(0).m[3][2], 10);
+
+  // A long mesh reaching into view from behind the camera.
+  holder->transform().SetPosition({0, 0, -30});
+  EXPECT_EQ(visible(), 0);
+  auto rod = std::make_shared<Mesh>(*UnitBox());
+  box->mesh = rod;
+  rod->vertices[2] = {0.5f, 0.5f, 45};
+  EXPECT_EQ(visible(), 0) << "moved in place: the box is kept until recalculated";
+  rod->RecalculateBounds();
+  EXPECT_EQ(visible(), 1);
+  rod->vertices.push_back({0, 0, 0});  // grown: noticed without being told
+  rod->vertices[2] = {0.5f, 0.5f, 0};
+  EXPECT_EQ(visible(), 0);
+}
+
+TEST(MeshBounds, CopiesAndAppendsHaveTheirOwnBox) {
+  Mesh a;
+  a.vertices = {{0, 0, 0}, {1, 2, 3}};
+  EXPECT_EQ(a.bounds().max(), (Vector3{1, 2, 3}));
+  Mesh b = a;
+  b.vertices[1] = {-4, 0, 0};
+  EXPECT_EQ(b.bounds().min(), (Vector3{-4, 0, 0}));
+  EXPECT_EQ(a.bounds().min(), (Vector3{0, 0, 0}));
+  a.Append(b, Matrix4x4::TRS({0, 10, 0}, {}, Vector3::one()));
+  EXPECT_EQ(a.bounds().max(), (Vector3{1, 10, 3}));
+  EXPECT_EQ(Mesh{}.bounds().size(), Vector3::zero());
+}
+
 TEST_F(RenderQueueTest, ViewportRectsSplitTheScreen) {
   camera->rect = {0.5f, 0, 0.5f, 1};
   FramePlan plan = PlanFrame(640, 360);
