@@ -16,8 +16,8 @@
 #include "platform/device.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
-#include "platform/native_services/desktop_share_sheet.h"
 #include "platform/native_services.h"
+#include "platform/native_services/desktop_share_sheet.h"
 #include "platform/scheduling.h"
 
 namespace kestrova {
@@ -81,7 +81,8 @@ void AddGarageCommand(CommandLine& cli) {
   auto args = std::make_shared<GarageArgs>();
   CLI::App& garage = cli.Add("garage", "The garage: your cars, their paints and challenges",
                              [args](const RunOptions& o) { return RunGarage(o, *args); });
-  garage.add_option("--show", args->show, "Open a panel once the camera is on the car: colors, challenges, help, photo")
+  garage
+      .add_option("--show", args->show, "Open a panel once the camera is on the car: colors, challenges, help, photo")
       ->check(CLI::IsMember({"colors", "challenges", "help", "photo"}));
   garage.add_flag("--privacy-accepted", args->privacyAccepted,
                   "Store that the privacy notice was accepted (it is otherwise asked before the first challenge)");

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +46,15 @@ struct RaceArgs {
 
 // Without a limit of its own a drive still ends: a car left standing would never finish.
 constexpr float kDefaultTimeLimit = 600;
+
+// The race time after which the run is called lost. A car nobody drives stands, and a test
+// drive has no end interface: both end at the challenge's maxTime. A driven car gets room to
+// finish however long the run really is (some need a lap before their end interface counts).
+float DriveTimeLimit(const ChallengeDefinition& challenge, bool driven) {
+  const float own = challenge.maxTime > 0 ? challenge.maxTime : kDefaultTimeLimit;
+  if (!driven || challenge.endChallengeInterface < 0) return own;
+  return std::max(3 * own, 2 * kDefaultTimeLimit);
+}
 // Frames allowed from the launch to the end of the drive's time limit, beyond the race time.
 constexpr long kLaunchFrames = 3000;
 
@@ -84,9 +94,10 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
                                               choice.car->ID, options.seed, args.playerAi);
   RegisterRaceConsoleCommand(runtime.console(), records);
   RaceScript* script = nullptr;
-  if (!args.realtime) {
+  // Nobody is there to tap the loading screen unless a window or a script is.
+  if (!args.realtime || (runtime.headless() && options.script.empty())) {
     script = managers.AddComponent<RaceScript>();
-    script->maxTime = choice.challenge->maxTime > 0 ? choice.challenge->maxTime : kDefaultTimeLimit;
+    script->maxTime = DriveTimeLimit(*choice.challenge, args.playerAi || !args.inputs.replay.empty());
   }
   // The profile loads in its start step, before the selection reads it.
   runtime.engine().Tick(Time::fixedDeltaTime());
@@ -94,10 +105,12 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
 
   long frames = 0;
   int resultsFrames = 0;
+  // The results stay a little: two frames take the finish photo; a watched race also lets the
+  // flash fade so that the results screen is seen (and a --screenshot shows it).
+  const int resultsFramesShown = args.realtime ? 180 : 2;
   auto finished = [&] {
     RaceSequenceManager* race = RaceSequenceManager::instance();
-    // Two frames after the results: the finish photo is taken.
-    if (race && race->current() >= RaceSequence::RESULTS) return ++resultsFrames > 2;
+    if (race && race->current() >= RaceSequence::RESULTS) return ++resultsFrames > resultsFramesShown;
     return false;
   };
   const long frameLimit = kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) /

@@ -14,6 +14,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/records_loader.h"
 #include "game/core/scene_names.h"
+#include "game/core/template_catalog.h"
 #include "game/garage/garage_carousel.h"
 #include "game/scenes/garage/garage_session.h"
 #include "game/scenes/garage/garage_showroom.h"
@@ -82,6 +83,8 @@ struct GarageWorld {
     BuildGarageManagers(*profile.records);
     engine.Tick(kFrame);  // the profile loads and the cars stand on their anchors
   }
+  // The templates hold this run's records.
+  ~GarageWorld() { TemplateCatalog::Clear(); }
   // Loads the garage and draws its first frame; answers the milliseconds it took.
   double LoadAndDraw() {
     auto start = std::chrono::steady_clock::now();

@@ -50,7 +50,11 @@ void BM_CoastDrive20Laps(benchmark::State& state) {
     RegisterPortionScenes(engine, KESTROVA_SOURCE_DATA_DIR, coast);
     TrafficManager::InstallLookup();
     auto op = engine.scenes().LoadSceneAsync(coast);
-    while (!op->isDone() || !RTLManager::Get() || RTLManager::Get()->loadedPortions.size() < 2) {
+    for (int wait = 0; !op->isDone() || !RTLManager::Get() || RTLManager::Get()->loadedPortions.size() < 2; ++wait) {
+      if (wait == 20000) {
+        state.SkipWithError("the coast road's first portions did not load");
+        return;
+      }
       engine.Tick(0.02f);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

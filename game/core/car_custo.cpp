@@ -124,9 +124,9 @@ void CarCusto::SetupMinimap() {
   PutOnMinimap(*minimapRenderer, 35);
   if (carDefRef && currentColor >= 0 && currentColor < static_cast<int>(carDefRef->carPaints.size())) {
     const Color tint = carDefRef->carPaints[currentColor].uiColor;
-    minimapRenderer->SetMaterial(NamedMaterial("Minimap " + std::to_string(tint.r) + std::to_string(tint.g) +
-                                                   std::to_string(tint.b),
-                                               [tint] { return MakeMaterial("Minimap marker", tint); }));
+    minimapRenderer->SetMaterial(
+        NamedMaterial("Minimap " + std::to_string(tint.r) + std::to_string(tint.g) + std::to_string(tint.b),
+                      [tint] { return MakeMaterial("Minimap marker", tint); }));
   }
 }
 

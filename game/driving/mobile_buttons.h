@@ -70,7 +70,7 @@ class MobileButtons : public Component {
 // The race screen's driving controls on `canvas`, laid out for a 1280 × 720 reference screen
 // where the desktop's default key zones press them: brake bottom left, throttle bottom right,
 // the steering buttons beside the brake, the wheel over them (shown for the steering-wheel
-// kind). Adds the MobileButtons component to `hud`.
+// kind). Adds the MobileButtons component to `hud`, and the controls list of the pause panel.
 MobileButtons* BuildMobileButtons(GameObject& hud, ui::Canvas& canvas);
 
 }  // namespace kestrova

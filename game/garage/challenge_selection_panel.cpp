@@ -71,7 +71,8 @@ void ChallengeSelectionPanel::SetChallenge(int i, const ChallengeDefinition& def
     GameManager* gm = GameManager::instance();
     if (completed && profile) {
       card.objectiveTitle->text = StringExtensions::Localize("ChallengeSelection.Best");
-      if (card.objective) card.objective->text = profile->GetFormattedChallengeScore(def, gm ? gm->SelectedCar() : nullptr);
+      if (card.objective)
+        card.objective->text = profile->GetFormattedChallengeScore(def, gm ? gm->SelectedCar() : nullptr);
     } else {
       card.objectiveTitle->text = StringExtensions::Localize("ChallengeSelection.Objective");
       if (card.objective) card.objective->text = def.FormattedTargetScore();

@@ -15,11 +15,11 @@ class Text;
 class ColorPicker : public Component {
  public:
   int colorIndex = 0;
-  Ref<ui::Image> color;      // tinted with the paint's colour
-  Ref<GameObject> effect;    // a sheen over the swatch, on with the button
-  Ref<GameObject> locked;    // the lock overlay
-  Ref<ui::Text> price;       // points needed
-  Ref<ui::Button> button;    // its own button, taken at creation
+  Ref<ui::Image> color;    // tinted with the paint's colour
+  Ref<GameObject> effect;  // a sheen over the swatch, on with the button
+  Ref<GameObject> locked;  // the lock overlay
+  Ref<ui::Text> price;     // points needed
+  Ref<ui::Button> button;  // its own button, taken at creation
   bool wasLocked = false;
   Ref<ui::Image> highlight;  // blinks when the paint becomes available
 

@@ -19,8 +19,8 @@ ui::Canvas& LabelCanvas() {
 
 void FloatingLabel::OnEnable() {
   if (!shown_) {
-    GameObject* plate = garage_ui::Place(&LabelCanvas().gameObject(), "Label " + gameObject().name, {0.5f, 0.5f},
-                                         {}, {360, 70});
+    GameObject* plate =
+        garage_ui::Place(&LabelCanvas().gameObject(), "Label " + gameObject().name, {0.5f, 0.5f}, {}, {360, 70});
     ui::RectOf(*plate).SetAnchors({0, 0}, {0, 0});
     garage_ui::AddPanel(*plate, "panel", {1, 1, 1, 0.82f})->raycastTarget = false;
     label_ = garage_ui::AddLabel(plate, "Text", text, fontSize, ui::TextAnchor::MiddleCenter, garage_ui::kInk, 10);

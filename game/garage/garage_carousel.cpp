@@ -11,11 +11,11 @@
 #include "game/core/string_extensions.h"
 #include "game/core/template_catalog.h"
 #include "game/garage/floating_label.h"
-#include "game/ghost/ghost_player.h"
 #include "game/garage/garage_ui_manager.h"
+#include "game/ghost/ghost_player.h"
 #include "platform/gestures.h"
-#include "platform/localization.h"
 #include "platform/input.h"
+#include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/scheduling.h"
@@ -120,9 +120,10 @@ void GarageCarousel::FillGarage() {
       GameObject* car = Instantiate(gm.hiddenVelisa, &gm.carAnchorsAddOrder[k]->transform());
       if (CarCusto* custo = car ? car->GetComponentInChildren<CarCusto>(true) : nullptr) {
         gm.ownedCars.emplace_back(custo);
-        AddLabel(*car, FormatText(StringExtensions::Localize("GarageUI.VelisaLocked"),
-                                  std::to_string(BonusCarPoints(profile))),
-                 1.0f);
+        AddLabel(
+            *car,
+            FormatText(StringExtensions::Localize("GarageUI.VelisaLocked"), std::to_string(BonusCarPoints(profile))),
+            1.0f);
       }
     }
   }
@@ -190,9 +191,10 @@ void GarageCarousel::FillGarage() {
     gm.ownedCars.emplace_back(custo);
     const CarDefinition* named = DefinitionNamed(gm, id);
     const std::string carName = named ? named->carNameText : def->carNameText;
-    std::string text = now - date >= std::chrono::days{1}
-                           ? carName + "\n" + StringExtensions::Localize("GarageUI.CarAvailable")
-                           : FormatText(StringExtensions::Localize("GarageUI.CarAvailableIn"), carName, ShortDate(date));
+    std::string text =
+        now - date >= std::chrono::days{1}
+            ? carName + "\n" + StringExtensions::Localize("GarageUI.CarAvailable")
+            : FormatText(StringExtensions::Localize("GarageUI.CarAvailableIn"), carName, ShortDate(date));
     AddLabel(*car, text, 0.9f);
   }
 }
@@ -247,7 +249,8 @@ void GarageCarousel::SetCameraTarget(float travelTime) {
   GameObject& orbiterObject = orbit->orbiter ? *orbit->orbiter : orbit->gameObject();
   Transform& orbiter = orbiterObject.transform();
   Tweens::Complete(&orbiterObject);
-  if (PlayerData* profile = PlayerData::instance()) profile->SetInt(profile_keys::kLastSelectedCar, gm.carSelectedIndex);
+  if (PlayerData* profile = PlayerData::instance())
+    profile->SetInt(profile_keys::kLastSelectedCar, gm.carSelectedIndex);
 
   const Vector3 c = car->transform().position();
   const Vector3 f = car->transform().forward();
@@ -344,8 +347,8 @@ void GarageCarousel::SwitchToPreviousCar() { Step(-1); }
 
 void GarageCarousel::SelectCar(CarCusto& car) {
   GameManager& gm = *GameManager::instance();
-  auto it = std::find_if(gm.ownedCars.begin(), gm.ownedCars.end(),
-                         [&](const Ref<CarCusto>& c) { return c.get() == &car; });
+  auto it =
+      std::find_if(gm.ownedCars.begin(), gm.ownedCars.end(), [&](const Ref<CarCusto>& c) { return c.get() == &car; });
   gm.carSelectedIndex = it == gm.ownedCars.end() ? -1 : static_cast<int>(it - gm.ownedCars.begin());
   SetCameraTarget(0.5f);
 }

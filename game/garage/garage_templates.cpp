@@ -43,7 +43,8 @@ void RegisterIfAbsent(Prefab prefab) {
 void RegisterGarageTemplates(const std::vector<const CarDefinition*>& cars) {
   for (const CarDefinition* car : cars) {
     if (!car) continue;
-    RegisterIfAbsent(Prefab(car->garagePrefab, [car](GameObject& root) {
+    // The showroom models are the garage's own; a preview may come from the ghosts' templates.
+    TemplateCatalog::Register(Prefab(car->garagePrefab, [car](GameObject& root) {
       models::CarVisual* visual = AddModel(root, *car);
       auto* custo = root.AddComponent<CarCusto>();
       custo->carDefRef = car;

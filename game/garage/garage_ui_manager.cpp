@@ -51,11 +51,10 @@ void GarageUIManager::Awake() { RegisterSingleton(this); }
 void GarageUIManager::Start() {
   const NativeServices& services = NativeServices::Current();
   const bool signedIn = services.gameServices && services.gameServices->IsSignedIn();
-  defaultName_ = signedIn ? services.gameServices->GetLocalPlayer().alias
-                          : "Player" + std::to_string(Random::Range(100, 1000));
+  defaultName_ =
+      signedIn ? services.gameServices->GetLocalPlayer().alias : "Player" + std::to_string(Random::Range(100, 1000));
   std::string name = defaultName_;
-  if (PlayerData* profile = PlayerData::instance())
-    name = profile->GetString(profile_keys::kPlayerName, defaultName_);
+  if (PlayerData* profile = PlayerData::instance()) name = profile->GetString(profile_keys::kPlayerName, defaultName_);
   if (!CheckPlayerName(name).empty()) {
     Log::Warning("The stored player name is not acceptable; using " + defaultName_);
     name = defaultName_;

@@ -13,9 +13,9 @@ namespace {
 // Nine-slice borders (left, bottom, right, top pixels) of the pictures that stretch.
 Vector4 BorderOf(const std::string& name) {
   static const std::map<std::string, Vector4> borders = {
-      {"panel", {24, 24, 24, 24}},        {"panel_light", {24, 24, 24, 24}}, {"card", {20, 20, 20, 20}},
+      {"panel", {24, 24, 24, 24}},        {"panel_light", {24, 24, 24, 24}},   {"card", {20, 20, 20, 20}},
       {"button", {18, 18, 18, 18}},       {"button_accent", {18, 18, 18, 18}}, {"gauge", {6, 6, 6, 6}},
-      {"gauge_fill", {6, 6, 6, 6}},       {"field", {12, 12, 12, 12}},        {"tab", {18, 18, 18, 18}},
+      {"gauge_fill", {6, 6, 6, 6}},       {"field", {12, 12, 12, 12}},         {"tab", {18, 18, 18, 18}},
       {"button_round", {28, 28, 28, 28}}, {"card_frame", {24, 24, 24, 24}},
   };
   auto it = borders.find(name);

@@ -10,9 +10,9 @@
 namespace kestrova::garage_ui {
 
 // Colours of the look.
-inline constexpr Color kInk{0.95f, 0.96f, 0.98f, 1};        // text on dark panels
-inline constexpr Color kMutedInk{0.64f, 0.68f, 0.74f, 1};   // secondary text
-inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1};     // highlights, gauges
+inline constexpr Color kInk{0.95f, 0.96f, 0.98f, 1};       // text on dark panels
+inline constexpr Color kMutedInk{0.64f, 0.68f, 0.74f, 1};  // secondary text
+inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1};    // highlights, gauges
 inline constexpr Color kPanelTint{1, 1, 1, 0.94f};
 
 // The picture "data/ui/garage/<name>.png", loaded once; null (logged once) when missing.

@@ -1,6 +1,7 @@
 #include "game/traffic/traffic_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/race/race_sequence_manager.h"
 #include "game/track/race_track_manager.h"
@@ -11,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/math.h"
 #include "platform/physics.h"
+#include "platform/rendering.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle.h"
 
@@ -20,6 +22,27 @@ namespace {
 
 // Traffic keeps well under the lane speeds the race cars follow.
 float TrafficSpeed(float laneSpeed) { return std::clamp(laneSpeed * 0.6f, 40.0f, 90.0f); }
+
+// Whether a car standing at `point` would be seen from the player's camera: in its field of
+// view, within its range and with nothing (a cliff, a tunnel wall) in between.
+bool InPlayerView(Vector3 point) {
+  Camera* camera = Camera::main();
+  if (!camera || !camera->isActiveAndEnabled()) return false;
+  const Transform& eye = camera->transform();
+  const Vector3 to = point + Vector3::up() - eye.position();
+  const float distance = to.magnitude();
+  if (distance > camera->farClipPlane || distance < 0.01f) return false;
+  const Vector3 local = eye.InverseTransformDirection(to);
+  if (local.z <= 0) return false;
+  constexpr float kMargin = 5;  // degrees: a car half in the picture is in view
+  const float halfHeight = camera->fieldOfView * 0.5f;
+  const float halfWidth = std::atan(std::tan(halfHeight * Mathf::Deg2Rad) * camera->aspect()) * Mathf::Rad2Deg;
+  if (std::atan2(std::fabs(local.x), local.z) * Mathf::Rad2Deg > halfWidth + kMargin) return false;
+  if (std::atan2(std::fabs(local.y), local.z) * Mathf::Rad2Deg > halfHeight + kMargin) return false;
+  const std::uint32_t scenery = LayerMask::DefaultRaycastLayers() & ~LayerMask::GetMask({"Car", "Car Trigger"});
+  RaycastHit hit;
+  return !Physics::Raycast(eye.position(), to / distance, hit, distance - 1, scenery);
+}
 
 }  // namespace
 
@@ -133,8 +156,10 @@ void TrafficManager::SpawnNewTraffic() {
     int k = currentCarInterface + i;
     if (k >= count) k -= count;
     const TrackInterface* ti = track->GetInterface(k);
-    if (!ti || Vector3::Distance(ti->position(), playerPos) <= spawnDistance || isCloseToOtherCars(ti->position()))
-      continue;
+    if (!ti || Vector3::Distance(ti->position(), playerPos) <= spawnDistance) continue;
+    // A car must not appear before the player's eyes, nor so far that it goes back at once.
+    if (InPlayerView(ti->position()) || Vector3::Distance(ti->position(), playerPos) >= despawnDistance) continue;
+    if (isCloseToOtherCars(ti->position())) continue;
     for (int lane = 0; lane < ti->raceLineNodeCount(); ++lane) {
       const RaceLineNode* node = ti->GetRaceLineNode(lane);
       if (node->reverse() != reverse) continue;

@@ -1,9 +1,10 @@
 #pragma once
 // The traffic of a challenge: a small pool of cars made at each race spawn, placed one at a
-// time on a lane ahead of the player, out of sight, with or (by `ratioReverse`) against the
-// track's direction, and driven by the vehicle simulation's waypoint driver along the track
-// model's waypoint lists. It sits on the track model's object; the race sequence switches it
-// on at the countdown when the challenge has traffic.
+// time on a lane ahead of the player, out of the player camera's sight and within the despawn
+// distance, with or (by `ratioReverse`) against the track's direction, and driven by the
+// vehicle simulation's waypoint driver along the track model's waypoint lists. It sits on the
+// track model's object; the race sequence switches it on at the countdown when the challenge
+// has traffic.
 
 #include <vector>
 

@@ -10,8 +10,8 @@ namespace kestrova {
 
 class OrbitController : public Component {
  public:
-  Ref<GameObject> orbiter;      // the object moved; its own object when unset
-  Ref<GameObject> orbitTarget;  // null: the controller stands still
+  Ref<GameObject> orbiter;            // the object moved; its own object when unset
+  Ref<GameObject> orbitTarget;        // null: the controller stands still
   Vector3 targetOffset{0, 0.55f, 0};  // the point looked at, above the target's origin
   float minDistance = 3.5f;           // metres
   float maxDistance = 9;

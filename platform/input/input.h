@@ -97,6 +97,17 @@ enum class KeyCode : int {
   Count
 };
 
+// The kind of device the player used last: only that one drives, so a resting stick never
+// fights the keys.
+enum class InputDevice { Touch, KeyboardMouse, Gamepad };
+
+// What a player action is bound to on one device, as the pause screen shows it.
+struct InputBinding {
+  std::string action;  // "throttle", "brake", "left", "right", "handbrake", "tilt", ...
+  InputDevice device = InputDevice::KeyboardMouse;
+  std::vector<std::string> controls;  // key names or gamepad control names
+};
+
 class Input {
  public:
   static Input& Get();  // the current engine's input
@@ -121,6 +132,10 @@ class Input {
   // Device acceleration in g, in the device's frame (x right, y up the screen, z out of it).
   static Vector3 acceleration() { return Get().acceleration_; }
 
+  static InputDevice activeDevice() { return Get().device_; }
+  // The source's bindings per device (empty for sources that have none, like a phone's).
+  static const std::vector<InputBinding>& bindings() { return Get().bindings_; }
+
   static int screenWidth() { return Get().screenWidth_; }
   static int screenHeight() { return Get().screenHeight_; }
   static Rect safeArea() { return Get().safeArea_; }
@@ -138,6 +153,8 @@ class Input {
   void SetScreen(int width, int height, Rect safeArea);
   void SetScreen(int width, int height) { SetScreen(width, height, Rect{0, 0, float(width), float(height)}); }
   void SetDpi(float dpi) { dpi_ = dpi; }
+  void SetActiveDevice(InputDevice device) { device_ = device; }
+  void SetBindings(std::vector<InputBinding> bindings) { bindings_ = std::move(bindings); }
 
  private:
   static constexpr int kKeys = static_cast<int>(KeyCode::Count);
@@ -154,6 +171,8 @@ class Input {
   int screenWidth_ = 1280, screenHeight_ = 720;
   Rect safeArea_{0, 0, 1280, 720};
   float dpi_ = 96;
+  InputDevice device_ = InputDevice::Touch;
+  std::vector<InputBinding> bindings_;
 };
 
 // Owns the engine's Input and lets a source fill it once per frame.

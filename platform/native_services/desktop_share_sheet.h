@@ -20,9 +20,9 @@ std::string SharedPicturesFolder();
 bool OpenWithDesktop(const std::string& path);
 
 struct DesktopShareOptions {
-  std::string folder;       // where to save; empty: SharedPicturesFolder()
-  bool openFolder = true;   // show the folder once saved
-  std::string baseName;     // file name without extension; empty: "Kestrova <date time>"
+  std::string folder;      // where to save; empty: SharedPicturesFolder()
+  bool openFolder = true;  // show the folder once saved
+  std::string baseName;    // file name without extension; empty: "Kestrova <date time>"
 };
 
 class DesktopShareSheet : public ShareSheet {

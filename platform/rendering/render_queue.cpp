@@ -59,7 +59,9 @@ struct Scratch {
   std::vector<const RenderItem*> visible;
   std::vector<Item> items;
   std::vector<std::uint32_t> order;
-  std::vector<Group> groups;
+  std::vector<Group> groups;  // runs of `order` that make one batch each
+  std::vector<std::uint32_t> bySize;
+  std::vector<std::vector<Matrix4x4>> lists;
   std::vector<DrawBatch> spare;  // batches not needed this frame, with their storage
 };
 
@@ -93,11 +95,37 @@ void SmallStableSort(std::vector<T>& v, Before before) {
     for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
-void Fill(DrawBatch& b, const Scratch::Item& first) {
-  if (b.mesh != *first.mesh) b.mesh = *first.mesh;
-  b.material = first.material;
-  b.receiveShadows = first.receive;
-  b.models.clear();
+bool SameBatch(const Scratch::Item& a, const Scratch::Item& b) {
+  return a.mesh->get() == b.mesh->get() && a.material == b.material && a.receive == b.receive;
+}
+
+// Turns the runs of `order` into the batches, in run order. The largest instance lists go to
+// the largest runs, so that once a scene has settled the lists stop growing even while the
+// batches change places from frame to frame.
+void Emit(Scratch& w, std::vector<DrawBatch>& out) {
+  const std::vector<Scratch::Group>& runs = w.groups;
+  ResizeBatches(out, runs.size(), w.spare);
+  std::vector<std::vector<Matrix4x4>>& lists = w.lists;
+  lists.clear();
+  for (DrawBatch& b : out) lists.push_back(std::move(b.models));
+  std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.capacity() > b.capacity(); });
+  std::vector<std::uint32_t>& bySize = w.bySize;
+  bySize.resize(runs.size());
+  for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = static_cast<std::uint32_t>(i);
+  std::sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
+    std::size_t sa = runs[a].end - runs[a].begin, sb = runs[b].end - runs[b].begin;
+    return sa != sb ? sa > sb : a < b;
+  });
+  for (std::size_t k = 0; k < bySize.size(); ++k) out[bySize[k]].models = std::move(lists[k]);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    DrawBatch& b = out[i];
+    const Scratch::Item& first = w.items[w.order[runs[i].begin]];
+    if (b.mesh != *first.mesh) b.mesh = *first.mesh;
+    b.material = first.material;
+    b.receiveShadows = first.receive;
+    b.models.clear();
+    for (std::size_t k = runs[i].begin; k < runs[i].end; ++k) b.models.push_back(*w.items[w.order[k]].model);
+  }
 }
 
 }  // namespace
@@ -117,30 +145,19 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
   std::vector<std::uint32_t>& order = w.order;
   order.resize(items.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::vector<Scratch::Group>& runs = w.groups;
+  runs.clear();
   // Ties fall back on the renderers' order, as a stable sort would, without its buffer.
   if (transparent) {
     // Blending needs far-to-near order; neighbours that share a mesh and material still merge.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return items[a].distance != items[b].distance ? items[a].distance > items[b].distance : a < b;
     });
-    std::size_t n = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
-      const Scratch::Item& it = items[order[k]];
-      const Scratch::Item* prev = k > 0 ? &items[order[k - 1]] : nullptr;
-      bool merges =
-          prev && prev->mesh->get() == it.mesh->get() && prev->material == it.material && prev->receive == it.receive;
-      if (!merges) ++n;
+      if (k == 0 || !SameBatch(items[order[k]], items[order[k - 1]])) runs.push_back({k, k, 0});
+      runs.back().end = k + 1;
     }
-    ResizeBatches(out, n, w.spare);
-    std::size_t b = 0;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const Scratch::Item& it = items[order[k]];
-      const Scratch::Item* prev = k > 0 ? &items[order[k - 1]] : nullptr;
-      if (!(prev && prev->mesh->get() == it.mesh->get() && prev->material == it.material &&
-            prev->receive == it.receive))
-        Fill(out[b++], it);
-      out[b - 1].models.push_back(*it.model);
-    }
+    Emit(w, out);
     return;
   }
   // Opaque: one batch per mesh, material and shadow flag, nearest batch first so that the
@@ -153,22 +170,16 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
     auto ka = key(a), kb = key(b);
     return ka != kb ? ka < kb : a < b;
   });
-  std::vector<Scratch::Group>& groups = w.groups;
-  groups.clear();
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || key(order[k]) != key(order[k - 1])) groups.push_back({k, k, items[order[k]].distance});
-    Scratch::Group& g = groups.back();
+    if (k == 0 || key(order[k]) != key(order[k - 1])) runs.push_back({k, k, items[order[k]].distance});
+    Scratch::Group& g = runs.back();
     g.end = k + 1;
     g.nearest = std::min(g.nearest, items[order[k]].distance);
   }
-  std::sort(groups.begin(), groups.end(), [&](const Scratch::Group& a, const Scratch::Group& b) {
+  std::sort(runs.begin(), runs.end(), [&](const Scratch::Group& a, const Scratch::Group& b) {
     return a.nearest != b.nearest ? a.nearest < b.nearest : order[a.begin] < order[b.begin];
   });
-  ResizeBatches(out, groups.size(), w.spare);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    Fill(out[g], items[order[groups[g].begin]]);
-    for (std::size_t k = groups[g].begin; k < groups[g].end; ++k) out[g].models.push_back(*items[order[k]].model);
-  }
+  Emit(w, out);
 }
 
 namespace {

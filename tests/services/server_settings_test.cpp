@@ -95,6 +95,21 @@ TEST(ServerSettings, ChallengeRecordsBoundTheirBoardsScores) {
   EXPECT_EQ(RangeOf(settings, "A_Lost_BE", ScoreOrder::HigherIsBetter), (ScoreRange{0, kAny}));
 }
 
+TEST(ServerSettings, ScoreRangesCanBeGivenPerBoard) {
+  TempFolder folder;
+  Write(folder.File("s.json"), R"({"score_ranges":{"Race_BE":[500,90000]}})");
+  ServerSettings settings;
+  ASSERT_EQ(LoadSettingsFile(folder.File("s.json"), settings), "");
+  EXPECT_EQ(RangeOf(settings, "Race_BE", ScoreOrder::LowerIsBetter), (ScoreRange{500, 90000}));
+  for (const char* bad : {R"({"score_ranges":{"Race_BE":[1.5,2]}})", R"({"score_ranges":{"Race_BE":7}})"}) {
+    Write(folder.File("bad.json"), bad);
+    ServerSettings other;
+    EXPECT_NE(LoadSettingsFile(folder.File("bad.json"), other), "") << bad;
+  }
+  settings.scoreRanges["Race_BE"] = {10, 5};
+  EXPECT_NE(ValidateSettings(settings), "");
+}
+
 TEST(RequestChecks, PageSizesAreStrictDecimals) {
   struct Case {
     const char* text;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "services/sqlite_connection.h"
+#include "services/token_purger.h"
 #include "services_fixture.h"
 
 namespace kestrova::services::testing {
@@ -51,6 +52,25 @@ TEST_P(StorageLimits, ExpiredTokensArePurgedWithoutTheirPlayersSigningIn) {
   }
   EXPECT_FALSE(storage_->PlayerForToken("old-0", now - 50));
   EXPECT_TRUE(storage_->PlayerForToken("live", now));
+}
+
+TEST(TokenPurger, DeletesExpiredTokensOnItsTimer) {
+  TempFolder folder;
+  SqliteStorage storage(folder.File("purge.db"));
+  const std::int64_t now = 1'000'000;
+  for (int i = 0; i < 3; ++i) storage.SignIn("gone-" + std::to_string(i), "P", "old-" + std::to_string(i), 0, now - 1);
+  std::FILE* logFile = std::tmpfile();
+  {
+    EventLog log(logFile);
+    TokenPurger purger(storage, std::chrono::seconds(1), log, [now] { return now; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  }
+  EXPECT_EQ(storage.PurgeExpiredTokens(now), 0u);  // the timer took them already
+  std::rewind(logFile);
+  char line[512] = "";
+  ASSERT_TRUE(std::fgets(line, sizeof line, logFile));
+  EXPECT_NE(std::string(line).find("\"count\":3"), std::string::npos) << line;
+  std::fclose(logFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageLimits, ::testing::Values("sqlite", "redis"), BackendName);

@@ -172,7 +172,8 @@ std::map<std::string, Image> GaragePictures() {
   const Color panelTop{0.11f, 0.125f, 0.16f, 0.93f}, panelBottom{0.07f, 0.08f, 0.105f, 0.93f};
   const Color rim{0.32f, 0.35f, 0.42f, 0.9f};
   out["panel"] = Plate(64, 18, panelTop, panelBottom, rim);
-  out["panel_light"] = Plate(64, 18, {0.2f, 0.22f, 0.27f, 0.96f}, {0.15f, 0.16f, 0.2f, 0.96f}, {0.98f, 0.62f, 0.16f, 0.9f}, 2);
+  out["panel_light"] =
+      Plate(64, 18, {0.2f, 0.22f, 0.27f, 0.96f}, {0.15f, 0.16f, 0.2f, 0.96f}, {0.98f, 0.62f, 0.16f, 0.9f}, 2);
   out["card"] = Plate(64, 14, {0.16f, 0.18f, 0.22f, 1}, {0.11f, 0.12f, 0.15f, 1}, rim);
   {
     Canvas c(64, 64);

@@ -6,11 +6,11 @@
 #include "game/core/template_catalog.h"
 #include "game/garage/car_picker.h"
 #include "game/garage/popup_panel.h"
-#include "game/startup/splash_screen.h"
-#include "game/startup/startup_popups.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/garage/garage_screen.h"
 #include "game/scenes/garage/garage_showroom.h"
+#include "game/startup/splash_screen.h"
+#include "game/startup/startup_popups.h"
 #include "platform/gestures.h"
 #include "platform/rendering.h"
 

@@ -165,8 +165,8 @@ void BuildColours(GarageUIManager& m, GameObject* carUI) {
   Localized(body, "Title", "GarageUI.Colors", 20, ui::TextAnchor::UpperLeft, kInk, 12);
   for (int i = 0; i < kPaintButtons; ++i) {
     int row = i / 5, column = i % 5;
-    GameObject* swatch = Place(body, "Paint" + std::to_string(i), {0, 1}, {16 + column * 54.0f, -48 - row * 64.0f},
-                               {48, 48});
+    GameObject* swatch =
+        Place(body, "Paint" + std::to_string(i), {0, 1}, {16 + column * 54.0f, -48 - row * 64.0f}, {48, 48});
     AddButton(*swatch, "", 14, "swatch_ring");
     GameObject* colour = Place(swatch, "Colour", {0.5f, 0.5f}, {}, {36, 36});
     ui::Image* chip = AddIcon(*colour, "swatch", Color::white());
@@ -218,9 +218,12 @@ void BuildBottom(GarageUIManager& m, GameObject* carUI) {
   IconAction(carUI, "RightButton", {0.5f, 0}, {270, 18}, "icon_right", [self] {
     if (self) self->GoToRightCar();
   });
-  ui::Button* open = Action(carUI, "ChallengesButton", {0.5f, 0}, {0, 92}, {320, 62}, "", [self] {
-    if (self) self->OpenChallengeSelection();
-  }, "button_accent", 26);
+  ui::Button* open = Action(
+      carUI, "ChallengesButton", {0.5f, 0}, {0, 92}, {320, 62}, "",
+      [self] {
+        if (self) self->OpenChallengeSelection();
+      },
+      "button_accent", 26);
   auto* opener = open->gameObject().AddComponent<ChallengeSelectButton>();
   opener->challengeText = Localized(&open->gameObject(), "Text", "GarageUI.Challenges", 26);
   GameObject* hint = Place(carUI, "SelectCarHint", {0.5f, 0}, {0, 100}, {520, 40});
@@ -247,9 +250,12 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
   AddText(*body, "", 20, ui::TextAnchor::MiddleCenter);
   m.infoPopupText = body->AddComponent<LocalizedText>();
   Ref<GameObject> infoRef(info);
-  ui::Button* ok = Action(card, "OK", {0.5f, 0}, {0, 18}, {200, 54}, "", [infoRef] {
-    if (infoRef) infoRef->SetActive(false);
-  }, "button_accent");
+  ui::Button* ok = Action(
+      card, "OK", {0.5f, 0}, {0, 18}, {200, 54}, "",
+      [infoRef] {
+        if (infoRef) infoRef->SetActive(false);
+      },
+      "button_accent");
   AddLabel(&ok->gameObject(), "Text", "OK", 22);
   info->SetActive(false);
   m.infoPopup = info;
@@ -259,9 +265,12 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
   GameObject* text = Place(unlocked, "Text", {0.5f, 1}, {0, -12}, {560, 74});
   m.colorsUnlockedText = AddText(*text, "", 20, ui::TextAnchor::MiddleCenter);
   Ref<GameObject> unlockedRef(unlocked);
-  ui::Button* close = Action(unlocked, "OK", {0.5f, 0}, {0, 12}, {180, 48}, "", [unlockedRef] {
-    if (unlockedRef) unlockedRef->SetActive(false);
-  }, "button_accent");
+  ui::Button* close = Action(
+      unlocked, "OK", {0.5f, 0}, {0, 12}, {180, 48}, "",
+      [unlockedRef] {
+        if (unlockedRef) unlockedRef->SetActive(false);
+      },
+      "button_accent");
   AddLabel(&close->gameObject(), "Text", "OK", 22);
   unlocked->SetActive(false);
   m.colorsUnlockedPopup = unlocked;
@@ -345,9 +354,12 @@ void BuildNoCar(GarageUIManager& m, GameObject* canvas) {
   AddPanel(*card);
   Localized(card, "Text", "GarageUI.NoCar", 24, ui::TextAnchor::UpperCenter, kInk, 28);
   Ref<GarageUIManager> self(&m);
-  Action(card, "Scan", {0.5f, 0}, {0, 24}, {260, 58}, "GarageUI.Scan", [self] {
-    if (self) self->LaunchScanForReal();
-  }, "button_accent");
+  Action(
+      card, "Scan", {0.5f, 0}, {0, 24}, {260, 58}, "GarageUI.Scan",
+      [self] {
+        if (self) self->LaunchScanForReal();
+      },
+      "button_accent");
   noCar->SetActive(false);
   m.noCarUI = noCar;
 }

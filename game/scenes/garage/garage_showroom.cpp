@@ -37,8 +37,8 @@ Mesh LitFloor() {
       }
       floor.vertices.push_back(p);
       floor.normals.push_back(Vector3::up());
-      floor.colors.push_back({base.r + (lit.r - base.r) * glow, base.g + (lit.g - base.g) * glow,
-                              base.b + (lit.b - base.b) * glow, 1});
+      floor.colors.push_back(
+          {base.r + (lit.r - base.r) * glow, base.g + (lit.g - base.g) * glow, base.b + (lit.b - base.b) * glow, 1});
     }
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kColumns; ++c) {
@@ -94,7 +94,8 @@ void BuildShowroom() {
     models::AppendBox(walls, {0, 4, 14}, {34, 4, 0.3f}, wall);
     models::AppendBox(walls, {-33, 4, 2}, {0.3f, 4, 12}, wall);
     models::AppendBox(walls, {33, 4, 2}, {0.3f, 4, 12}, wall);
-    for (int i = -4; i <= 4; ++i) models::AppendBox(walls, {i * 7.0f, 4, 13.6f}, {0.35f, 4, 0.2f}, {0.17f, 0.18f, 0.2f, 1});
+    for (int i = -4; i <= 4; ++i)
+      models::AppendBox(walls, {i * 7.0f, 4, 13.6f}, {0.35f, 4, 0.2f}, {0.17f, 0.18f, 0.2f, 1});
     GameObject* w = GameObject::Create("Walls");
     w->transform().SetParent(&hall->transform());
     AddMesh(*w, std::move(walls), Surface("GarageWalls", Color::white(), 0.2f))->castShadows = false;

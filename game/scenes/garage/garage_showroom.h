@@ -17,7 +17,7 @@ void BuildShowroom();
 // Turns a display spot slowly with the car on it (not while its car is selected).
 class DisplaySpot : public Component {
  public:
-  int anchorIndex = 0;              // carousel index
+  int anchorIndex = 0;  // carousel index
   float degreesPerSecond = 7;
   void Update() override;
 };

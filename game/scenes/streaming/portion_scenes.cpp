@@ -30,8 +30,9 @@ struct PortionTrack {
   TrackSceneLayout layout;
   RaceTrackChain road;
   std::vector<PieceRange> pieces;
-  int anchorPiece = 0;  // the piece that is CORE
-  int direction = 1;    // -1: the race drives against the chain
+  int anchorPiece = 0;                     // the piece that is CORE
+  int direction = 1;                       // -1: the race drives against the chain
+  MaterialPtr roadMaterial, wallMaterial;  // the track scene's; main thread only
 };
 
 std::mutex gMutex;
@@ -68,6 +69,7 @@ PieceRange PieceOf(const PortionTrack& t, int k, int anchor, int direction) {
 }
 
 struct PortionData {
+  std::string scene;  // the track scene
   std::string id, prev, next;
   PieceRange range;
   Mesh road, walls;
@@ -75,7 +77,8 @@ struct PortionData {
   std::vector<float> widths;
 };
 
-MaterialPtr SharedMaterial(const char* kind, Color colour) {
+// The look of a portion without its track scene (tests, tools): plain colours.
+MaterialPtr Fallback(const char* kind, Color colour) {
   static std::map<std::string, MaterialPtr> materials;
   MaterialPtr& m = materials[kind];
   if (!m) m = MakeMaterial(kind, colour);
@@ -86,6 +89,11 @@ void BuildPortion(SceneBuild& build) {
   auto data = build.data<PortionData>();
   if (!data) return;
   build.AddStep([data] {
+    std::shared_ptr<PortionTrack> track = TrackOf(data->scene);
+    MaterialPtr roadMaterial = track ? track->roadMaterial : nullptr;
+    MaterialPtr wallMaterial = track ? track->wallMaterial : nullptr;
+    if (!roadMaterial) roadMaterial = Fallback("Road", Color{0.22f, 0.22f, 0.24f, 1});
+    if (!wallMaterial) wallMaterial = Fallback("Walls", Color{0.85f, 0.85f, 0.82f, 1});
     GameObject* root = GameObject::Create("Portion " + data->id);
     // The portion registers with the manager when it wakes; its fields are set by then.
     auto* portion = root->AddComponent<RTPortion>();
@@ -98,12 +106,12 @@ void BuildPortion(SceneBuild& build) {
     GameObject* roadGo = GameObject::Create("Road " + range);
     roadGo->transform().SetParent(&root->transform(), false);
     roadGo->tag = "Road";
-    roadGo->AddComponent<MeshRenderer>(road, SharedMaterial("Road", Color{0.22f, 0.22f, 0.24f, 1}));
+    roadGo->AddComponent<MeshRenderer>(road, roadMaterial);
     roadGo->AddComponent<MeshCollider>()->sharedMesh = road;
     GameObject* wallGo = GameObject::Create("Walls " + range);
     wallGo->transform().SetParent(&root->transform(), false);
     wallGo->tag = "RoadSide";
-    wallGo->AddComponent<MeshRenderer>(walls, SharedMaterial("Walls", Color{0.85f, 0.85f, 0.82f, 1}));
+    wallGo->AddComponent<MeshRenderer>(walls, wallMaterial);
     wallGo->AddComponent<MeshCollider>()->sharedMesh = walls;
     for (std::size_t i = 0; i < data->sections.size(); ++i) {
       const auto [from, to] = data->sections[i];
@@ -130,6 +138,7 @@ std::shared_ptr<void> PreparePortion(const std::string& scene, int k) {
   }
   const int count = static_cast<int>(t->pieces.size());
   auto data = std::make_shared<PortionData>();
+  data->scene = scene;
   data->id = IdOf(k);
   data->next = IdOf(WrapIndex(k + 1, count));
   data->prev = IdOf(WrapIndex(k - 1, count));
@@ -204,10 +213,12 @@ bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std
   return true;
 }
 
-bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene) {
+bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene, MaterialPtr road, MaterialPtr walls) {
   std::shared_ptr<PortionTrack> t = TrackOf(trackScene);
   if (!t) return false;
   Anchor(*t);
+  t->roadMaterial = std::move(road);
+  t->wallMaterial = std::move(walls);
   GameObject* holder = GameObject::Create("RTLManager");
   holder->transform().SetParent(&trackRoot.transform(), false);
   auto* manager = holder->AddComponent<RTLManager>();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rendering.h"
+
 namespace kestrova {
 
 class Engine;
@@ -18,9 +20,10 @@ class GameObject;
 bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std::string& trackScene);
 
 // For a track scene whose portion scenes are registered: puts the streaming manager on the
-// scene's track root, numbering the portions from the selected challenge's spawn, and answers
-// true (the scene then leaves its road to the portions). False for any other scene.
-bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene);
+// scene's track root, numbering the portions from the selected challenge's spawn; the portions
+// draw their road and walls with the scene's materials. Answers true (the scene then leaves its
+// road to the portions); false for any other scene.
+bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene, MaterialPtr road, MaterialPtr walls);
 
 // The identifiers of a registered track's portions in driving order, CORE first (tests).
 std::vector<std::string> PortionIDs(const std::string& trackScene);

@@ -208,7 +208,10 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     const MaterialPtr roadMaterial =
         materials->Of("Road", Color::white(), data->coast ? "road_coast" : "road_circuit");
     const MaterialPtr wallMaterial = materials->Of("Walls", Color::white(), "barrier");
+    // A track cut into portion scenes leaves its road and walls to them.
+    const bool streamed = AddPortionStreaming(*root, data->layout.scene, roadMaterial, wallMaterial);
     for (const TrackMeshPiece& piece : data->pieces) {
+      if (streamed) break;
       std::string range = std::to_string(piece.firstSection) + "-" + std::to_string(piece.lastSection);
       auto road = std::make_shared<const Mesh>(piece.road);
       auto walls = std::make_shared<const Mesh>(piece.walls);
@@ -221,7 +224,7 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       meshes->pieces.push_back({piece.firstSection, piece.lastSection, road, walls});
     }
     AddPart(roadParent->transform(), data->kerbs, "Road", materials->Of("Kerbs", Color::white(), "kerb"), false);
-    AddPart(roadParent->transform(), data->grid, "Road", materials->Of("Start line", Color::white()), false);
+    AddPart(roadParent->transform(), data->grid, "Road", materials->Of("Grid paint", Color::white()), false);
     // The land: a collider wherever a car may leave the road; the far ground and the sea are
     // only seen.
     GameObject* land = Child(root->transform(), "Ground");

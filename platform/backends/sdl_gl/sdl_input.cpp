@@ -73,6 +73,7 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
     case SDL_KEYUP: {
       KeyCode k = FromSdl(e.key.keysym.sym);
       if (k != KeyCode::None) keys_[static_cast<int>(k)] = e.type == SDL_KEYDOWN;
+      if (e.type == SDL_KEYDOWN && k != KeyCode::None) device_ = InputDevice::KeyboardMouse;
       break;
     }
     case SDL_TEXTINPUT: text_ += e.text.text; break;
@@ -83,6 +84,7 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
       int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       mouseHeld_[b] = down;
+      if (down) device_ = InputDevice::KeyboardMouse;
       if (b == 0 && down) {
         twoFingers_ = keys_[static_cast<int>(mapping_.secondFinger)];
         pinchCentre_ = mouse_;
@@ -108,10 +110,14 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP:
       if (const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
         padButtons_[n] = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) device_ = InputDevice::Gamepad;
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
-        padAxes_[n] = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+      if (const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis))) {
+        const float value = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+        padAxes_[n] = value;
+        if (std::fabs(value) > kTakeOverAxis) device_ = InputDevice::Gamepad;
+      }
       break;
     default: break;
   }
@@ -122,7 +128,7 @@ bool SdlInputTranslator::Held(const std::vector<KeyCode>& keys) const {
 }
 
 bool SdlInputTranslator::ZonePressed(const TouchZone& zone) const {
-  if (Held(zone.keys)) return true;
+  if (device_ == InputDevice::KeyboardMouse) return Held(zone.keys);
   for (const std::string& g : zone.gamepad) {
     if (auto b = padButtons_.find(g); b != padButtons_.end() && b->second) return true;
     if (auto a = padAxes_.find(g); a != padAxes_.end() && a->second > mapping_.triggerThreshold) return true;
@@ -179,15 +185,42 @@ void SdlInputTranslator::Fill(Input& input, float dt) {
 
   // Keys ease the tilt in and out like a hand would; a stick sets it directly.
   float target = 0;
-  if (Held(mapping_.tiltLeft)) target -= mapping_.maxTilt;
-  if (Held(mapping_.tiltRight)) target += mapping_.maxTilt;
+  if (device_ == InputDevice::KeyboardMouse) {
+    if (Held(mapping_.tiltLeft)) target -= mapping_.maxTilt;
+    if (Held(mapping_.tiltRight)) target += mapping_.maxTilt;
+  }
   auto axis = padAxes_.find(mapping_.tiltAxis);
-  if (axis != padAxes_.end() && std::fabs(axis->second) > 0.1f) {
+  if (device_ == InputDevice::Gamepad && axis != padAxes_.end() && std::fabs(axis->second) > 0.1f) {
     tilt_ = axis->second * mapping_.maxTilt;
   } else {
     tilt_ = Mathf::MoveTowards(tilt_, target, mapping_.tiltRate * std::max(dt, 0.0f));
   }
   input.SetAcceleration({tilt_, 0, -std::sqrt(std::max(0.0f, 1 - tilt_ * tilt_))});
+  input.SetActiveDevice(device_);
+  if (!bindingsSent_) {
+    input.SetBindings(Bindings(mapping_));
+    bindingsSent_ = true;
+  }
+}
+
+std::vector<InputBinding> SdlInputTranslator::Bindings(const InputMapping& m) {
+  std::vector<InputBinding> out;
+  auto names = [](const std::vector<KeyCode>& keys) {
+    std::vector<std::string> n;
+    for (KeyCode k : keys) n.emplace_back(KeyName(k));
+    return n;
+  };
+  for (const TouchZone& z : m.zones) {
+    out.push_back({z.name, InputDevice::KeyboardMouse, names(z.keys)});
+    out.push_back({z.name, InputDevice::Gamepad, z.gamepad});
+  }
+  std::vector<std::string> tiltKeys = names(m.tiltLeft);
+  for (const std::string& k : names(m.tiltRight)) tiltKeys.push_back(k);
+  out.push_back({"tilt", InputDevice::KeyboardMouse, tiltKeys});
+  out.push_back({"tilt", InputDevice::Gamepad, {m.tiltAxis}});
+  out.push_back({"touch", InputDevice::KeyboardMouse, {"mouse left button"}});
+  out.push_back({"second finger", InputDevice::KeyboardMouse, {std::string(KeyName(m.secondFinger)) + " + mouse"}});
+  return out;
 }
 
 SdlInput::SdlInput(SdlWindow& window, InputMapping mapping) : window_(window), translator_(std::move(mapping)) {

@@ -3,7 +3,9 @@
 // the second-finger key held, a press adds finger 1 mirrored around the press point (pinch and
 // twist with one hand); mapped keys and gamepad controls hold fingers on the on-screen touch
 // zones (fingers 10 and up) and tilt the device. Keys and gamepad buttons are reported as keys
-// too.
+// too. The device used last (keyboard and mouse, or a gamepad) is the one that presses zones
+// and tilts: a key or mouse press hands over to the keyboard, a gamepad button or a stick or
+// trigger pushed well past its rest hands over to the gamepad.
 
 #include <SDL2/SDL.h>
 
@@ -33,6 +35,11 @@ class SdlInputTranslator {
   void Fill(Input& input, float unscaledDt);
 
   const InputMapping& mapping() const { return mapping_; }
+  InputDevice activeDevice() const { return device_; }
+  // The mapping's bindings per device, for the pause screen.
+  static std::vector<InputBinding> Bindings(const InputMapping& mapping);
+  // A stick or trigger must move this far from rest to take over from the keyboard.
+  static constexpr float kTakeOverAxis = 0.5f;
   static KeyCode FromSdl(SDL_Keycode key);
   static constexpr int kZoneFingerBase = 10;
 
@@ -60,6 +67,8 @@ class SdlInputTranslator {
   std::vector<SDL_GameController*> pads_;
   std::vector<Finger> previous_;
   float tilt_ = 0;
+  InputDevice device_ = InputDevice::KeyboardMouse;
+  bool bindingsSent_ = false;
 };
 
 // The window's input source for the engine.

@@ -92,7 +92,9 @@ void OnlineLeaderboards::LoadScores(const std::string& id, LeaderboardPage page,
 
 void OnlineLeaderboards::SetHidden(bool hidden, ReportDone done) {
   services_.Session().Call("POST", "/v1/player/hidden", {{"hidden", hidden}},
-                           [done = std::move(done)](const ServicesAnswer& answer) { done(answer.error); });
+                           [done = std::move(done)](const ServicesAnswer& answer) {
+                             if (done) done(answer.error);
+                           });
 }
 
 void OfflineLeaderboards::ReportScore(const std::string&, std::int64_t, ReportDone done) {

@@ -44,8 +44,8 @@ TEST(ChallengeSelection, CardsUnlockInAChain) {
       EXPECT_EQ(card.button->interactable, open) << i;
       EXPECT_FLOAT_EQ(card.cg->alpha, open ? 1.0f : 0.5f) << i;
       const bool coast = challenges[i]->sceneName.find("Coast") != std::string::npos;
-      const auto& pictures = open ? (coast ? panel.coastBg : panel.circuitBg)
-                                  : (coast ? panel.coastBgLocked : panel.circuitBgLocked);
+      const auto& pictures =
+          open ? (coast ? panel.coastBg : panel.circuitBg) : (coast ? panel.coastBgLocked : panel.circuitBgLocked);
       EXPECT_EQ(card.trackImage->sprite, pictures[challenges[i]->trackVariant()]) << i;
       EXPECT_FLOAT_EQ(card.transform().localScale().x, open ? panel.unlockedSize : panel.lockedSize) << i;
     }
@@ -77,8 +77,8 @@ TEST(ChallengeSelection, CardsShowTheObjectiveOrTheBestResultAndExtraCardsHide) 
   EXPECT_EQ(challenges.size(), 5u);
   EXPECT_FALSE(panel.challengeButtons[5]->gameObject().activeSelf());
   // Fewer cards than challenges: only the cards are filled.
-  panel.SetChallenges({challenges[0], challenges[1], challenges[2], challenges[3], challenges[4], challenges[0],
-                       challenges[1]});
+  panel.SetChallenges(
+      {challenges[0], challenges[1], challenges[2], challenges[3], challenges[4], challenges[0], challenges[1]});
   EXPECT_TRUE(panel.challengeButtons[5]->gameObject().activeSelf());
 }
 

@@ -52,7 +52,8 @@ void GarageGame::SettleCamera() {
   world_->StepUntil(
       [] {
         OrbitController* orbit = GarageCarousel::CameraOrbit();
-        return orbit && orbit->enabled() && !Tweens::IsTweening(orbit->orbiter ? orbit->orbiter.get() : &orbit->gameObject());
+        return orbit && orbit->enabled() &&
+               !Tweens::IsTweening(orbit->orbiter ? orbit->orbiter.get() : &orbit->gameObject());
       },
       400);
 }

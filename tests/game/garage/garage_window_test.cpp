@@ -9,6 +9,9 @@
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/backends/sdl_gl/sdl_window.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
+#include "platform/device.h"
+#include "platform/native_services.h"
+#include "platform/native_services/desktop_share_sheet.h"
 #include "platform/rendering.h"
 #include "tests/game/garage/garage_fixture.h"
 
@@ -24,13 +27,13 @@ class GarageWindow : public ::testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no test display (KESTROVA_TEST_DISPLAY is unset)";
     setenv("DISPLAY", display, 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    game = std::make_unique<GarageGame>(GarageOptions{
-        .prefill = [](PreferenceStore& prefs) {
-          prefs.SetString("PrivacyOK", "true");
-          prefs.SetString("ChallengeShown", "true");
-          prefs.SetInt("Points", 300);
-        },
-        .load = false});
+    game = std::make_unique<GarageGame>(GarageOptions{.prefill =
+                                                          [](PreferenceStore& prefs) {
+                                                            prefs.SetString("PrivacyOK", "true");
+                                                            prefs.SetString("ChallengeShown", "true");
+                                                            prefs.SetInt("Points", 300);
+                                                          },
+                                                      .load = false});
     game->world().input().SetScreen(1280, 720);
     Input::Get().SetScreen(1280, 720);
     WindowOptions options;
@@ -127,6 +130,25 @@ TEST_F(GarageWindow, ThreeCarsTheColoursPanelAndTheChallengeCards) {
   };
   EXPECT_GT(brightness(0), brightness(1) + 0.05f);
   EXPECT_GT(brightness(3), brightness(4) + 0.05f);
+}
+
+// Share: the white flash, a screenshot of the screen, and the picture and text saved by the
+// desktop share sheet; the completion tells the truth.
+TEST_F(GarageWindow, SharingSavesTheScreenshot) {
+  const std::filesystem::path folder = std::filesystem::path(Application::persistentDataPath()) / "Shared";
+  DesktopShareSheet sheet({.folder = folder.string(), .openFolder = false, .baseName = "Garage"});
+  NativeServices services;
+  services.shareSheet = &sheet;
+  NativeServices::Install(services);
+  game->screen().ScreenshotAndShare();
+  ASSERT_TRUE(game->world().StepUntil(
+      [&] { return game->world().log().Contains("Finished sharing screenshot with result"); }, 400));
+  EXPECT_TRUE(game->world().log().Contains("Finished sharing screenshot with result Shared"));
+  Image saved = ReadPng((folder / "Garage.png").string());
+  EXPECT_EQ(saved.width, 1280);
+  EXPECT_EQ(saved.height, 720);
+  EXPECT_TRUE(std::filesystem::exists(folder / "Garage.txt"));
+  NativeServices::Install({});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/core/profile_keys.h"
+#include "game/garage/car_picker.h"
 #include "game/garage/color_picker.h"
 #include "game/garage/garage_pages.h"
-#include "game/garage/car_picker.h"
 #include "game/garage/sliding_panel.h"
 #include "platform/localization.h"
 #include "platform/tween.h"
@@ -144,7 +144,7 @@ TEST(GarageScreen, PlayerNamesTooLongOrWithControlCharactersAreRefused) {
     std::string name;
     bool accepted;
   };
-  const Case cases[] = {{"Ana", true},         {"Zoë Van den Berg", true}, {"Seventeen letters", false},
+  const Case cases[] = {{"Ana", true},        {"Zoë Van den Berg", true}, {"Seventeen letters", false},
                         {"Tab\there", false}, {"Line\nbreak", false},     {std::string("Nul\0x", 5), false}};
   for (const Case& c : cases) EXPECT_EQ(GarageUIManager::CheckPlayerName(c.name).empty(), c.accepted) << c.name;
 

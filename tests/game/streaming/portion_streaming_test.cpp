@@ -74,7 +74,9 @@ TEST_F(PortionStreaming, ALapLoadsAheadAndUnloadsBehindInOrder) {
   ASSERT_GT(ids.size(), 20u);
   RaceTrackManager* road = RaceTrackManager::instance();
   ASSERT_NE(road, nullptr);
-  EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Road").size() <= 2) << "the scene leaves its road to the portions";
+  for (GameObject* road : GameObject::FindGameObjectsWithTag("Road"))
+    if (road->GetComponent<MeshCollider>())
+      EXPECT_NE(road->scene()->name(), kCoast) << "the scene leaves its road surface to the portions";
   const int n = road->GetInterfaceCount();
   const int start = 40;
   GameObject* car = MakePlayer(road->GetInterface(start)->position() + Vector3{0, 1, 0});

@@ -61,14 +61,15 @@ TEST(DesktopShareSheet, ReportsFailureWhenNothingCouldBeSaved) {
     std::string folder, image;
   };
   const Case cases[] = {
-      {(folder.path / "file" / "Kestrova").string(), ""},           // the folder cannot be made
+      {(folder.path / "file" / "Kestrova").string(), ""},                     // the folder cannot be made
       {(folder.path / "out").string(), (folder.path / "gone.png").string()},  // the picture is missing
   };
   for (const Case& c : cases) {
     std::string error;
     ShareContent content;
     content.imagePath = c.image;
-    EXPECT_EQ(DesktopShareSheet::Save(content, {.folder = c.folder, .openFolder = false, .baseName = ""}, error), "") << c.folder;
+    EXPECT_EQ(DesktopShareSheet::Save(content, {.folder = c.folder, .openFolder = false, .baseName = ""}, error), "")
+        << c.folder;
     EXPECT_FALSE(error.empty());
   }
   // Through the sheet, the completion says so on the main thread.

@@ -163,6 +163,7 @@ TEST_F(RenderQueueTest, ARefilledPlanFollowsMovesParentsAndMeshes) {
   EXPECT_EQ(visible(), 0);
   auto rod = std::make_shared<Mesh>(*UnitBox());
   box->mesh = rod;
+  EXPECT_EQ(visible(), 0);
   rod->vertices[2] = {0.5f, 0.5f, 45};
   EXPECT_EQ(visible(), 0) << "moved in place: the box is kept until recalculated";
   rod->RecalculateBounds();

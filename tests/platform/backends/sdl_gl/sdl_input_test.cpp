@@ -139,6 +139,52 @@ TEST_F(TranslatorTest, AGamepadStickTiltsAndATriggerPressesItsZone) {
   EXPECT_EQ(input.touches()[0].fingerId, SdlInputTranslator::kZoneFingerBase);  // throttle
 }
 
+SDL_Event Axis(SDL_GameControllerAxis axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis;
+  e.caxis.value = value;
+  return e;
+}
+
+TEST_F(TranslatorTest, TheLastDeviceUsedDrivesAndARestingStickNeverFightsTheKeys) {
+  // A stick resting off centre (drift) does not take over from the keyboard.
+  translator.Handle(Axis(SDL_CONTROLLER_AXIS_LEFTX, 8000));
+  translator.Handle(Key(SDLK_UP, true));
+  Frame();
+  EXPECT_EQ(input.activeDevice(), InputDevice::KeyboardMouse);
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].fingerId, SdlInputTranslator::kZoneFingerBase);  // throttle by key
+  EXPECT_FLOAT_EQ(input.acceleration().x, 0) << "the drifting stick does not tilt";
+  // Pushing the trigger takes over: the held key no longer presses its zone.
+  translator.Handle(Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000));
+  Frame();
+  EXPECT_EQ(input.activeDevice(), InputDevice::Gamepad);
+  ASSERT_EQ(input.touches().size(), 2u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);  // the key's throttle finger lifts
+  EXPECT_EQ(input.touches()[1].fingerId, SdlInputTranslator::kZoneFingerBase + 1);  // brake by trigger
+  // A key press hands back to the keyboard.
+  translator.Handle(Key(SDLK_s, true));
+  Frame();
+  EXPECT_EQ(input.activeDevice(), InputDevice::KeyboardMouse);
+  std::vector<int> held;
+  for (const Touch& t : input.touches())
+    if (t.phase != TouchPhase::Ended) held.push_back(t.fingerId - SdlInputTranslator::kZoneFingerBase);
+  EXPECT_EQ(held, (std::vector<int>{0, 1}));  // Up and S: throttle and brake, by key
+}
+
+TEST_F(TranslatorTest, BindingsPerDeviceAreReportedForThePauseScreen) {
+  Frame();
+  auto find = [&](const std::string& action, InputDevice device) {
+    for (const InputBinding& b : input.bindings())
+      if (b.action == action && b.device == device) return b.controls;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(find("throttle", InputDevice::KeyboardMouse), (std::vector<std::string>{"UpArrow", "W"}));
+  EXPECT_EQ(find("brake", InputDevice::Gamepad), (std::vector<std::string>{"lefttrigger", "b"}));
+  EXPECT_EQ(find("tilt", InputDevice::Gamepad), (std::vector<std::string>{"leftx"}));
+}
+
 TEST(InputMappingTest, TheSettingsFileRemapsAndABrokenOneKeepsTheDefaults) {
   auto dir = std::filesystem::temp_directory_path();
   auto good = (dir / "kestrova_input_good.json").string();
