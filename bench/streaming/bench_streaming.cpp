@@ -67,8 +67,9 @@ void BM_CoastDrive20Laps(benchmark::State& state) {
     VehicleSettings::Get().SetActivePlayerVehicle(player);
     if (!RaceSequenceManager::instance()) GameObject::Create("Race")->AddComponent<RaceSequenceManager>();
     RaceSequenceManager* race = RaceSequenceManager::instance();
-    Component* traffic = RaceSequenceManager::trafficManagerOf(track->gameObject());
+    auto* traffic = static_cast<TrafficManager*>(RaceSequenceManager::trafficManagerOf(track->gameObject()));
     traffic->SetEnabled(true);
+    int trafficOnRoad = 0;
     race->SetCurrent(RaceSequence::SPAWN);
     race->SetCurrent(RaceSequence::DRIVE);
 
@@ -100,6 +101,7 @@ void BM_CoastDrive20Laps(benchmark::State& state) {
         engine.Tick(0.02f);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worstFrame = std::max(worstFrame, ms);
+        trafficOnRoad = std::max(trafficOnRoad, traffic->activeCarCount());
         if (portionBuilt) {
           ++portionLoads;
           worstPortionFrame = std::max(worstPortionFrame, ms);
@@ -110,6 +112,7 @@ void BM_CoastDrive20Laps(benchmark::State& state) {
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["portionLoads"] = static_cast<double>(portionLoads);
+    state.counters["maxTrafficOnRoad"] = trafficOnRoad;
     state.counters["worstPortionFrameMs"] = worstPortionFrame;
     state.counters["worstFrameMs"] = worstFrame;
     state.counters["rssLap2MB"] = rssAfterLap[1] / 1024.0;

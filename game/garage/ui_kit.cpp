@@ -1,7 +1,10 @@
 #include "game/garage/ui_kit.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/log.h"
@@ -61,9 +64,79 @@ ui::SpritePtr Cached(const std::string& resource, const std::string& name, bool 
   if (it == cache.end()) it = cache.emplace(key, Load(resource, name, grey)).first;
   return it->second;
 }
+
+// Every picture of ui/garage in one texture, so that the interface draws in few batches: a
+// change of texture ends a batch. Shelves of pictures, tallest first, 2 clear pixels apart.
+class Atlas {
+ public:
+  static Atlas& Get() {
+    static Atlas atlas;
+    return atlas;
+  }
+  ui::SpritePtr Find(const std::string& name) {
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return it->second;
+    Log::Warning("Garage picture missing: ui/garage/" + name + ".png");
+    sprites_.emplace(name, nullptr);
+    return nullptr;
+  }
+
+ private:
+  static constexpr int kWidth = 1024, kPad = 2;
+
+  Atlas() {
+    std::vector<std::pair<std::string, Image>> pictures;
+    std::error_code error;
+    const std::string folder = Resources::PathOf("ui/garage");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+      if (entry.path().extension() == ".png") {
+        Image picture = ReadPng(entry.path().string());
+        if (!picture.empty() && picture.width <= kWidth) pictures.emplace_back(entry.path().stem().string(), picture);
+      }
+    std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
+      return a.second.height != b.second.height ? a.second.height > b.second.height : a.first < b.first;
+    });
+    struct Place {
+      int x, y;
+    };
+    std::vector<Place> places;
+    int x = 0, y = 0, shelf = 0;
+    for (const auto& [name, picture] : pictures) {
+      if (x + picture.width > kWidth) x = 0, y += shelf + kPad, shelf = 0;
+      places.push_back({x, y});
+      x += picture.width + kPad;
+      shelf = std::max(shelf, picture.height);
+    }
+    int height = 1;
+    while (height < y + shelf) height *= 2;
+    auto texture = std::make_shared<Texture2D>(kWidth, height, Color{0, 0, 0, 0});
+    texture->name = "ui/garage atlas";
+    auto& pixels = texture->mutablePixels();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const Image& picture = pictures[i].second;
+      const Place at = places[i];
+      const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+      // Files store rows top down, textures bottom up.
+      for (int r = 0; r < picture.height; ++r)
+        std::copy_n(&picture.rgba[static_cast<std::size_t>(r) * row], row,
+                    &pixels[(static_cast<std::size_t>(height - 1 - (at.y + r)) * kWidth + at.x) * 4]);
+      auto sprite = std::make_shared<ui::Sprite>();
+      sprite->name = pictures[i].first;
+      sprite->texture = texture;
+      sprite->size = {static_cast<float>(picture.width), static_cast<float>(picture.height)};
+      sprite->uv = {static_cast<float>(at.x) / kWidth, static_cast<float>(height - at.y - picture.height) / height,
+                    static_cast<float>(picture.width) / kWidth, static_cast<float>(picture.height) / height};
+      sprite->border = BorderOf(sprite->name);
+      sprites_.emplace(sprite->name, sprite);
+    }
+    texture->Apply();
+  }
+
+  std::map<std::string, ui::SpritePtr> sprites_;
+};
 }  // namespace
 
-ui::SpritePtr Sprite(const std::string& name) { return Cached("ui/garage/" + name + ".png", name, false); }
+ui::SpritePtr Sprite(const std::string& name) { return Atlas::Get().Find(name); }
 
 ui::SpritePtr TrackSprite(const std::string& trackManager, bool locked) {
   return Cached("tracks/pictures/" + trackManager + ".png", trackManager, locked);

@@ -1,6 +1,7 @@
 #include "game/helpers/script_player.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ const std::map<std::string, Arity, std::less<>> kCommands = {
     {"wait", {1, 1}},        {"wait-scene", {1, 2}},   {"wait-for", {1, 2}},     {"tap", {1, 2}},
     {"key", {1, 1}},         {"hold", {2, 2}},         {"type", {1, 1}},         {"check-scene", {1, 1}},
     {"check-exists", {1, 1}}, {"check-text", {2, 2}},  {"check-log", {1, 1}},    {"screenshot", {1, 1}},
-    {"quit", {0, 0}}};
+    {"mark", {1, 1}},        {"quit", {0, 0}}};
 
 bool Number(const std::string& s, float& out) {
   if (s.empty()) return false;
@@ -278,6 +279,13 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
   if (c == "check-log") {
     if (!log_->Contains(a[0])) Fail(step, "the log has no line with \"" + a[0] + "\"");
     return state_ == State::Running;
+  }
+  if (c == "mark") {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    Log::Info("Script mark " + a[0] + ": " + text + " s");
+    return true;
   }
   if (c == "screenshot") {
     if (Renderer* renderer = Renderer::Current())

@@ -13,10 +13,11 @@
 //   key Return | hold UpArrow 3  a key pressed once, or held for seconds
 //   type "Alex"                  text typed into the focused field
 //   check-scene Garage_Scene | check-exists Name | check-text Name "text" | check-log "text"
-//   screenshot shot.png | quit
+//   screenshot shot.png | mark garage (logs the wall time since the script began) | quit
 // JSON form: an array of one-key objects, {"tap": "ConfirmButton"}, {"wait": 2},
 // {"tap": [640, 360]}, {"check-text": ["Title", "Welcome!"]}.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ class ScriptPlayer {
   State state_ = State::Running;
   std::string failure_;
   std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>();
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace kestrova

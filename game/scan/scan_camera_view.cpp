@@ -34,7 +34,7 @@ void ScanCameraView::LateUpdate() {
 }
 
 void ScanCameraView::FitToScreen(int frameWidth, int frameHeight) {
-  Vector2 screen = Input::screenSize();
+  Vector2 screen{static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
   if (screen.x <= 0 || screen.y <= 0) return;
   float screenAspect = screen.x / screen.y, frameAspect = static_cast<float>(frameWidth) / frameHeight;
   // Cover the screen: crop the frame's sides or its top and bottom.

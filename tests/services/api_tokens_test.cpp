@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "services/secrets.h"
+#include "services/token_cache.h"
 #include "services_fixture.h"
 
 namespace kestrova::services::testing {
@@ -88,6 +89,15 @@ TEST_P(ApiTokens, DevicesStoredWithThePlainHashKeepTheirAccountAndMoveToTheKeyed
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ApiTokens, ::testing::Values("sqlite", "redis"), BackendName);
+
+TEST(TokenCache, AFullCacheDropsItsOldestEntriesNotAll) {
+  TokenCache cache(60, 3);
+  for (int i = 0; i < 4; ++i) cache.Remember("hash-" + std::to_string(i), {i + 1, 10'000}, 100 + i);
+  EXPECT_FALSE(cache.Find("hash-0", 104));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(cache.Find("hash-" + std::to_string(i), 104), i + 1) << i;
+  EXPECT_FALSE(cache.Find("hash-1", 161));  // believed 60 s, then asked again
+  EXPECT_EQ(cache.Find("hash-3", 161), 4);
+}
 
 TEST(ServerKey, IsMadeOnceOwnerOnlyAndReadBack) {
   TempFolder folder;
