@@ -31,6 +31,7 @@ struct RunOptions {
   bool developer = false;   // developer mode for this run: the console can open
   bool countDraws = false;  // a headless run plans and counts its drawing
   std::string script;       // scripted play (taps, keys, waits, checks) that drives the run
+  std::string scanSource;   // what the car scan looks at instead of the "scanSource" setting
 };
 
 class CommandLine {

@@ -4,6 +4,7 @@
 #include "app/garage_command.h"
 #include "app/race_command.h"
 #include "app/sandbox_command.h"
+#include "app/scan_command.h"
 #include "app/track_view_command.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   kestrova::AddRaceCommand(cli);
   kestrova::AddGarageCommand(cli);
   kestrova::AddGameCommand(cli);
+  kestrova::AddScanCommand(cli);
   cli.SetDefault("game");
   return cli.Run(argc, argv);
 }

@@ -282,9 +282,11 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
   }
   if (c == "mark") {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    Log::Info("Script mark " + a[0] + ": " + text + " s");
+    double unix = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    char text[96];
+    // The wall clock too, so that a caller can measure from before the program started.
+    std::snprintf(text, sizeof text, "%.3f s (unix %.3f)", seconds, unix);
+    Log::Info("Script mark " + a[0] + ": " + text);
     return true;
   }
   if (c == "screenshot") {

@@ -14,6 +14,7 @@
 #include "game/scan/car_scan_anim.h"
 #include "game/scan/scan_source.h"
 #include "platform/analytics.h"
+#include "platform/ar.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -75,7 +76,7 @@ void CarScanManager::StartScreen() {
 void CarScanManager::Update() {
   timeInScreen += Time::deltaTime();
   if (scanningFeedback && scanningFeedback->activeSelf() && fullGaugeParent) {
-    Transform& parent = *fullGaugeParent;
+    Transform& parent = fullGaugeParent->transform();
     int n = parent.childCount();
     for (int i = 1; i <= n; ++i)
       parent.GetChild(i - 1)->gameObject().SetActive(timeInScreen / gaugeFillTime >= static_cast<float>(i) / n);

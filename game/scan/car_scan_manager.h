@@ -21,7 +21,7 @@ class CarScanManager : public Component {
   Ref<GameObject> scanningFeedback;
   float gaugeFillTime = 2;
   Ref<GameObject> preScanText;
-  Ref<Transform> fullGaugeParent;
+  Ref<GameObject> fullGaugeParent;  // its children are the gauge segments, in order
   Ref<ui::Text> percentageText;
   Ref<ui::Text> debugScanStateText;
   std::vector<Ref<ui::Image>> colorsToChangeWhenScanned;

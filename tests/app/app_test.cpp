@@ -41,16 +41,16 @@ std::string FinalPosition(const std::string& output) {
 }
 
 TEST(KestrovaTest, AHeadlessRunOf300FramesEndsByItself) {
-  RunResult run = Kestrova("--headless --frames 300 --seed 1");
+  RunResult run = Kestrova("sandbox --headless --frames 300 --seed 1");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Headless run"), std::string::npos);
   EXPECT_FALSE(FinalPosition(run.output).empty()) << run.output;
 }
 
 TEST(KestrovaTest, TheSameSeedDrivesTheSameRun) {
-  std::string first = FinalPosition(Kestrova("--headless --frames 300 --seed 7").output);
-  std::string second = FinalPosition(Kestrova("--headless --frames 300 --seed 7").output);
-  std::string other = FinalPosition(Kestrova("--headless --frames 300 --seed 8").output);
+  std::string first = FinalPosition(Kestrova("sandbox --headless --frames 300 --seed 7").output);
+  std::string second = FinalPosition(Kestrova("sandbox --headless --frames 300 --seed 7").output);
+  std::string other = FinalPosition(Kestrova("sandbox --headless --frames 300 --seed 8").output);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
   EXPECT_NE(first, other);  // the seed really steers the run
@@ -77,8 +77,8 @@ TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
 TEST(KestrovaTest, TheSandboxSubcommandTakesATrackAndTheSharedOptionsOnEitherSide) {
   RunResult coast = Kestrova("sandbox --track Coast_Road_new --headless --frames 60 --seed 3");
   EXPECT_EQ(coast.exitCode, 0) << coast.output;
-  std::string circuit = FinalPosition(Kestrova("--headless --frames 60 --seed 3").output);
-  EXPECT_EQ(FinalPosition(Kestrova("--headless sandbox --frames 60 --seed 3").output), circuit);
+  std::string circuit = FinalPosition(Kestrova("sandbox --headless --frames 60 --seed 3").output);
+  EXPECT_EQ(FinalPosition(Kestrova("--headless --seed 3 sandbox --frames 60").output), circuit);
   EXPECT_EQ(FinalPosition(Kestrova("sandbox --track Race_Circuit --headless --frames 60 --seed 3").output), circuit);
   EXPECT_NE(FinalPosition(coast.output), circuit);
 
@@ -92,7 +92,7 @@ TEST(KestrovaTest, ASavedScreenshotOrAFailingRun) {
   std::filesystem::remove(shot);
   // Headless runs draw no picture, counting the drawing or not.
   for (const char* extra : {"", " --count-draws"}) {
-    RunResult headless = Kestrova("--headless --frames 3 --screenshot " + shot + extra);
+    RunResult headless = Kestrova("sandbox --headless --frames 3 --screenshot " + shot + extra);
     EXPECT_EQ(headless.exitCode, 1) << headless.output;
     EXPECT_NE(headless.output.find("Screenshot not saved"), std::string::npos) << headless.output;
     EXPECT_FALSE(std::filesystem::exists(shot));
@@ -101,15 +101,16 @@ TEST(KestrovaTest, ASavedScreenshotOrAFailingRun) {
   if (!display || !*display) GTEST_SKIP() << "no test display (KESTROVA_TEST_DISPLAY is unset)";
   // The first window frame is far longer than its predecessor (none): the run ends after it.
   // The system's GL and sound libraries keep a few allocations to the end; they are not ours.
-  RunResult window = Kestrova("--seconds 0.05 --size 320x180 --screenshot " + shot,
+  RunResult window = Kestrova("sandbox --seconds 0.05 --size 320x180 --screenshot " + shot,
                               std::string("ASAN_OPTIONS=detect_leaks=0 DISPLAY=") + display);
   EXPECT_EQ(window.exitCode, 0) << window.output;
   EXPECT_TRUE(std::filesystem::exists(shot)) << window.output;
 }
 
 TEST(KestrovaTest, HeadlessRunsPlanDrawingOnlyWhenCounting) {
-  EXPECT_NE(Kestrova("--headless --frames 2").output.find("nothing is drawn"), std::string::npos);
-  EXPECT_NE(Kestrova("--headless --frames 2 --count-draws").output.find("planned and counted"), std::string::npos);
+  EXPECT_NE(Kestrova("sandbox --headless --frames 2").output.find("nothing is drawn"), std::string::npos);
+  EXPECT_NE(Kestrova("sandbox --headless --frames 2 --count-draws").output.find("planned and counted"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void BuildScanScene(const std::vector<const CarDefinition*>& cars) {
     segment->AddComponent<ui::Image>()->color = garage_ui::kAccent;
     segment->SetActive(false);
   }
-  manager->fullGaugeParent = &segments->transform();
+  manager->fullGaugeParent = segments;
   GameObject* percent = Place(feedback, "Percentage", {1, 0.5f}, {-16, 0}, {110, 60});
   manager->percentageText = garage_ui::AddText(*percent, "0%", 34, ui::TextAnchor::MiddleRight);
   feedback->SetActive(false);

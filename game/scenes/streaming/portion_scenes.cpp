@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "game/core/game_manager.h"
+#include "game/core/scene_names.h"
 #include "game/streaming/rtl_manager.h"
 #include "game/track/track_chain_file.h"
 #include "game/track/track_meshes.h"
@@ -181,7 +182,16 @@ void Anchor(PortionTrack& t) {
 
 }  // namespace
 
+std::string PortionTrackID(const std::string& trackScene) {
+  return trackScene == scene_names::kCoastRoad ? "Seaside" : "";
+}
+
 bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std::string& trackScene) {
+  const std::string trackID = PortionTrackID(trackScene);
+  if (trackID.empty()) {
+    Log::Error("Portion scenes of " + trackScene + " not registered: the scene is not cut into portions");
+    return false;
+  }
   auto track = std::make_shared<PortionTrack>();
   track->dataDir = dataDir;
   const std::string layoutPath = Files::Join(dataDir, "tracks/" + trackScene + ".json");
@@ -208,7 +218,7 @@ bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std
   }
   for (int k = 0; k < static_cast<int>(track->pieces.size()); ++k)
     engine.scenes().RegisterScene(
-        trackScene + "_" + IdOf(k),
+        trackID + "_" + IdOf(k),
         SceneDefinition{[trackScene, k] { return PreparePortion(trackScene, k); }, BuildPortion});
   return true;
 }
@@ -222,7 +232,7 @@ bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene, M
   GameObject* holder = GameObject::Create("RTLManager");
   holder->transform().SetParent(&trackRoot.transform(), false);
   auto* manager = holder->AddComponent<RTLManager>();
-  manager->raceTrackID = trackScene;
+  manager->raceTrackID = PortionTrackID(trackScene);
   return true;
 }
 

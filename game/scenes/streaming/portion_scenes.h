@@ -4,6 +4,9 @@
 // volumes and its RTPortion. The portions are numbered from the race's start along the way the
 // race drives: CORE holds the start, 01 the stretch after it, and the last one closes the
 // loop back to CORE, so every spawn point and both directions start on loaded road.
+//
+// The track identifier <track> of the coast road is "Seaside": a portion scene's name must not
+// contain "Coast" or "Circuit", which the race launch takes for a track scene.
 
 #include <string>
 #include <vector>
@@ -15,8 +18,12 @@ namespace kestrova {
 class Engine;
 class GameObject;
 
+// The track identifier whose portion scenes stream the track scene, or empty when the scene is
+// not cut into portions.
+std::string PortionTrackID(const std::string& trackScene);
+
 // Reads tracks/<scene>.json and its road chain under dataDir and registers the scene's
-// portion scenes. False (logged) when the track cannot be read.
+// portion scenes. False (logged) when the track cannot be read or is not cut into portions.
 bool RegisterPortionScenes(Engine& engine, const std::string& dataDir, const std::string& trackScene);
 
 // For a track scene whose portion scenes are registered: puts the streaming manager on the

@@ -9,7 +9,8 @@
 namespace kestrova {
 
 // The meshes of a track scene, for whoever needs them beside the renderers: the road and wall
-// pieces in chain order (for streaming and colliders), the ground and the scenery groups.
+// pieces in chain order (for streaming and colliders), the far ground (a circuit's fields or a
+// coast's sea) and the scenery groups.
 class TrackMeshes : public Component {
  public:
   struct Piece {

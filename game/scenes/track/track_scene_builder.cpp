@@ -163,9 +163,9 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
   TrackTerrainOptions land;
   land.sea = data->coast;
   const TrackTerrain terrain(road->chain, data->layout.scenery, land);
-  data->grass = terrain.GrassMesh();
-  data->rock = terrain.RockMesh();
-  data->sand = terrain.SandMesh();
+  data->grass = terrain.GrassTiles();
+  data->rock = terrain.RockTiles();
+  data->sand = terrain.SandTiles();
   if (data->coast)
     data->sea = terrain.SeaMesh();
   else
@@ -229,22 +229,25 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     // only seen.
     GameObject* land = Child(root->transform(), "Ground");
     // Rock is lightened: in the low sun of the tracks its texture alone reads as black.
-    for (auto [mesh, texture, tint] : {std::tuple{&data->grass, "grass", Color{0.92f, 0.95f, 0.9f, 1}},
-                                       {&data->rock, "rock", Color{1.45f, 1.4f, 1.3f, 1}},
-                                       {&data->sand, "sand", Color::white()}})
-      if (MeshRenderer* r = AddPart(land->transform(), *mesh, "Untagged", materials->Of(mesh->name, tint, texture), true)) {
-        r->castShadows = false;
-        if (mesh == &data->grass) meshes->ground = r->mesh;
-      }
+    for (auto [tiles, texture, tint] : {std::tuple{&data->grass, "grass", Color{0.92f, 0.95f, 0.9f, 1}},
+                                        {&data->rock, "rock", Color{1.45f, 1.4f, 1.3f, 1}},
+                                        {&data->sand, "sand", Color::white()}}) {
+      const MaterialPtr material = materials->Of(std::string("Terrain ") + texture, tint, texture);
+      for (const Mesh& tile : *tiles)
+        if (MeshRenderer* r = AddPart(land->transform(), tile, "Untagged", material, true)) r->castShadows = false;
+    }
     AddPart(land->transform(), data->runOff, "RoadSide", materials->Of("Run-off", Color::white(), "gravel"), false);
     if (MeshRenderer* r = AddPart(land->transform(), data->ground, "Untagged",
-                                  materials->Of("Far ground", Color{0.85f, 0.9f, 0.82f, 1}, "grass"), false))
+                                  materials->Of("Far ground", Color{0.85f, 0.9f, 0.82f, 1}, "grass"), false)) {
       r->castShadows = false;
+      meshes->ground = r->mesh;
+    }
     const MaterialPtr water = materials->Of("Sea", Color::white(), "water");
     water->smoothness = 0.8f;
     water->SetFloat("_Waves", 0.35f);
     if (MeshRenderer* r = AddPart(land->transform(), data->sea, "Extra", water, false)) {
       r->castShadows = false;
+      meshes->ground = r->mesh;
       r->gameObject().AddComponent<SeaSwell>()->material = water;
     }
   });

@@ -25,7 +25,7 @@ struct TrackSceneData {
   bool coast = false;                    // sea and cliffs instead of a circuit's fields
   Mesh ground;                           // the far land to the horizon (a circuit)
   Mesh sea;                              // the water to the horizon (a coast)
-  Mesh grass, rock, sand;                // the land near the road, by surface
+  std::vector<Mesh> grass, rock, sand;   // the land near the road, by surface, in tiles
   Mesh kerbs, runOff, grid, portals;
   std::vector<std::pair<std::string, Mesh>> scenery;  // kind, mesh
   std::vector<PropPlacement> props;

@@ -158,7 +158,20 @@ TrackTerrain::Kind TrackTerrain::KindOf(int cx, int cz) const {
   return (high - low) > options_.cell * 0.85f ? Kind::Rock : Kind::Grass;
 }
 
-Mesh TrackTerrain::Surface(Kind kind, const char* name) const {
+std::vector<Mesh> TrackTerrain::Tiles(Kind kind, const char* name, int tileCells) const {
+  std::vector<Mesh> tiles;
+  tileCells = std::max(tileCells, 1);
+  for (int tz = 0; tz * tileCells < nz_ - 1; ++tz)
+    for (int tx = 0; tx * tileCells < nx_ - 1; ++tx) {
+      Mesh tile = Surface(kind, std::string(name) + " " + std::to_string(tx) + "," + std::to_string(tz),
+                          tx * tileCells, tz * tileCells, std::min((tx + 1) * tileCells, nx_ - 1),
+                          std::min((tz + 1) * tileCells, nz_ - 1));
+      if (!tile.triangles.empty()) tiles.push_back(std::move(tile));
+    }
+  return tiles;
+}
+
+Mesh TrackTerrain::Surface(Kind kind, const std::string& name, int cx0, int cz0, int cx1, int cz1) const {
   Mesh mesh;
   mesh.name = name;
   if (heights_.empty()) return mesh;
@@ -174,8 +187,8 @@ Mesh TrackTerrain::Surface(Kind kind, const char* name) const {
     }
     return v;
   };
-  for (int cz = 0; cz + 1 < nz_; ++cz)
-    for (int cx = 0; cx + 1 < nx_; ++cx) {
+  for (int cz = cz0; cz < cz1; ++cz)
+    for (int cx = cx0; cx < cx1; ++cx) {
       if (KindOf(cx, cz) != kind) continue;
       const std::uint32_t a = vertex(cx, cz), b = vertex(cx + 1, cz), c = vertex(cx, cz + 1), d = vertex(cx + 1, cz + 1);
       // Clockwise seen from above in the left-handed frame.

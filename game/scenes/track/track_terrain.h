@@ -4,6 +4,7 @@
 // on the loading thread; the meshes are split by surface (grass, rock on steep ground, sand
 // under the water line) so each draws with its own texture.
 
+#include <string>
 #include <vector>
 
 #include "game/track/race_track_chain.h"
@@ -30,16 +31,20 @@ class TrackTerrain {
   // Height of the land at a point (clamped to the grid).
   float HeightAt(float x, float z) const;
   bool UnderWater(float x, float z) const { return HeightAt(x, z) < options_.seaLevel; }
-  Mesh GrassMesh() const { return Surface(Kind::Grass, "Terrain grass"); }
-  Mesh RockMesh() const { return Surface(Kind::Rock, "Terrain rock"); }
-  Mesh SandMesh() const { return Surface(Kind::Sand, "Terrain sand"); }
+  // The land by surface, in square tiles of `tileCells` grid cells a side so that the renderer
+  // leaves out the tiles a camera does not see; empty tiles are left out.
+  std::vector<Mesh> GrassTiles(int tileCells = 32) const { return Tiles(Kind::Grass, "Terrain grass", tileCells); }
+  std::vector<Mesh> RockTiles(int tileCells = 32) const { return Tiles(Kind::Rock, "Terrain rock", tileCells); }
+  std::vector<Mesh> SandTiles(int tileCells = 32) const { return Tiles(Kind::Sand, "Terrain sand", tileCells); }
   // The water surface over the whole grid, finely divided so that it can carry waves.
   Mesh SeaMesh() const;
   const TrackTerrainOptions& options() const { return options_; }
 
  private:
   enum class Kind { Grass, Rock, Sand };
-  Mesh Surface(Kind kind, const char* name) const;
+  std::vector<Mesh> Tiles(Kind kind, const char* name, int tileCells) const;
+  // The cells [cx0, cx1) × [cz0, cz1) of one kind of surface.
+  Mesh Surface(Kind kind, const std::string& name, int cx0, int cz0, int cx1, int cz1) const;
   Kind KindOf(int cx, int cz) const;
   float At(int ix, int iz) const { return heights_[static_cast<size_t>(iz) * nx_ + ix]; }
 

@@ -150,8 +150,8 @@ void main() {
   if (uClouds > 0.0 && h > 0.0) {
     // A cloud layer seen from below: noise on the plane the view ray meets, thinning to the horizon.
     vec2 p = dir.xz / (h + 0.08) * 1.6;
-    float n = 0.5 * Noise(p) + 0.25 * Noise(p * 2.03 + 7.1) + 0.125 * Noise(p * 4.01 + 3.7) + 0.0625 * Noise(p * 8.3);
-    float cover = smoothstep(1.0 - uClouds, 1.25 - uClouds * 0.7, n / 0.9375) * smoothstep(0.0, 0.25, h);
+    float n = 0.5 * Noise(p) + 0.25 * Noise(p * 2.03 + 7.1) + 0.125 * Noise(p * 4.01 + 3.7);
+    float cover = smoothstep(1.0 - uClouds, 1.25 - uClouds * 0.7, n / 0.875) * smoothstep(0.0, 0.25, h);
     vec3 lit = mix(vec3(0.78, 0.8, 0.84), vec3(1.0), 0.5 + 0.5 * max(dot(dir, uSunDirection), 0.0));
     sky = mix(sky, lit * (0.85 + 0.15 * n), cover * 0.9);
   }

@@ -91,7 +91,7 @@ TEST_F(PortionStreaming, ALapLoadsAheadAndUnloadsBehindInOrder) {
       Settle();
       const int k = static_cast<int>(std::find(ids.begin(), ids.end(), entered.back()) - ids.begin());
       EXPECT_EQ(Loaded(), (std::set<std::string>{At(k - 1), At(k), At(k + 1), At(k + 2)})) << "in " << entered.back();
-      EXPECT_EQ(world.scenes().GetSceneByName(kCoast + "_" + At(k - 2)), nullptr) << "unloaded behind";
+      EXPECT_EQ(world.scenes().GetSceneByName("Seaside_" + At(k - 2)), nullptr) << "unloaded behind";
     }
   }
   // Every portion entered once, in the chain's order, back to CORE.
@@ -124,12 +124,12 @@ TEST_F(PortionStreaming, AMissingPortionIsLoggedAndAskedForAgainAtTheNextEntry) 
   first->stdNextPortionID = "XX";
   m->StartTask(m->OnPlayerEnter(Ref<RTPortion>(first)));
   world.Step(3);
-  EXPECT_TRUE(world.log().Contains("Portion scene Coast_Road_new_XX did not load"));
+  EXPECT_TRUE(world.log().Contains("Portion scene Seaside_XX did not load"));
   EXPECT_TRUE(Loaded().count("CORE")) << "nothing is unloaded while a wanted portion is missing";
   world.log().Clear();
   m->StartTask(m->OnPlayerEnter(Ref<RTPortion>(first)));
   world.Step(3);
-  EXPECT_TRUE(world.log().Contains("Coast_Road_new_XX"));
+  EXPECT_TRUE(world.log().Contains("Seaside_XX"));
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "game/driving/ui_dashboard_display.h"
+#include "game/streaming/loading.h"
+#include "platform/backends/sdl_gl/gl_renderer.h"
+#include "platform/backends/sdl_gl/sdl_window.h"
+#include "platform/backends/sdl_gl/ui_renderer.h"
+#include "platform/rendering.h"
+#include "tests/scenarios/race_scenario_fixture.h"
+
+namespace kestrova::testing {
+namespace {
+
+// A race in a 1280x720 window under the test X server. The renderer joins the engine only for
+// the pictures, so that the race between them runs at headless speed. Pictures are kept in the
+// build folder (race_window_*.png) for a look.
+class RaceWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("KESTROVA_TEST_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no test display (KESTROVA_TEST_DISPLAY is unset)";
+    setenv("DISPLAY", display, 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    game = std::make_unique<RaceScenario>();
+    game->world().input().SetScreen(1280, 720);
+    Input::Get().SetScreen(1280, 720);
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.vsync = false;
+    options.hidden = true;
+    window = SdlWindow::Open(options);
+    ASSERT_TRUE(window);
+    renderer = std::make_unique<GlRenderer>(*window);
+    ui = UiRenderer::Create(renderer->resources());
+    ASSERT_TRUE(ui);
+    renderer->SetInterfaceDrawer([this](int w, int h) { return ui->Draw(w, h); });
+  }
+
+  void TearDown() override {
+    if (renderer && game && attached) game->world().engine().RemoveSystem(renderer.get());
+    game.reset();
+    ui.reset();
+    renderer.reset();
+    window.reset();
+  }
+
+  void Attach(bool on) {
+    if (on == attached) return;
+    if (on)
+      game->world().engine().AddSystem(renderer.get());
+    else
+      game->world().engine().RemoveSystem(renderer.get());
+    attached = on;
+  }
+
+  Image Shot(const std::string& name, int frames = 2) {
+    Attach(true);
+    game->Step(frames);
+    Image frame = renderer->ReadScreen();
+    WritePng("race_window_" + name + ".png", frame);
+    Attach(false);
+    return frame;
+  }
+
+  // Screen point (origin bottom left) to a pixel of the picture (rows top down).
+  static Color At(const Image& image, Vector2 screen) {
+    return image.At(static_cast<int>(screen.x), image.height - 1 - static_cast<int>(screen.y));
+  }
+  // How much the pixels of a screen rectangle differ from their mean: a picture, not a fill.
+  static float Spread(const Image& image, Rect r) {
+    double sum = 0, sq = 0;
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); y += 3)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); x += 3) {
+        Color c = At(image, {static_cast<float>(x), static_cast<float>(y)});
+        double v = (c.r + c.g + c.b) / 3.0;
+        sum += v, sq += v * v, ++n;
+      }
+    double mean = sum / n;
+    return static_cast<float>(std::sqrt(std::max(0.0, sq / n - mean * mean)));
+  }
+  static Rect ScreenRectOf(const Component& c) { return ui::RectOf(c.gameObject()).screenRect(); }
+  static bool Bright(Color c) { return c.r + c.g + c.b > 2.2f; }
+  static bool AnyBright(const Image& image, Rect r) {
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+        if (Bright(At(image, {static_cast<float>(x), static_cast<float>(y)}))) return true;
+    return false;
+  }
+
+  std::unique_ptr<RaceScenario> game;
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<UiRenderer> ui;
+  bool attached = false;
+};
+
+TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
+  game->Start("Q17_Circuit_TopSpeed");
+  ASSERT_TRUE(game->world().StepUntil([] { return Loading::instance() && Loading::instance()->promptShown(); }, 2000,
+                                      0.02f));
+  // The screen closes at the scripted tap during the shot: take its layout first.
+  Loading& loading = *Loading::instance();
+  const Rect prompt = ScreenRectOf(*loading.pressToStart), name = ScreenRectOf(*loading.challengeName),
+             minimap = ScreenRectOf(*loading.minimap);
+  Image screen = Shot("loading", 1);
+  EXPECT_TRUE(AnyBright(screen, prompt)) << "the tap prompt";
+  EXPECT_TRUE(AnyBright(screen, name)) << "the challenge name";
+  EXPECT_GT(Spread(screen, minimap), 0.05f) << "the variant's minimap";
+  ASSERT_TRUE(game->RunUntil(RaceSequence::DRIVE, 30));
+  game->Step(400);
+  Image drive = Shot("hud");
+  UIDashboardDisplay& hud = *UIDashboardDisplay::Find();
+  EXPECT_TRUE(AnyBright(drive, ScreenRectOf(*hud.KMHLabel[0]))) << "the speed digits";
+  EXPECT_TRUE(AnyBright(drive, ScreenRectOf(*hud.firstLine->Info))) << "the speed line";
+  EXPECT_GT(Spread(drive, {440, 300, 400, 300}), 0.02f) << "the track behind the HUD";
+
+  ASSERT_TRUE(game->RunUntil(RaceSequence::RESULTS, 400));
+  Image results = Shot("results", 150);
+  EXPECT_TRUE(hud.PhotoFinish->gameObject().activeInHierarchy());
+  EXPECT_GT(Spread(results, ScreenRectOf(*hud.PhotoFinish)), 0.03f) << "the finish photo";
+  EXPECT_TRUE(AnyBright(results, ScreenRectOf(*hud.resultsPanel->scoreText))) << "the score";
+}
+
+}  // namespace
+}  // namespace kestrova::testing
