@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/scan_setup.h"
 #include "app/services_setup.h"
 #include "game/core/records_loader.h"
 #include "game/debug/debug_actions.h"
@@ -32,6 +33,7 @@ int RunFullGame(const RunOptions& options, const GameArgs& args) {
   GameRuntime runtime(options);
   CameraPermission::SetPolicy(CameraPermission::PolicyFromText(Settings::GetString("cameraPermission", "auto")));
   ServicesSetup services(records);
+  ScanSetup scan(options, runtime.engine().scenes());
   RegisterGarageContent(runtime.engine(), Application::dataPath(), records);
   RegisterRaceConsoleCommand(runtime.console(), records);
   OfferDebugActions();

@@ -46,8 +46,14 @@ std::string PeerAddress(const sockaddr_storage& address) {
 
 struct ConnectionLoop::Connection {
   Connection(int socket, std::uint64_t tag, std::string address, const HttpLimits& limits)
-      : fd(socket), id(tag), peer(std::move(address)), parser(limits) {}
-  ~Connection() { ::close(fd); }
+      : fd(socket), id(tag), peer(std::move(address)), parser(limits), shared(std::make_shared<LoopSocket>()) {
+    shared->fd = socket;
+  }
+  ~Connection() {
+    std::lock_guard lock(shared->mutex);
+    ::close(fd);
+    shared->fd = -1;
+  }
 
   int fd;
   std::uint64_t id;
@@ -60,8 +66,9 @@ struct ConnectionLoop::Connection {
   Clock::time_point since;  // start of the idle wait, the request, the write or the linger
   bool requestStarted = false;
   bool closeAfterWrite = false;
-  bool readable = true;  // bytes may be waiting: the socket has not answered EAGAIN since
+  bool readable = true;  // bytes may be waiting: no read since the last edge came up short
   std::size_t discarded = 0;
+  std::shared_ptr<LoopSocket> shared;
 };
 
 ConnectionLoop::ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners, const HttpLimits& limits,
@@ -103,15 +110,33 @@ void ConnectionLoop::Stop() {
   Wake();
 }
 
-void ConnectionLoop::Answer(std::uint64_t id, std::string bytes, bool close) {
-  bool first = false;
+void ConnectionLoop::Answer(const Ticket& ticket, std::string bytes, bool close) {
+  std::size_t sent = 0;
+  {
+    std::lock_guard lock(ticket.socket->mutex);
+    while (ticket.socket->fd >= 0 && sent < bytes.size()) {
+      ssize_t n = ::send(ticket.socket->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // the socket is full or failed; the loop finds out which
+      }
+    }
+  }
+  bytes.erase(0, sent);
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    first = answers_.empty();
-    answers_.push_back({id, std::move(bytes), close});
+    // Otherwise the loop takes the answer at its next turn: the client's next bytes or the
+    // next sweep, whichever comes first.
+    bool needed = !bytes.empty() || close || ticket.waiting || stopRequested_;
+    wake = needed && !woken_;
+    woken_ = woken_ || needed;
+    answers_.push_back({ticket.id, std::move(bytes), close});
   }
-  // One wake-up covers every answer queued before the loop takes them.
-  if (first) Wake();
+  if (wake) Wake();
 }
 
 void ConnectionLoop::StopListening() {
@@ -129,6 +154,8 @@ void ConnectionLoop::Run() {
   for (;;) {
     int n = epoll_wait(epoll_, events, 256, static_cast<int>(kSweepEvery.count()));
     auto now = Clock::now();
+    // Answers first: a connection whose answer went out is ready for the bytes that woke us.
+    TakeAnswers();
     for (int i = 0; i < n; ++i) {
       std::uint64_t tag = events[i].data.u64;
       if (tag == kListenTag) {
@@ -144,7 +171,6 @@ void ConnectionLoop::Run() {
       if (tag == kWakeTag) {
         std::uint64_t count = 0;
         [[maybe_unused]] auto r = ::read(wake_, &count, sizeof count);
-        TakeAnswers();
         continue;
       }
       auto found = connections_.find(tag);
@@ -221,6 +247,8 @@ void ConnectionLoop::Readable(Connection& c) {
       if (c.state == State::Reading || c.state == State::Lingering) Close(id);
       return;
     }
+    // A short read emptied the socket; whatever comes later raises a new edge.
+    if (static_cast<std::size_t>(n) < sizeof buffer) c.readable = false;
     if (c.state == State::Lingering) {
       c.discarded += static_cast<std::size_t>(n);
       if (c.discarded > kMaxDiscard) {
@@ -258,7 +286,7 @@ void ConnectionLoop::Advance(Connection& c) {
   if (stopping_) request.keepAlive = false;
   c.closeAfterWrite = !request.keepAlive;
   c.state = State::Working;
-  hooks_.request(*this, c.id, std::move(request), c.peer);
+  hooks_.request(*this, Ticket{c.id, c.shared, !c.in.empty() || c.readable}, std::move(request), c.peer);
 }
 
 void ConnectionLoop::Refuse(Connection& c, int status) {
@@ -306,6 +334,7 @@ void ConnectionLoop::TakeAnswers() {
   {
     std::lock_guard lock(mutex_);
     answers.swap(answers_);
+    woken_ = false;
     stop = stopRequested_;
   }
   if (stop && !stopping_) BeginStop(Clock::now());

@@ -1,8 +1,10 @@
 #pragma once
 // One epoll loop that owns its share of the server's connections: it accepts, reads and
-// parses requests, keeps every deadline and writes the answers. A connection costs its
-// buffers, not a thread: complete requests go to the worker pool, and a worker hands the
-// answer back with Answer(). Several loops share one listening socket.
+// parses requests and keeps every deadline. A connection costs its buffers, not a thread:
+// complete requests go to the worker pool, and the worker sends the answer itself when the
+// socket takes it whole, so the loop is woken only when it has something to do (the rest of
+// an answer, a close, a request already waiting behind it). Several loops share one
+// listening socket.
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,8 @@
 
 namespace kestrova::services {
 
+struct LoopSocket;
+
 struct LoopTimes {
   std::chrono::milliseconds request{5000};    // first byte of a request to its last
   std::chrono::milliseconds write{5000};      // an answer to be taken by the client
@@ -28,9 +32,15 @@ struct LoopTimes {
 class ConnectionLoop {
  public:
   using Clock = std::chrono::steady_clock;
+  // Names the connection a request came on; the worker passes it back with the answer.
+  struct Ticket {
+    std::uint64_t id = 0;
+    std::shared_ptr<struct LoopSocket> socket;
+    bool waiting = false;  // more of the client's bytes were read or may be waiting
+  };
   struct Hooks {
-    // A complete request; the connection waits until Answer() is called with its id.
-    std::function<void(ConnectionLoop&, std::uint64_t id, HttpRequest, const std::string& peer)> request;
+    // A complete request; the connection waits until Answer() is called with its ticket.
+    std::function<void(ConnectionLoop&, Ticket, HttpRequest, const std::string& peer)> request;
     // The whole answer for a request the transport refuses (400, 408, 413, 431, ...).
     std::function<std::string(int status)> refusal;
   };
@@ -47,8 +57,9 @@ class ConnectionLoop {
   void Run();
   // Thread-safe. Stops accepting at once and closes idle connections.
   void Stop();
-  // Thread-safe. The bytes of the answer to request `id`; `close` ends the connection after it.
-  void Answer(std::uint64_t id, std::string bytes, bool close);
+  // Thread-safe. The bytes of the answer to the ticket's request; `close` ends the connection
+  // after it.
+  void Answer(const Ticket& ticket, std::string bytes, bool close);
 
  private:
   struct Connection;
@@ -87,7 +98,15 @@ class ConnectionLoop {
   };
   std::mutex mutex_;
   std::vector<Pending> answers_;
+  bool woken_ = false;  // a wake-up is on its way for what answers_ holds
   bool stopRequested_ = false;
+};
+
+// A connection's descriptor as workers see it: closed under the lock, so a worker can never
+// write into a descriptor number the system has meanwhile given to something else.
+struct LoopSocket {
+  std::mutex mutex;
+  int fd = -1;
 };
 
 }  // namespace kestrova::services

@@ -142,9 +142,10 @@ void HttpServer::Serve() {
                   std::chrono::seconds(settings_.stopGraceSeconds)};
   workers_ = std::make_unique<WorkerPool>(settings_.threads);
   ConnectionLoop::Hooks hooks;
-  hooks.request = [this](ConnectionLoop& loop, std::uint64_t id, HttpRequest request, const std::string& peer) {
-    workers_->Post([this, &loop, id, request = std::move(request), peer] {
-      loop.Answer(id, Respond(request, peer), !request.keepAlive);
+  hooks.request = [this](ConnectionLoop& loop, ConnectionLoop::Ticket ticket, HttpRequest request,
+                         const std::string& peer) {
+    workers_->Post([this, &loop, ticket = std::move(ticket), request = std::move(request), peer] {
+      loop.Answer(ticket, Respond(request, peer), !request.keepAlive);
     });
   };
   hooks.refusal = [this](int status) { return Refusal(status); };

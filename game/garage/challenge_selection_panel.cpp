@@ -42,6 +42,10 @@ bool ChallengeSelectionPanel::IsLocked(int i, const std::vector<const ChallengeD
 
 void ChallengeSelectionPanel::SetChallenges(const std::vector<const ChallengeDefinition*>& challenges) {
   shown_ = challenges;
+  if (loadPictures) {
+    loadPictures(*this);
+    loadPictures = nullptr;
+  }
   GameManager* gm = GameManager::instance();
   CarCusto* car = gm ? gm->SelectedCar() : nullptr;
   if (car && car->carDefRef && carName) {

@@ -4,6 +4,7 @@
 // Challenges open in a chain: a card is open when the one before it is completed, except the
 // first and the fourth. The leaderboard screen lists a car's challenges with the same panel.
 
+#include <functional>
 #include <vector>
 
 #include "platform/objects.h"
@@ -33,6 +34,9 @@ class ChallengeSelectionPanel : public Component {
   std::vector<ui::SpritePtr> circuitBg, coastBg, circuitBgLocked, coastBgLocked;
   ui::SpritePtr versusSprite, timeAttackSprite, speedTrapSprite, transportSprite;
   Ref<ui::Text> carName;  // optional heading
+  // Fills the picture arrays the first time cards are filled (the pictures are large, and a
+  // garage visit may never open the cards); unset when the arrays are set up front.
+  std::function<void(ChallengeSelectionPanel&)> loadPictures;
   // The garage camera's orbit is switched off while the panel is shown (not for the
   // leaderboard's copy).
   bool holdsCamera = true;

@@ -25,6 +25,22 @@ Vector4 BorderOf(const std::string& name) {
   return it == borders.end() ? Vector4{} : it->second;
 }
 
+// Each 2 x 2 block of pixels averaged into one.
+Image Half(const Image& in) {
+  Image out;
+  out.width = in.width / 2;
+  out.height = in.height / 2;
+  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int xx, int yy) { return in.rgba[(static_cast<std::size_t>(yy) * in.width + xx) * 4 + c]; };
+        int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+        out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+      }
+  return out;
+}
+
 // The picture at a resource path as a sprite; `grey` washes its colours out (locked cards).
 ui::SpritePtr Load(const std::string& resource, const std::string& name, bool grey) {
   const std::string path = Resources::PathOf(resource);
@@ -33,6 +49,8 @@ ui::SpritePtr Load(const std::string& resource, const std::string& name, bool gr
     Log::Warning("Garage picture missing: " + resource);
     return nullptr;
   }
+  // Cards show track pictures a few hundred pixels wide: halve the big ones.
+  while (picture.width > 512 && picture.height > 512) picture = Half(picture);
   if (grey)
     for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
       auto& p = picture.rgba;

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scheduling.h"
+#include "platform/vehicle.h"
 
 namespace kestrova {
 
@@ -19,10 +20,15 @@ std::string Pick(const std::vector<std::string>& active, const std::vector<Varia
   return standard;
 }
 
+// A collider tagged "Player", or part of the player's car (the vehicle simulation's active
+// player vehicle), which the race spawns without the tag.
 bool IsPlayer(Collider& other) {
   if (other.gameObject().CompareTag("Player")) return true;
   Rigidbody* body = other.attachedRigidbody();
-  return body && body->gameObject().CompareTag("Player");
+  if (body && body->gameObject().CompareTag("Player")) return true;
+  CarController* player = VehicleSettings::Get().activePlayerVehicle.get();
+  return player &&
+         (&other.gameObject() == &player->gameObject() || (body && &body->gameObject() == &player->gameObject()));
 }
 
 }  // namespace

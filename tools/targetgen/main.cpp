@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   std::string out = KESTROVA_SOURCE_DATA_DIR;
   app.add_option("--records", records, "records folder to read the cars from")->check(CLI::ExistingDirectory);
   app.add_option("--data", out, "data folder to write scan/ into");
+  std::string views, viewTarget;
+  app.add_option("--views", views, "also write a short camera-like sequence of one target into this folder");
+  app.add_option("--view-target", viewTarget, "the car code of that target (default: the first car)");
   CLI11_PARSE(app, argc, argv);
 
   cv::setNumThreads(1);  // the same features on every machine
@@ -29,5 +32,6 @@ int main(int argc, char** argv) {
   }
   if (!kestrova::targetgen::WriteTargetSet(set, out)) return 1;
   std::printf("%zu targets written to %s/scan\n", set.pictures.size(), out.c_str());
+  if (!views.empty() && !kestrova::targetgen::WriteViewSequence(set, viewTarget, views)) return 1;
   return allGood ? 0 : 3;
 }

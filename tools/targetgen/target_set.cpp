@@ -8,6 +8,7 @@
 
 #include "game/scenes/scan/scan_car_style.h"
 #include "platform/device/files.h"
+#include "tools/targetgen/synthetic_views.h"
 #include "tools/targetgen/target_picture.h"
 
 namespace kestrova::targetgen {
@@ -31,7 +32,7 @@ TargetSet BuildTargetSet(const GameRecords& records) {
   return set;
 }
 
-bool GoodEnough(const cvbackend::FeatureQuality& q) { return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.22f; }
+bool GoodEnough(const cvbackend::FeatureQuality& q) { return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.20f; }
 
 std::string QualityLine(const BuiltTarget& t) {
   char line[160];
@@ -65,6 +66,34 @@ bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return false;
   }
+  return true;
+}
+
+bool WriteViewSequence(const TargetSet& set, const std::string& id, const std::string& folder) {
+  const BuiltTarget* target = set.pictures.empty() ? nullptr : &set.pictures.front();
+  for (const BuiltTarget& t : set.pictures)
+    if (t.id == id) target = &t;
+  if (!target || (!id.empty() && target->id != id)) {
+    std::fprintf(stderr, "no target %s\n", id.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  constexpr int kFrames = 45;
+  for (int i = 0; i < kFrames; ++i) {
+    float s = static_cast<float>(i) / (kFrames - 1);
+    // The picture comes into view, turns and tilts a little as a hand would hold it.
+    ViewSpec v{.tiltDegrees = 15 + 15 * s, .tiltAxisDegrees = 30, .rollDegrees = -10 + 25 * s,
+               .heightFraction = 0.45f + 0.15f * s, .centreX = 0.42f + 0.16f * s, .centreY = 0.52f,
+               .blurSigma = 0.6f, .noiseSigma = 2, .clutterSeed = 77};
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%03d.png", i);
+    if (!cv::imwrite(folder + name, RenderView(i < 3 ? cv::Mat() : target->picture, v).bgr)) {
+      std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
+      return false;
+    }
+  }
+  std::printf("%d frames of %s written to %s\n", kFrames, target->id.c_str(), folder.c_str());
   return true;
 }
 

@@ -32,6 +32,10 @@ TargetSet BuildTargetSet(const GameRecords& records);
 // <dataFolder>/scan/; false (with the reason printed) when a file cannot be written.
 bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder);
 
+// A camera-like sequence of one target (by car code; the first when empty) moving in front
+// of a cluttered background, as "frame_NNN.png" in `folder`.
+bool WriteViewSequence(const TargetSet& set, const std::string& id, const std::string& folder);
+
 // The quality bar a printed target must pass.
 bool GoodEnough(const cvbackend::FeatureQuality& q);
 std::string QualityLine(const BuiltTarget& target);

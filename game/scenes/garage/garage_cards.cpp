@@ -106,10 +106,12 @@ void BuildChallengeCards(GarageUIManager& screen, GameObject* canvas) {
   for (int i = 0; i < kCards; ++i) selection->challengeButtons.emplace_back(BuildCard(grid, i, screen));
   selection->unlockedSize = 1;
   selection->lockedSize = 0.94f;
-  selection->circuitBg = Pictures("Circuit", false);
-  selection->coastBg = Pictures("Coast", false);
-  selection->circuitBgLocked = Pictures("Circuit", true);
-  selection->coastBgLocked = Pictures("Coast", true);
+  selection->loadPictures = [](ChallengeSelectionPanel& panel) {
+    panel.circuitBg = Pictures("Circuit", false);
+    panel.coastBg = Pictures("Coast", false);
+    panel.circuitBgLocked = Pictures("Circuit", true);
+    panel.coastBgLocked = Pictures("Coast", true);
+  };
   selection->versusSprite = Sprite("icon_race");
   selection->timeAttackSprite = Sprite("icon_time");
   selection->speedTrapSprite = Sprite("icon_speed");

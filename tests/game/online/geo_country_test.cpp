@@ -7,6 +7,7 @@
 #include "game/core/profile_keys.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
+#include "platform/settings.h"
 #include "tests/game/core/core_fixture.h"
 
 namespace kestrova {
@@ -57,6 +58,17 @@ TEST(GeoCountry, AnswersAndFailuresEndInAStoredCountry) {
     Analytics::SetSink(nullptr);
   }
   unsetenv("LC_ALL");
+}
+
+TEST(GeoCountry, TheAddressComesFromTheSettingElseTheGameServices) {
+  Settings::Override("geolocationUrl", "");
+  Settings::Override("servicesUrl", "");
+  EXPECT_EQ(GeoCountry::GeolocationUrl(), "");
+  Settings::Override("servicesUrl", "http://127.0.0.1:8420/");
+  EXPECT_EQ(GeoCountry::GeolocationUrl(), "http://127.0.0.1:8420/geo");
+  Settings::Override("geolocationUrl", "https://geo.example/json");
+  EXPECT_EQ(GeoCountry::GeolocationUrl(), "https://geo.example/json");
+  Settings::Reload();
 }
 
 TEST(GeoCountry, AStoredCountryIsNeverLookedUpAgain) {

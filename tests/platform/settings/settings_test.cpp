@@ -72,8 +72,10 @@ TEST_F(SettingsTest, MissingFilesGiveDefaults) {
 TEST_F(SettingsTest, ThePackagedFileNamesEveryAddressTheGameUses) {
   Settings::Reload();
   for (const char* key : {"developerAccessCode", "supportMail", "sponsorUrl", "storeUrl", "privacyNoticeUrl",
-                          "networkDateUrl", "geolocationUrl", "remoteSettingsUrl"})
+                          "networkDateUrl", "remoteSettingsUrl"})
     EXPECT_FALSE(Settings::GetString(key).empty()) << key;
+  // Empty by default: the country is then asked of the game services' own endpoint.
+  EXPECT_TRUE(Settings::HasKey("geolocationUrl"));
   EXPECT_EQ(Settings::GetString("developerAccessCode").size(), 12u);
 }
 
