@@ -161,7 +161,7 @@ void GameRuntime::LoadScript() {
   scriptInput_ = std::make_unique<ScriptedInput>();
   scriptInput_->SetScreen(options_.width, options_.height);
   engine_->AddSystem(scriptInput_.get());
-  script_ = std::make_unique<ScriptPlayer>(std::move(parsed.steps), *scriptInput_);
+  script_ = std::make_unique<ScriptPlayer>(std::move(parsed.steps), *scriptInput_, console_.get());
 }
 
 int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {

@@ -6,6 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/game_runtime.h"
+#include "app/scan_setup.h"
+#include "app/services_setup.h"
 #include "game/core/game_manager.h"
 #include "game/core/profile_keys.h"
 #include "game/core/records_loader.h"
@@ -16,8 +18,6 @@
 #include "platform/device.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
-#include "platform/native_services.h"
-#include "platform/native_services/desktop_share_sheet.h"
 #include "platform/scheduling.h"
 
 namespace kestrova {
@@ -46,6 +46,11 @@ class ShowPanel : public Component {
       screen->helpCanvas->SetActive(true);
     } else if (panel == "photo") {
       screen->PhotoMode();
+    } else if (panel == "leaderboard" && screen->LeaderBoardPanel) {
+      screen->OpenLeaderBoard();
+      screen->LeaderBoardPanel->SetActive(true);
+    } else if (panel == "settings" && screen->settingsCanvas) {
+      screen->settingsCanvas->SetActive(true);
     }
     Destroy(this);
   }
@@ -61,19 +66,16 @@ int RunGarage(const RunOptions& options, const GarageArgs& args) {
     return 1;
   }
   GameRuntime runtime(options);
-  DesktopShareSheet shareSheet;
-  NativeServices services = NativeServices::Current();
-  if (!services.shareSheet) services.shareSheet = &shareSheet;
-  NativeServices::Install(services);
+  // The services, the share sheet and the scan as the whole game has them.
+  ServicesSetup services(*loaded.records);
+  ScanSetup scan(options, runtime.engine().scenes());
   if (args.privacyAccepted) PlayerPrefs::SetString(profile_keys::kPrivacyOK, "true");
 
   RegisterGarageContent(runtime.engine(), Application::dataPath(), *loaded.records);
   GameObject& managers = BuildGarageManagers(*loaded.records);
   if (!args.show.empty()) managers.AddComponent<ShowPanel>()->panel = args.show;
   runtime.engine().scenes().LoadScene(std::string(scene_names::kGarage));
-  int code = runtime.Run();
-  NativeServices::Install({});
-  return code;
+  return runtime.Run();
 }
 }  // namespace
 
@@ -82,8 +84,9 @@ void AddGarageCommand(CommandLine& cli) {
   CLI::App& garage = cli.Add("garage", "The garage: your cars, their paints and challenges",
                              [args](const RunOptions& o) { return RunGarage(o, *args); });
   garage
-      .add_option("--show", args->show, "Open a panel once the camera is on the car: colors, challenges, help, photo")
-      ->check(CLI::IsMember({"colors", "challenges", "help", "photo"}));
+      .add_option("--show", args->show,
+                  "Open a panel once the camera is on the car: colors, challenges, help, photo, leaderboard, settings")
+      ->check(CLI::IsMember({"colors", "challenges", "help", "photo", "leaderboard", "settings"}));
   garage.add_flag("--privacy-accepted", args->privacyAccepted,
                   "Store that the privacy notice was accepted (it is otherwise asked before the first challenge)");
 }

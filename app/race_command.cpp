@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,18 @@ float DriveTimeLimit(const ChallengeDefinition& challenge, bool driven) {
 // Frames allowed from the launch to the end of the drive's time limit, beyond the race time.
 constexpr long kLaunchFrames = 3000;
 
+// The opponent's finishing time, or when it has not arrived the estimate the results screen
+// shows; the ghost's time for a time attack; null for the runs without a rival.
+nlohmann::json RivalTime(const ChallengeDefinition& challenge, const RaceSequenceManager* race) {
+  if (!race) return nullptr;
+  switch (challenge.type) {
+    case ChallengeType::RACE:
+      return race->opponentTimer > 0 ? race->opponentTimer : race->raceTimer + std::fabs(race->currentTimeGap);
+    case ChallengeType::TIME_ATTACK: return challenge.targetScore;
+    default: return nullptr;
+  }
+}
+
 nlohmann::json Summary(const RaceChoice& choice, const RaceSequenceManager* race, bool timedOut, long frames,
                        double wallSeconds) {
   nlohmann::json out;
@@ -70,7 +83,7 @@ nlohmann::json Summary(const RaceChoice& choice, const RaceSequenceManager* race
   out["score"] = result.score;
   out["scoreText"] = result.scoreText;
   out["playerTime"] = race ? race->raceTimer : 0.0f;
-  out["rivalTime"] = race ? race->opponentTimer : 0.0f;
+  out["rivalTime"] = RivalTime(*choice.challenge, race);
   int laps = 0;
   if (RaceLaunch* launch = RaceLaunch::instance(); launch && launch->playerCar)
     if (auto* player = launch->playerCar->GetComponent<PlayerCarController>()) laps = player->lapCount;
@@ -113,8 +126,8 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
     if (race && race->current() >= RaceSequence::RESULTS) return ++resultsFrames > resultsFramesShown;
     return false;
   };
-  const long frameLimit = kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) /
-                                                            Time::fixedDeltaTime());
+  const long frameLimit =
+      kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) / Time::fixedDeltaTime());
   if (args.realtime) {
     exitCode = runtime.Run([&](long frame) {
       frames = frame;
@@ -199,7 +212,8 @@ int RunRace(RunOptions options, RaceArgs args) {
   }
   if (races.empty()) {
     RaceChoice choice;
-    std::fprintf(stderr, "%s\n", ResolveRace(records, Application::dataPath(), args.challenge, args.car, choice).c_str());
+    std::fprintf(stderr, "%s\n",
+                 ResolveRace(records, Application::dataPath(), args.challenge, args.car, choice).c_str());
     return 2;
   }
 

@@ -1,5 +1,6 @@
 #include "app/recorded_race.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -45,6 +46,12 @@ GameObject* PlayerCar() {
 
 }  // namespace
 
+float DrivenTimeLimit(const ChallengeDefinition& challenge, bool driven, float fallback) {
+  const float own = challenge.maxTime > 0 ? challenge.maxTime : fallback;
+  if (!driven || challenge.endChallengeInterface < 0) return own;
+  return std::max(3 * own, 2 * fallback);
+}
+
 RecordedRace RunRecordedRace(RecordedRaceOptions o) {
   RecordedRace run;
   RunInputs replay;
@@ -73,8 +80,7 @@ RecordedRace RunRecordedRace(RecordedRaceOptions o) {
     GameObject& managers = BuildRaceManagers(records);
     RunInputsSession* session =
         AttachRaceInputs(managers, o.inputs, replay, choice.challenge->name, choice.car->ID, o.seed, o.playerAi);
-    // The race command's time limit: the challenge's own, else the run's.
-    const float maxTime = choice.challenge->maxTime > 0 ? choice.challenge->maxTime : o.maxTime;
+    const float maxTime = DrivenTimeLimit(*choice.challenge, true, o.maxTime);
     managers.AddComponent<RaceScript>()->maxTime = maxTime;
     runtime.engine().Tick(Time::fixedDeltaTime());
     StartRace(choice);

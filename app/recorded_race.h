@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/race_inputs.h"
+#include "game/core/challenge_definition.h"
 #include "platform/math.h"
 
 namespace kestrova {
@@ -34,5 +35,9 @@ struct RecordedRace {
 };
 
 RecordedRace RunRecordedRace(RecordedRaceOptions options);
+
+// The race time after which a run is called lost, as `kestrova race` sets it: the challenge's
+// own limit (else `fallback`), and for a driven car with an end interface room to finish.
+float DrivenTimeLimit(const ChallengeDefinition& challenge, bool driven, float fallback);
 
 }  // namespace kestrova

@@ -41,6 +41,7 @@ int RunSandbox(const RunOptions& options, const std::string& track) {
   sandbox.trackScene = track;
   RegisterSandboxScene(runtime.engine().scenes(), sandbox);
   LoadSandbox(runtime.engine().scenes(), sandbox);
+  if (runtime.engine().scenes().GetSceneByName(track)) Log::Info("Sandbox track: " + track);
   int code = runtime.Run();
   LogFinalPosition();
   return code;

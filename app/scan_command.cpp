@@ -41,8 +41,8 @@ std::string TextLine(int frame, const std::string& target, TrackableStatus statu
 }
 
 std::string JsonLine(int frame, const std::string& target, TrackableStatus status, const TargetPose* pose, double ms) {
-  nlohmann::json line = {{"frame", frame}, {"target", target}, {"status", ToString(status)}, {"ms", ms}};
-  line["corners"] = nlohmann::json::array();
+  nlohmann::ordered_json line = {{"frame", frame}, {"target", target}, {"status", ToString(status)}, {"ms", ms}};
+  line["corners"] = nlohmann::ordered_json::array();
   if (pose)
     for (const Vector2& c : pose->corners) line["corners"].push_back({c.x, c.y});
   else

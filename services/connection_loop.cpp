@@ -131,7 +131,7 @@ void ConnectionLoop::Answer(const Ticket& ticket, std::string bytes, bool close)
     std::lock_guard lock(mutex_);
     // Otherwise the loop takes the answer at its next turn: the client's next bytes or the
     // next sweep, whichever comes first.
-    bool needed = !bytes.empty() || close || ticket.waiting || stopRequested_;
+    bool needed = !bytes.empty() || close || ticket.waiting || stopRequested_ || wakeFor_.erase(ticket.id) > 0;
     wake = needed && !woken_;
     woken_ = woken_ || needed;
     answers_.push_back({ticket.id, std::move(bytes), close});
@@ -156,6 +156,7 @@ void ConnectionLoop::Run() {
     auto now = Clock::now();
     // Answers first: a connection whose answer went out is ready for the bytes that woke us.
     TakeAnswers();
+    bool takeAgain = false;
     for (int i = 0; i < n; ++i) {
       std::uint64_t tag = events[i].data.u64;
       if (tag == kListenTag) {
@@ -184,9 +185,11 @@ void ConnectionLoop::Run() {
       if (!connections_.count(tag)) continue;
       if (events[i].events & (EPOLLIN | EPOLLRDHUP)) {
         c.readable = true;
+        if (c.state == State::Working) takeAgain = AwaitAnswer(tag) || takeAgain;
         Readable(c);
       }
     }
+    if (takeAgain) TakeAnswers();
     if (acceptPaused && now >= acceptPausedUntil && listening_) {
       epoll_event event{};
       event.events = EPOLLIN | EPOLLEXCLUSIVE;
@@ -328,6 +331,15 @@ void ConnectionLoop::Flush(Connection& c) {
   if (connections_.count(id) && c.state == State::Reading) Readable(c);
 }
 
+bool ConnectionLoop::AwaitAnswer(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  for (const auto& answer : answers_) {
+    if (answer.id == id) return true;  // came meanwhile, without a wake-up
+  }
+  wakeFor_.insert(id);
+  return false;
+}
+
 void ConnectionLoop::TakeAnswers() {
   std::vector<Pending> answers;
   bool stop = false;
@@ -335,6 +347,7 @@ void ConnectionLoop::TakeAnswers() {
     std::lock_guard lock(mutex_);
     answers.swap(answers_);
     woken_ = false;
+    for (const auto& answer : answers) wakeFor_.erase(answer.id);
     stop = stopRequested_;
   }
   if (stop && !stopping_) BeginStop(Clock::now());
@@ -389,6 +402,10 @@ void ConnectionLoop::Sweep(Clock::time_point now) {
   }
 }
 
-void ConnectionLoop::Close(std::uint64_t id) { connections_.erase(id); }
+void ConnectionLoop::Close(std::uint64_t id) {
+  connections_.erase(id);
+  std::lock_guard lock(mutex_);
+  wakeFor_.erase(id);
+}
 
 }  // namespace kestrova::services

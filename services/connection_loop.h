@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "services/http_request_parser.h"
@@ -72,6 +73,9 @@ class ConnectionLoop {
   void Refuse(Connection& c, int status);
   void Close(std::uint64_t id);
   void TakeAnswers();
+  // A Working connection has more bytes: makes sure its answer wakes the loop. True when the
+  // answer is already queued.
+  bool AwaitAnswer(std::uint64_t id);
   void Sweep(Clock::time_point now);
   void BeginStop(Clock::time_point now);
   void StopListening();
@@ -98,7 +102,8 @@ class ConnectionLoop {
   };
   std::mutex mutex_;
   std::vector<Pending> answers_;
-  bool woken_ = false;  // a wake-up is on its way for what answers_ holds
+  bool woken_ = false;                         // a wake-up is on its way for what answers_ holds
+  std::unordered_set<std::uint64_t> wakeFor_;  // connections with new bytes behind their request
   bool stopRequested_ = false;
 };
 

@@ -8,8 +8,11 @@ void AbstractCarController::Awake() { carController = GetComponent<CarController
 
 AbstractCarController* AbstractCarController::trueController() {
   // A disabled player controller tracks nothing (the AI drives that car), so it cannot answer.
-  for (AbstractCarController* c : gameObject().GetComponents<AbstractCarController>())
-    if (c->isPlayerController_ && c->enabled()) return c;
+  // Asked by every sensor report, so the components are walked without collecting them.
+  for (const auto& component : gameObject().components())
+    if (auto* c = dynamic_cast<AbstractCarController*>(component.get());
+        c && c->IsAlive() && c->isPlayerController_ && c->enabled())
+      return c;
   return this;
 }
 

@@ -12,9 +12,9 @@ class CarController;
 
 class AbstractCarController : public Component {
  public:
-  int CurrRLN = 0;                     // lane index the car drives on
-  int lapCount = 0;                    // laps completed
-  int checkpointInterface = 0;         // must be passed before a lap counts
+  int CurrRLN = 0;              // lane index the car drives on
+  int lapCount = 0;             // laps completed
+  int checkpointInterface = 0;  // must be passed before a lap counts
   bool passedCheckpointThisLap = false;
   RaceDriverNavigationMode NavMode = RaceDriverNavigationMode::LineFollowing;
   Ref<CarController> carController;  // the vehicle simulation on the same object

@@ -556,7 +556,8 @@ Task AICarController::ResetCarTask() {
     const Vector3 at = (MatchingLanePosition(behind, 0) + MatchingLanePosition(target, 0)) * 0.5f + Vector3{0, 0.2f, 0};
     // Facing from the interface behind to the target: the section's own rotation for a car
     // driving the authored way, turned round for a reversed one.
-    transform().SetPositionAndRotation(at, Quaternion::LookRotation(target.position() - behind.position(), Vector3::up()));
+    transform().SetPositionAndRotation(at,
+                                       Quaternion::LookRotation(target.position() - behind.position(), Vector3::up()));
     _currentInterfaceNum = k;
     _previousInterfaceNum = p;
     _currentTargetLook2D = travelLook(k);

@@ -24,15 +24,15 @@ class AICarController : public AbstractCarController {
   bool hasArrived = false;  // the car has finished the challenge
   bool assist = false;      // shadow mode: inputs are computed but not written
   Ref<Rigidbody> rigid;
-  bool isOpponent = false;        // set by the race launch for the opponent
-  bool reverseDirection = false;  // drives against the authored direction
+  bool isOpponent = false;            // set by the race launch for the opponent
+  bool reverseDirection = false;      // drives against the authored direction
   Ref<AbstractCarController> player;  // the player's controller, for the race position and the boosts
   float steerInput = 0;               // -1 … 1, positive to the right
   float gasInput = 0;                 // -1 … 1, negative brakes
   float brakeInput = 0;               // 0 … 1
   bool smoothedSteer = true;
   bool Active = true;
-  int SkillLevel = 5;          // stored; not used
+  int SkillLevel = 5;           // stored; not used
   float AvoidanceWidth = 2.5f;  // m; stored; not used
   // The share of its car's full braking (as the tyres allow it) that the driver plans with when
   // a slower section lies ahead: it keeps below the speed from which this braking reaches the
@@ -64,6 +64,8 @@ class AICarController : public AbstractCarController {
   void SetNavigationMode(RaceDriverNavigationMode navMode);
   void ResetCar();
   static float CalculateIdealThrottle(float currentSpeed, float targetSpeed);
+  // The share of the lane speeds the drivers aim at (more with the developer switch playerIsAi).
+  static float aimFactor();
   void ComputeTargetSpeed(const TrackInterface* tarNode);
 
   // Sensors.
@@ -96,8 +98,6 @@ class AICarController : public AbstractCarController {
   static constexpr float kOffTrackMargin = 5;  // m beyond the walls or the section's reach
   static constexpr float kBrakingBand = 10;    // km/h above the braking curve for full brake
 
-  // The share of the lane speeds the driver aims at.
-  static float aimFactor();
   void Initialise();
   bool drivesPlayerCar() const;
   // The opponent's bookkeeping (arrival time, time gaps) is not done by the AI on the player's car.

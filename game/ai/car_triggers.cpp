@@ -117,6 +117,13 @@ void CarSphereTrigger::Start() {
   _collider = GetComponent<SphereCollider>();
 }
 
+void CarSphereTrigger::FixedUpdate() {
+  AbstractCarController* own = _controller ? _controller->trueController() : nullptr;
+  const bool recovering = own && own->GetNavigationMode() == RaceDriverNavigationMode::Recovery;
+  if (SphereCollider* sphere = _collider.get(); sphere && sphere->enabled() != recovering)
+    sphere->SetEnabled(recovering);
+}
+
 void CarSphereTrigger::OnTriggerStay(Collider& other) {
   AbstractCarController* own = _controller ? _controller->trueController() : nullptr;
   if (!own) return;

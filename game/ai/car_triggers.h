@@ -54,9 +54,12 @@ class CarLongRangeTrigger : public CarTriggerBase {
 };
 
 // The 200 m sphere through which a car in recovery makes the AI cars behind it average speed.
+// Its reports only matter while its own car is in recovery, so the volume is switched on for
+// those steps alone: a 200 m volume in the broadphase costs every car every step.
 class CarSphereTrigger : public CarTriggerBase {
  public:
   void Start() override;
+  void FixedUpdate() override;
   void OnTriggerStay(Collider& other) override;
 
  private:

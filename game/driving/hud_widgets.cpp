@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/game_manager.h"
 #include "game/core/car_custo.h"
+#include "game/core/game_manager.h"
 #include "game/core/player_data.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/race/race_sequence_manager.h"

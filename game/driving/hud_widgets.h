@@ -17,7 +17,7 @@ class NeedleRotation : public Component {
  public:
   Ref<GameObject> needle;
   Ref<ui::Text> rpm;
-  Ref<CarController> playerController;  // taken at start
+  Ref<CarController> playerController;    // taken at start
   float minAngle = 120, maxAngle = -120;  // degrees about z at the two engine speeds
   float minEngineRotation = 0, maxEngineRotation = 8000;
   Ref<GameObject> KMHPos;   // where the HUD's speed digits go
@@ -40,8 +40,8 @@ class HudEnabler : public Component {
 
 class MinimapCamera : public Component {
  public:
-  Ref<GameObject> playerCar;        // followed; the active player car when none
-  Ref<ui::Image> minimapRenderer;   // shows the track picture
+  Ref<GameObject> playerCar;       // followed; the active player car when none
+  Ref<ui::Image> minimapRenderer;  // shows the track picture
   bool minimapSet = false;
 
   void Update() override;

@@ -204,8 +204,8 @@ void MobileButtons::FixedUpdate() {
   if (state <= RaceSequence::COUNTDOWN) return;
   // The profile keeps the choice; without one (a test scene) the vehicle settings' kind stands.
   PlayerData* profile = PlayerData::instance();
-  const int controlMode = profile ? profile->GetInt("ControlMode", 0)
-                                  : static_cast<int>(vehicleSettings().mobileController);
+  const int controlMode =
+      profile ? profile->GetInt("ControlMode", 0) : static_cast<int>(vehicleSettings().mobileController);
   for (const Ref<CarController>& ref : carControllers) {
     CarController* car = ref.get();
     if (!car || !car->canControl || car->externalController || !car->GetComponent<PlayerCarController>()) continue;

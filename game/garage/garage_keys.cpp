@@ -1,6 +1,7 @@
 #include "game/garage/garage_keys.h"
 
 #include "game/core/game_manager.h"
+#include "game/garage/challenge_selection_panel.h"
 #include "game/garage/garage_ui_manager.h"
 #include "game/garage/popup_controller.h"
 #include "game/startup/splash_screen.h"
@@ -17,6 +18,16 @@ bool TypingInAField() {
   GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
   auto* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
   return field && field->isFocused();
+}
+// Moves the chosen challenge to the next open card (locked cards cannot be chosen).
+void StepChallenge(GarageUIManager& screen, bool next) {
+  GameManager* gm = GameManager::instance();
+  if (!gm) return;
+  const auto& challenges = gm->validChallenges;
+  for (std::size_t tries = 0; tries < challenges.size(); ++tries) {
+    next ? screen.NextChallenge() : screen.PreviousChallenge();
+    if (!ChallengeSelectionPanel::IsLocked(gm->challengeSelectedIndex, challenges)) return;
+  }
 }
 }  // namespace
 
@@ -62,8 +73,8 @@ void GarageKeys::Update() {
   }
   if (PopupController* layer = PopupController::Instance(); layer && layer->gameObject().activeSelf()) return;
   const bool choosing = Open(screen->challengeSelecPanel);
-  if (Input::GetKeyDown(KeyCode::LeftArrow)) choosing ? screen->PreviousChallenge() : screen->GoToLeftCar();
-  if (Input::GetKeyDown(KeyCode::RightArrow)) choosing ? screen->NextChallenge() : screen->GoToRightCar();
+  if (Input::GetKeyDown(KeyCode::LeftArrow)) choosing ? StepChallenge(*screen, false) : screen->GoToLeftCar();
+  if (Input::GetKeyDown(KeyCode::RightArrow)) choosing ? StepChallenge(*screen, true) : screen->GoToRightCar();
   if (Input::GetKeyDown(KeyCode::Return)) {
     GameManager* gm = GameManager::instance();
     if (!choosing)

@@ -138,10 +138,17 @@ class Atlas {
       for (int r = 0; r < picture.height; ++r)
         std::copy_n(&picture.rgba[static_cast<std::size_t>(r) * row], row,
                     &pixels[(static_cast<std::size_t>(height - 1 - (at.y + r)) * kWidth + at.x) * 4]);
+      // "name@2x" holds twice the pixels of its size on the interface (sharp on large screens).
+      std::string name = pictures[i].first;
+      float density = 1;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, "@2x") == 0) {
+        name.resize(name.size() - 3);
+        density = 2;
+      }
       auto sprite = std::make_shared<ui::Sprite>();
-      sprite->name = pictures[i].first;
+      sprite->name = name;
       sprite->texture = texture;
-      sprite->size = {static_cast<float>(picture.width), static_cast<float>(picture.height)};
+      sprite->size = {picture.width / density, picture.height / density};
       sprite->uv = {static_cast<float>(at.x) / kWidth, static_cast<float>(height - at.y - picture.height) / height,
                     static_cast<float>(picture.width) / kWidth, static_cast<float>(picture.height) / height};
       sprite->border = BorderOf(sprite->name);

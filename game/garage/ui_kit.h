@@ -15,8 +15,8 @@ inline constexpr Color kMutedInk{0.64f, 0.68f, 0.74f, 1};  // secondary text
 inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1};    // highlights, gauges
 inline constexpr Color kPanelTint{1, 1, 1, 0.94f};
 
-// The picture "data/ui/garage/<name>.png", loaded once; null (logged once) when missing.
-// Panel and button pictures carry their nine-slice borders.
+// The picture "data/ui/garage/<name>.png" (or "<name>@2x.png", double density), loaded once;
+// null (logged once) when missing. Panel and button pictures carry their nine-slice borders.
 ui::SpritePtr Sprite(const std::string& name);
 // The picture of a track variant ("Circuit_RaceTrackManagerA"), greyed for a locked card.
 ui::SpritePtr TrackSprite(const std::string& trackManager, bool locked);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/developer_console.h"
+#include "platform/console.h"
 #include "platform/device.h"
 #include "platform/input/key_names.h"
 #include "platform/objects.h"
@@ -27,7 +29,7 @@ const std::map<std::string, Arity, std::less<>> kCommands = {
     {"wait", {1, 1}},        {"wait-scene", {1, 2}},   {"wait-for", {1, 2}},     {"tap", {1, 2}},
     {"key", {1, 1}},         {"hold", {2, 2}},         {"type", {1, 1}},         {"check-scene", {1, 1}},
     {"check-exists", {1, 1}}, {"check-text", {2, 2}},  {"check-log", {1, 1}},    {"screenshot", {1, 1}},
-    {"mark", {1, 1}},        {"quit", {0, 0}}};
+    {"mark", {1, 1}},        {"console", {1, 1}},      {"quit", {0, 0}}};
 
 bool Number(const std::string& s, float& out) {
   if (s.empty()) return false;
@@ -178,8 +180,8 @@ ScriptParse LoadScript(const std::string& path) {
   return parsed;
 }
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input)
-    : steps_(std::move(steps)), input_(input) {}
+ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console)
+    : steps_(std::move(steps)), input_(input), console_(console) {}
 
 void ScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
   state_ = State::Failed;
@@ -212,8 +214,12 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
   if ((c == "wait-scene" || c == "wait-for") && a.size() == 2) Number(a[1], timeout);
   auto waitUntil = [&](bool done, const std::string& what) {
     if (done) return true;
+    if (waited_ == 0) waitStarted_ = std::chrono::steady_clock::now();
     waited_ += Time::unscaledDeltaTime();
-    if (waited_ > timeout) Fail(step, "still waiting for " + what + " after " + FloatSeconds(timeout));
+    // Both clocks must run out: a headless run's frames outpace the worker threads that
+    // load scenes, and a window run's frames can stall.
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
+    if (waited_ > timeout && wall > timeout) Fail(step, "still waiting for " + what + " after " + FloatSeconds(timeout));
     return false;
   };
   if (c == "wait") {
@@ -279,6 +285,15 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
   if (c == "check-log") {
     if (!log_->Contains(a[0])) Fail(step, "the log has no line with \"" + a[0] + "\"");
     return state_ == State::Running;
+  }
+  if (c == "console") {
+    if (!console_ || !DeveloperConsole::IsStarted()) {
+      Fail(step, "this run has no developer console (start it with --dev)");
+      return false;
+    }
+    std::string answer = console_->Execute(a[0]);
+    Log::Info("Script console " + a[0] + (answer.empty() ? "" : ": " + answer));
+    return true;
   }
   if (c == "mark") {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

@@ -6,7 +6,8 @@
 //
 // Text form, one step a line ('#' starts a comment, "quoted" arguments may hold spaces):
 //   wait 2.5                     game seconds
-//   wait-scene Garage_Scene 30   until that scene is the active one (time-out in seconds)
+//   wait-scene Garage_Scene 30   until that scene is the active one (time-out in seconds of
+//                                game time and wall time both)
 //   wait-for ConfirmButton 10    until an active object of that name exists
 //   tap ConfirmButton            a tap at the centre of that element
 //   tap 640 360                  a tap at a screen point (pixels, origin bottom left)
@@ -14,6 +15,7 @@
 //   type "Alex"                  text typed into the focused field
 //   check-scene Garage_Scene | check-exists Name | check-text Name "text" | check-log "text"
 //   screenshot shot.png | mark garage (logs the wall time since the script began) | quit
+//   console "SetPlayerAsAI"      a developer console line (runs started with --dev)
 // JSON form: an array of one-key objects, {"tap": "ConfirmButton"}, {"wait": 2},
 // {"tap": [640, 360]}, {"check-text": ["Title", "Welcome!"]}.
 
@@ -26,6 +28,8 @@
 #include "platform/log.h"
 
 namespace kestrova {
+
+class Console;
 
 struct ScriptStep {
   std::string command;
@@ -46,7 +50,8 @@ class ScriptPlayer {
   enum class State { Running, Passed, Failed };
   static constexpr float kDefaultTimeout = 60;
 
-  ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input);
+  // `console`, when given, runs the script's console lines.
+  ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console = nullptr);
 
   // Plays what the frame allows; call once per frame, before the frame's input is read.
   State Advance();
@@ -59,6 +64,7 @@ class ScriptPlayer {
 
   std::vector<ScriptStep> steps_;
   ScriptedInput& input_;
+  Console* console_;
   std::size_t next_ = 0;
   float waited_ = 0;
   float holdLeft_ = 0;
@@ -67,6 +73,7 @@ class ScriptPlayer {
   std::string failure_;
   std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>();
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point waitStarted_;
 };
 
 }  // namespace kestrova

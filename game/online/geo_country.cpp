@@ -68,7 +68,9 @@ void GeoCountry::LookForCountry() {
   WebClient* web = WebClient::Current();
   std::string url = GeolocationUrl();
   if (!web || url.empty()) {
-    HandleAnswer(web ? "no geolocation address is set" : "no network access", "");
+    // Nothing to ask: not a failure, the language decides.
+    Log::Info(web ? "No geolocation address is set: the country follows the language" : "No network access: the country follows the language");
+    AssignCountryWithLanguage();
     return;
   }
   WebRequest request;

@@ -38,7 +38,7 @@ class CinematicIntroBehaviour : public StateMachineBehaviour {
 
 class FinishCamera : public Component {
  public:
-  RenderTexturePtr tex;         // the camera's target, sized to the screen at start
+  RenderTexturePtr tex;           // the camera's target, sized to the screen at start
   Ref<ui::RawImage> photoFinish;  // shows tex
   Ref<Camera> cam;
   bool nextFrame = false;

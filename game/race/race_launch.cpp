@@ -120,8 +120,7 @@ void RaceLaunch::ChangeTrackManager() {
   if (RaceTrackManager* old = RaceTrackManager::instance()) DestroyImmediate(&old->gameObject());
   if (s.challenge) {
     if (GameObject* track = InstantiateNamed(s.challenge->trackManager, {}, Quaternion::identity()))
-      if (auto* manager = track->GetComponent<RaceTrackManager>())
-        manager->AdaptToCar(s.def ? s.def->performance : 0);
+      if (auto* manager = track->GetComponent<RaceTrackManager>()) manager->AdaptToCar(s.def ? s.def->performance : 0);
   }
   if (!race) return;
   race->InitializeTimeGaps();

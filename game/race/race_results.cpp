@@ -48,7 +48,8 @@ void RaceSequenceManager::DisplayResult() {
 
   const float T = raceTimer;
   const bool completed = profile && profile->IsChallengeCompleted(*challenge);
-  const auto bestIt = profile ? profile->challengeScores.find(challenge->name) : decltype(profile->challengeScores)::iterator{};
+  const auto bestIt =
+      profile ? profile->challengeScores.find(challenge->name) : decltype(profile->challengeScores)::iterator{};
   const bool hasBest = profile && bestIt != profile->challengeScores.end();
   const float best = hasBest ? bestIt->second : 0;
 

@@ -63,7 +63,8 @@ void RaceSequenceManager::Awake() {
 
 void RaceSequenceManager::OnDestroy() {
   if (_current <= RaceSequence::DRIVE)
-    if (const ChallengeDefinition* challenge = SelectedChallengeQuietly()) Analytics::LevelQuit(challenge->challengeName);
+    if (const ChallengeDefinition* challenge = SelectedChallengeQuietly())
+      Analytics::LevelQuit(challenge->challengeName);
   if (instance() == this) {
     RaceOutcome::SetSource({});
   }
@@ -155,8 +156,7 @@ void RaceSequenceManager::ReloadRace() {
   if (Engine::Current().scenes().sceneCount() > 1 && launch && challenge) {
     launch->StartLoadRace(challenge->sceneName);
   } else {
-    for (CarController* car : GameObject::FindObjectsOfType<CarController>(true))
-      DestroyImmediate(&car->gameObject());
+    for (CarController* car : GameObject::FindObjectsOfType<CarController>(true)) DestroyImmediate(&car->gameObject());
     SetCurrent(RaceSequence::LOAD);
     if (launch) launch->AttachSpawn(*this);
     if (UIDashboardDisplay* hud = UIDashboardDisplay::Find()) hud->SetChallengeSpecificHUD();

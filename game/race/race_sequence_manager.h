@@ -53,7 +53,7 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   float raceTimer = 0;      // s driven since the start signal
   float opponentTimer = 0;  // s, the opponent's finishing time; 0 until it arrives
   bool playerVictory = false;
-  int currentLap = 0;  // reset with the time gaps
+  int currentLap = 0;     // reset with the time gaps
   RaceResult lastResult;  // filled by DisplayResult
 
   RaceSequence current() const { return _current; }

@@ -21,8 +21,8 @@ class StartLineManager : public Component {
 
 class RoadBlocksManager : public Component, public Singleton<RoadBlocksManager> {
  public:
-  Ref<GameObject> colliderParent;  // "BlockersColliderParent"
-  Ref<GameObject> parent;          // "Blockers_Race"
+  Ref<GameObject> colliderParent;     // "BlockersColliderParent"
+  Ref<GameObject> parent;             // "Blockers_Race"
   std::vector<int> blocksToActivate;  // indexes of the blocks this scene uses
   std::vector<Ref<GameObject>> roadBlocks;
   std::vector<Ref<GameObject>> blockCollider;

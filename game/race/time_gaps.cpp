@@ -63,7 +63,8 @@ void RaceSequenceManager::DisplayTimeGap() {
   TopLeftBlockLine& line = *hud->GapTime;
   GameManager* gm = GameManager::instance();
   const ChallengeDefinition* challenge = gm ? gm->SelectedChallenge() : nullptr;
-  const bool noGap = challenge && (challenge->type == ChallengeType::DELIVERY || challenge->type == ChallengeType::TOP_SPEED);
+  const bool noGap =
+      challenge && (challenge->type == ChallengeType::DELIVERY || challenge->type == ChallengeType::TOP_SPEED);
   if (_current != RaceSequence::DRIVE || noGap) {
     if (line.Info) line.Info->text.clear();
     return;

@@ -80,11 +80,16 @@ void RegisterScanPopups() {
     ui::Text* text = garage_ui::AddText(*line, "", 26, ui::TextAnchor::MiddleCenter);
     popup->loadingText = text;
   }));
+  // Texts are looked up when the panel is made, once the localization table is in.
   if (!TemplateCatalog::Find(folder + "CantScanPopup"))
-    RegisterSimplePopup("CantScanPopup", {.title = StringExtensions::Localize("Popup.CantScanPopup.Title"),
-                                          .text = StringExtensions::Localize("Popup.CantScanPopup.Text"),
-                                          .confirm = StringExtensions::Localize("Popup.CantScanPopup.Confirm"),
-                                          .cancel = StringExtensions::Localize("Popup.CantScanPopup.Cancel")});
+    TemplateCatalog::Register(Prefab(folder + "CantScanPopup", [](GameObject& root) {
+      auto* info = root.AddComponent<PopupInfo>();
+      BuildPopupPanel(root, *info,
+                      {.title = StringExtensions::Localize("Popup.CantScanPopup.Title"),
+                       .text = StringExtensions::Localize("Popup.CantScanPopup.Text"),
+                       .confirm = StringExtensions::Localize("Popup.CantScanPopup.Confirm"),
+                       .cancel = StringExtensions::Localize("Popup.CantScanPopup.Cancel")});
+    }));
 }
 
 }  // namespace kestrova

@@ -14,7 +14,10 @@ void ScanCameraView::LateUpdate() {
     if (!picture_ || picture_->width() != frame_.width || picture_->height() != frame_.height) {
       picture_ = std::make_shared<Texture2D>(frame_.width, frame_.height);
       picture_->name = "Camera Picture";
-      if (background) background->texture = picture_;
+      if (background) {
+        background->texture = picture_;
+        background->color = Color::white();
+      }
     }
     // Frames come top row first; textures keep the bottom row first.
     auto& pixels = picture_->mutablePixels();

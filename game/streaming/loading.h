@@ -17,7 +17,7 @@ namespace kestrova {
 class Loading : public Component, public Singleton<Loading> {
  public:
   std::vector<std::shared_ptr<AsyncOperation>> operations;  // started, not yet completed
-  int extraLoadingFrames = 5;  // frames with nothing pending before the prompt
+  int extraLoadingFrames = 5;                               // frames with nothing pending before the prompt
   int loadedFrameCount = 0;
   int expectedOperationsCount = 3;  // what the percentage counts against
   int completedOperations = 0;

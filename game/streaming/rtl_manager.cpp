@@ -69,7 +69,18 @@ void RTPortionTrigger::OnTriggerExit(Collider& other) {
   if (auto* portion = gameObject().GetComponentInParent<RTPortion>()) portion->PlayerLeft(other);
 }
 
-void RTLManager::Awake() { RegisterSingleton(this); }
+void RTLManager::Awake() {
+  if (!RegisterSingleton(this)) return;
+  SceneManager& scenes = Engine::Current().scenes();
+  activeSceneChanged_ =
+      scenes.activeSceneChanged.Subscribe([this](Scene*, Scene* active) { KeepTrackSceneActive(active); });
+}
+
+void RTLManager::KeepTrackSceneActive(Scene* active) {
+  Scene* own = gameObject().scene();
+  if (!active || !own || active == own || active->name().rfind(raceTrackID + "_", 0) != 0) return;
+  Engine::Current().scenes().SetActiveScene(own);
+}
 
 void RTLManager::Start() {
   if (loadOnStart) Load();
@@ -87,6 +98,7 @@ void RTLManager::Load() {
 }
 
 void RTLManager::StartLoad(const std::string& sceneName) {
+  Log::Info("Loading portion " + sceneName);
   latestLoading = Engine::Current().scenes().LoadSceneAsync(sceneName, LoadSceneMode::Additive);
   if (!latestLoading) {
     Log::Error("Portion scene " + sceneName + " does not exist");
@@ -170,7 +182,10 @@ void RTLManager::CleanUp() {
   for (const Ref<RTPortion>& p : cleaning) {
     if (!p) continue;
     Scene* scene = scenes.GetSceneByName(SceneNameOf(p->ID));
-    if (scene && scene->isLoaded()) latestLoading = scenes.UnloadSceneAsync(scene);
+    if (scene && scene->isLoaded()) {
+      Log::Info("Unloading portion " + scene->name());
+      latestLoading = scenes.UnloadSceneAsync(scene);
+    }
   }
 }
 

@@ -53,12 +53,16 @@ class RTLManager : public Component, public Singleton<RTLManager> {
   void Start() override;
 
  private:
+  // Keeps the track scene active: objects made during the race (the cars, the traffic) go to
+  // the active scene and must not go away with a portion unloaded behind the player.
+  void KeepTrackSceneActive(Scene* active);
   enum class Way { Next, Prev };
   void Check(RTPortion* p, Way way);
   RTPortion* FindLoaded(const std::string& id) const;
   void CleanUp();
   // Starts an additive load; logs and keeps going when the scene cannot be loaded.
   void StartLoad(const std::string& sceneName);
+  Subscription activeSceneChanged_;
 };
 
 // One per portion scene, on an object whose trigger volumes cover the portion.

@@ -176,8 +176,8 @@ TrackInterface ReadInterface(const Json& j, Reader& r) {
   Vector3 position = r.Vector(r.Member(j, "p"), "position");
   auto q = r.Floats<4>(r.Member(j, "r"), "rotation");
   Quaternion rotation{q[0], q[1], q[2], q[3]};
-  const float norm = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                               rotation.w * rotation.w);
+  const float norm =
+      std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w);
   if (!(norm > 1e-6f)) r.Fail("rotation is zero");
   // A rotation off unit length scales the axes and with them the wall nodes and lanes; the
   // rounding of written files (1e-6 a component) stays well inside the tolerance and is kept

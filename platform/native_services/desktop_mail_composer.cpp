@@ -109,6 +109,7 @@ bool HandOver(const std::string& program, const MailMessage& message, const std:
 
 bool ProgramOnPath(const std::string& program) {
   if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   std::size_t start = 0;

@@ -32,10 +32,13 @@ Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
   return {c, out};
 }
 
-void MeshRenderer::Refresh() const {
-  std::uint64_t chain = 1469598103934665603ull;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    chain = (chain ^ (reinterpret_cast<std::uintptr_t>(t) + t->version() * 0x9E3779B97F4A7C15ull)) * 1099511628211ull;
+std::uint64_t TransformChainHash(const Transform* t) {
+  return t ? TransformChainLink(TransformChainHash(t->parent()), *t) : kTransformChainRoot;
+}
+
+void MeshRenderer::Refresh() const { Refresh(TransformChainHash(&transform())); }
+
+void MeshRenderer::Refresh(std::uint64_t chain) const {
   const Mesh* m = mesh.get();
   const Bounds local = m && !m->vertices.empty() ? m->bounds() : Bounds{};
   if (cached_ && chain == chain_ && m == boundsMesh_ && local.center == localBounds_.center &&
@@ -54,8 +57,8 @@ const Matrix4x4& MeshRenderer::worldMatrix() const {
   return world_;
 }
 
-const Matrix4x4& MeshRenderer::worldMatrix(Bounds& worldBounds) const {
-  Refresh();
+const Matrix4x4& MeshRenderer::worldMatrix(std::uint64_t chain, Bounds& worldBounds) const {
+  Refresh(chain);
   worldBounds = worldBounds_;
   return world_;
 }

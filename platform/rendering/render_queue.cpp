@@ -61,6 +61,15 @@ struct Scratch {
   std::vector<std::uint32_t> order;
   std::vector<Group> groups;  // runs of `order` that make one batch each
   std::vector<std::uint32_t> bySize;
+  // The opaque batches' look-up: mesh, material and shadow flag to the batch, per call.
+  struct KeySlot {
+    std::uint64_t stamp = 0;
+    std::uint32_t first = 0;  // the item that opened the batch
+    std::uint32_t batch = 0;
+  };
+  std::vector<KeySlot> keySlots;
+  std::uint64_t keyStamp = 0;
+  std::vector<std::uint32_t> batchOf;
   std::vector<std::vector<Matrix4x4>> lists;
   std::vector<DrawBatch> spare;  // batches not needed this frame, with their storage
 };
@@ -144,11 +153,11 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
   }
   std::vector<std::uint32_t>& order = w.order;
   order.resize(items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
   std::vector<Scratch::Group>& runs = w.groups;
   runs.clear();
-  // Ties fall back on the renderers' order, as a stable sort would, without its buffer.
   if (transparent) {
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    // Ties fall back on the renderers' order, as a stable sort would, without its buffer.
     // Blending needs far-to-near order; neighbours that share a mesh and material still merge.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return items[a].distance != items[b].distance ? items[a].distance > items[b].distance : a < b;
@@ -162,20 +171,42 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
   }
   // Opaque: one batch per mesh, material and shadow flag, nearest batch first so that the
   // depth test rejects hidden fragments early; batches as near as each other keep the order in
-  // which their first renderer came.
-  auto key = [&](std::uint32_t i) {
-    return std::make_tuple(items[i].mesh->get(), items[i].material, items[i].receive);
-  };
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    auto ka = key(a), kb = key(b);
-    return ka != kb ? ka < kb : a < b;
-  });
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || key(order[k]) != key(order[k - 1])) runs.push_back({k, k, items[order[k]].distance});
-    Scratch::Group& g = runs.back();
-    g.end = k + 1;
-    g.nearest = std::min(g.nearest, items[order[k]].distance);
+  // which their first renderer came. Each item's batch is looked up (batches numbered as they
+  // first appear), then the items are laid out batch by batch: no sort of the items.
+  std::vector<std::uint32_t>& batchOf = w.batchOf;
+  batchOf.resize(items.size());
+  std::size_t size = 64;
+  while (size < items.size() * 2) size *= 2;
+  if (w.keySlots.size() < size) w.keySlots.assign(size, {});
+  ++w.keyStamp;
+  const std::size_t mask = w.keySlots.size() - 1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Scratch::Item& it = items[i];
+    std::size_t h = (reinterpret_cast<std::uintptr_t>(it.mesh->get()) * 31 +
+                     reinterpret_cast<std::uintptr_t>(it.material) * 17 + (it.receive ? 1 : 0)) >>
+                    4;
+    std::size_t slot = h & mask;
+    for (;; slot = (slot + 1) & mask) {
+      Scratch::KeySlot& k = w.keySlots[slot];
+      if (k.stamp != w.keyStamp) {
+        k = {w.keyStamp, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(runs.size())};
+        runs.push_back({0, 0, it.distance});
+        break;
+      }
+      if (SameBatch(items[k.first], it)) break;
+    }
+    const std::uint32_t b = w.keySlots[slot].batch;
+    batchOf[i] = b;
+    ++runs[b].end;  // counts for now
+    runs[b].nearest = std::min(runs[b].nearest, it.distance);
   }
+  std::size_t at = 0;
+  for (Scratch::Group& g : runs) {
+    g.begin = at;
+    at += g.end;
+    g.end = g.begin;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) order[runs[batchOf[i]].end++] = static_cast<std::uint32_t>(i);
   std::sort(runs.begin(), runs.end(), [&](const Scratch::Group& a, const Scratch::Group& b) {
     return a.nearest != b.nearest ? a.nearest < b.nearest : order[a.begin] < order[b.begin];
   });
@@ -186,13 +217,61 @@ namespace {
 
 bool Drawable(const MeshRenderer* r) { return r->mesh && !r->mesh->triangles.empty() && !r->materials.empty(); }
 
+// The transforms' chain hashes of this frame, each worked out once: scenery pieces share
+// their parents, so most renderers cost one link and one look-up.
+class ChainMemo {
+ public:
+  void Start(std::size_t transforms) {
+    std::size_t size = 64;
+    while (size < transforms * 2) size *= 2;
+    if (slots_.size() < size) slots_.assign(size, {});
+    ++stamp_;
+    filled_ = 0;
+  }
+  std::uint64_t Hash(const Transform* t) {
+    if (!t) return kTransformChainRoot;
+    // Kept at most half full, so that probing stays short and always ends on a free slot.
+    if (filled_ * 2 >= slots_.size()) return TransformChainHash(t);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(t) >> 4) & mask;
+    while (slots_[i].stamp == stamp_) {
+      if (slots_[i].transform == t) return slots_[i].hash;
+      i = (i + 1) & mask;
+    }
+    const std::uint64_t h = TransformChainLink(Hash(t->parent()), *t);
+    // The parents may have taken this slot meanwhile: place it on the next free one.
+    while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+    if (filled_ * 2 < slots_.size()) {
+      slots_[i] = {t, stamp_, h};
+      ++filled_;
+    }
+    return h;
+  }
+
+ private:
+  struct Slot {
+    const Transform* transform = nullptr;
+    std::uint64_t stamp = 0;
+    std::uint64_t hash = 0;
+  };
+  std::vector<Slot> slots_;
+  std::uint64_t stamp_ = 0;
+  std::size_t filled_ = 0;
+};
+
 void Gather(std::vector<RenderItem>& items) {
+  thread_local ChainMemo memo;
+  const std::vector<MeshRenderer*>& renderers = MeshRenderer::active();
+  // Renderers and their parents; deeper trees just probe a little longer.
+  memo.Start(renderers.size() * 2);
   items.clear();
-  for (const MeshRenderer* r : MeshRenderer::active()) {
+  for (const MeshRenderer* r : renderers) {
     if (!Drawable(r)) continue;
     Bounds box;
-    const Matrix4x4& m = r->worldMatrix(box);
-    items.push_back({r, m, box});
+    const Matrix4x4& m = r->worldMatrix(memo.Hash(&r->transform()), box);
+    bool opaque = false;
+    for (const MaterialPtr& mat : r->materials) opaque |= mat && !mat->transparent();
+    items.push_back({r, m, box, r->gameObject().layer, r->castShadows && opaque});
   }
 }
 
@@ -215,7 +294,7 @@ void PlanCamera(CameraPass& pass, Camera& cam, const std::vector<RenderItem>& it
   visible.clear();
   pass.culledRenderers = 0;
   for (const RenderItem& it : items) {
-    if (!cam.ShowsLayer(it.renderer->gameObject().layer)) continue;
+    if (!cam.ShowsLayer(it.layer)) continue;
     if (frustum.Intersects(it.bounds))
       visible.push_back(&it);
     else
@@ -273,11 +352,7 @@ void PlanShadows(ShadowPass& s, const Light& sun, const CameraPass& view, const 
   std::vector<const RenderItem*>& casters = Work().visible;
   casters.clear();
   for (const RenderItem& it : items) {
-    const MeshRenderer* mr = it.renderer;
-    if (!mr->castShadows || !view.camera->ShowsLayer(mr->gameObject().layer)) continue;
-    bool opaque = false;
-    for (const MaterialPtr& m : mr->materials) opaque |= m && !m->transparent();
-    if (opaque && frustum.Intersects(it.bounds)) casters.push_back(&it);
+    if (it.castsShadow && view.camera->ShowsLayer(it.layer) && frustum.Intersects(it.bounds)) casters.push_back(&it);
   }
   BuildBatches(casters, eye, false, s.casters);
 }

@@ -54,6 +54,8 @@ struct RenderItem {
   const MeshRenderer* renderer;
   Matrix4x4 model;
   Bounds bounds;
+  int layer = 0;             // its object's
+  bool castsShadow = false;  // casts and has an opaque material
 };
 
 // Builds the plan for every enabled camera plus the cameras asked to Render() once, into

@@ -13,7 +13,7 @@
 
 namespace kestrova::testing {
 
-RaceScenario::RaceScenario(bool playerIsAi) {
+RaceScenario::RaceScenario(bool playerIsAi, const std::string& dataDir) {
   Application::SetPersistentDataPath(folder_.path().string());
   prefs_ = SqlitePreferenceStore::Open((folder_.path() / "prefs.sqlite").string());
   if (!prefs_) throw std::runtime_error("cannot open the test preference store");
@@ -27,7 +27,7 @@ RaceScenario::RaceScenario(bool playerIsAi) {
   DebugOptions::Current().playerIsAi = playerIsAi;
   world_ = std::make_unique<TestWorld>();
   physics_ = std::make_unique<PhysicsWorld>(world_->engine());
-  RegisterRaceContent(world_->engine(), KESTROVA_SOURCE_DATA_DIR, *records_);
+  RegisterRaceContent(world_->engine(), dataDir, *records_);
   world_->scenes().RegisterScene(std::string(scene_names::kGarage), SceneDefinition{nullptr, [](SceneBuild&) {}});
   BuildRaceManagers(*records_).AddComponent<RaceScript>();
   Step(1);

@@ -18,7 +18,8 @@ namespace kestrova::testing {
 
 class RaceScenario {
  public:
-  explicit RaceScenario(bool playerIsAi = true);
+  // `dataDir` holds the track data (the shipped data by default).
+  explicit RaceScenario(bool playerIsAi = true, const std::string& dataDir = KESTROVA_SOURCE_DATA_DIR);
   ~RaceScenario();
 
   TestWorld& world() { return *world_; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/core/player_data.h"
 #include "game/core/scene_names.h"
 #include "game/driving/player_car_controller.h"
@@ -91,6 +94,21 @@ TEST(RaceScenarios, PauseFreezesTheCarsAndAReloadInPlaceRestartsTheRace) {
   game.Step(100);
   EXPECT_NEAR(race.raceTimer, 2.0f, 0.05f);
   EXPECT_GT(game.launch().playerCar->GetComponent<CarController>()->speed(), 5);
+}
+
+TEST(RaceScenarios, ATrackThatFailsToLoadMidLaunchReturnsToTheGarage) {
+  TempFolder data;
+  const std::filesystem::path tracks = std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "tracks";
+  std::filesystem::create_directories(data.path() / "tracks");
+  std::filesystem::copy(tracks / "Race_Circuit.json", data.path() / "tracks" / "Race_Circuit.json");
+  for (const char* variant : {"A", "B", "C", "CRev", "D"})
+    std::ofstream(data.path() / "tracks" / ("Circuit_RaceTrackManager" + std::string(variant) + ".json")) << "{ broken";
+  RaceScenario game(true, data.path().string());
+  game.Start("Q17_Circuit_Race");
+  game.Step(static_cast<int>(15 / Time::fixedDeltaTime()));
+  EXPECT_TRUE(game.world().log().Contains("not built"));
+  EXPECT_EQ(Engine::Current().scenes().GetActiveScene()->name(), scene_names::kGarage);
+  EXPECT_EQ(game.race(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/streaming/loading.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
@@ -101,16 +102,14 @@ class RaceWindow : public ::testing::Test {
 
 TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
   game->Start("Q17_Circuit_TopSpeed");
-  ASSERT_TRUE(game->world().StepUntil([] { return Loading::instance() && Loading::instance()->promptShown(); }, 2000,
-                                      0.02f));
-  // The screen closes at the scripted tap during the shot: take its layout first.
+  // Before the prompt, which the scenario's script taps at once.
+  ASSERT_TRUE(game->world().StepUntil([] { return Loading::instance() && Loading::instance()->timeInLoading > 4; },
+                                      2000, 0.02f));
   Loading& loading = *Loading::instance();
-  const Rect prompt = ScreenRectOf(*loading.pressToStart), name = ScreenRectOf(*loading.challengeName),
-             minimap = ScreenRectOf(*loading.minimap);
-  Image screen = Shot("loading", 1);
-  EXPECT_TRUE(AnyBright(screen, prompt)) << "the tap prompt";
-  EXPECT_TRUE(AnyBright(screen, name)) << "the challenge name";
-  EXPECT_GT(Spread(screen, minimap), 0.05f) << "the variant's minimap";
+  Image screen = Shot("loading");
+  EXPECT_TRUE(AnyBright(screen, ScreenRectOf(*loading.progressLabel))) << "the progress";
+  EXPECT_TRUE(AnyBright(screen, ScreenRectOf(*loading.challengeName))) << "the challenge name";
+  EXPECT_GT(Spread(screen, ScreenRectOf(*loading.minimap)), 0.05f) << "the variant's minimap";
   ASSERT_TRUE(game->RunUntil(RaceSequence::DRIVE, 30));
   game->Step(400);
   Image drive = Shot("hud");
@@ -119,7 +118,14 @@ TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
   EXPECT_TRUE(AnyBright(drive, ScreenRectOf(*hud.firstLine->Info))) << "the speed line";
   EXPECT_GT(Spread(drive, {440, 300, 400, 300}), 0.02f) << "the track behind the HUD";
 
-  ASSERT_TRUE(game->RunUntil(RaceSequence::RESULTS, 400));
+  // The finish camera draws its photo in the frames the run ends: draw those frames too.
+  PlayerCarController& player = *game->launch().playerCar->GetComponent<PlayerCarController>();
+  for (int i = 0; i < 30000 && game->race()->current() != RaceSequence::RESULTS; ++i) {
+    const float toEnd = std::abs(player.endPlane.GetDistanceToPoint(player.transform().position()));
+    if (player.lapCount >= 1 && toEnd < 40) Attach(true);
+    game->Step();
+  }
+  ASSERT_EQ(game->race()->current(), RaceSequence::RESULTS);
   Image results = Shot("results", 150);
   EXPECT_TRUE(hud.PhotoFinish->gameObject().activeInHierarchy());
   EXPECT_GT(Spread(results, ScreenRectOf(*hud.PhotoFinish)), 0.03f) << "the finish photo";

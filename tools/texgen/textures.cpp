@@ -101,25 +101,29 @@ std::vector<NamedTexture> MakeTextures() {
                    return c * (0.7f + 0.3f * Smooth(0.6f, 0.95f, ridge) + 0.1f * Smooth(0.0f, 0.3f, ridge));
                  })});
   out.push_back({"sand", Paint(256, 256, [](float u, float v) {
-                   float n = Fractal(u, v, 8, 4, 51), fine = Hash(static_cast<int>(u * 256), static_cast<int>(v * 256), 52);
+                   float n = Fractal(u, v, 8, 4, 51),
+                         fine = Hash(static_cast<int>(u * 256), static_cast<int>(v * 256), 52);
                    float ripple = 0.5f + 0.5f * std::sin((v + 0.05f * n) * 6.2831853f * 12.0f);
                    return Rgb{0.86f, 0.78f, 0.58f} * (0.88f + 0.08f * n + 0.05f * ripple + 0.04f * fine);
                  })});
   out.push_back({"concrete", Paint(256, 256, [](float u, float v) {
                    float n = Fractal(u, v, 8, 4, 61);
-                   float joint = (std::fmod(u * 4.0f, 1.0f) < 0.012f || std::fmod(v * 4.0f, 1.0f) < 0.012f) ? 0.7f : 1.0f;
+                   float joint =
+                       (std::fmod(u * 4.0f, 1.0f) < 0.012f || std::fmod(v * 4.0f, 1.0f) < 0.012f) ? 0.7f : 1.0f;
                    return Rgb{0.68f, 0.67f, 0.64f} * ((0.85f + 0.2f * n) * joint);
                  })});
   // A steel guard rail over a concrete foot: v from the top of the wall (0) to its foot (1).
-  out.push_back({"barrier", Paint(256, 64, [](float u, float v) {
-                   float n = Fractal(u, v, 8, 3, 71);
-                   if (v > 0.72f) return Rgb{0.62f, 0.61f, 0.58f} * (0.85f + 0.2f * n);
-                   bool rail = (v > 0.08f && v < 0.30f) || (v > 0.40f && v < 0.62f);
-                   bool post = std::fmod(u * 4.0f, 1.0f) < 0.06f;
-                   if (rail) return Rgb{0.78f, 0.80f, 0.82f} * (0.85f + 0.25f * n - 0.15f * std::fabs(std::fmod(v * 9.0f, 1.0f) - 0.5f));
-                   if (post) return Rgb{0.45f, 0.46f, 0.48f};
-                   return Rgb{0.18f, 0.2f, 0.17f} * (0.8f + 0.4f * n);  // the hedge behind
-                 })});
+  out.push_back(
+      {"barrier", Paint(256, 64, [](float u, float v) {
+         float n = Fractal(u, v, 8, 3, 71);
+         if (v > 0.72f) return Rgb{0.62f, 0.61f, 0.58f} * (0.85f + 0.2f * n);
+         bool rail = (v > 0.08f && v < 0.30f) || (v > 0.40f && v < 0.62f);
+         bool post = std::fmod(u * 4.0f, 1.0f) < 0.06f;
+         if (rail)
+           return Rgb{0.78f, 0.80f, 0.82f} * (0.85f + 0.25f * n - 0.15f * std::fabs(std::fmod(v * 9.0f, 1.0f) - 0.5f));
+         if (post) return Rgb{0.45f, 0.46f, 0.48f};
+         return Rgb{0.18f, 0.2f, 0.17f} * (0.8f + 0.4f * n);  // the hedge behind
+       })});
   // Kerb stones: red and white blocks along u.
   out.push_back({"kerb", Paint(64, 64, [](float u, float v) {
                    float n = Fractal(u, v, 4, 2, 81);

@@ -23,7 +23,7 @@ Vector3 Hermite(Vector3 p0, Vector3 t0, Vector3 p1, Vector3 t1, float s) {
 struct FlatPose {
   Vector3 position;  // y unused
   float yaw = 0.0f;
-  float bank = 0.0f;  // roll asked for by the segment, degrees
+  float bank = 0.0f;   // roll asked for by the segment, degrees
   float along = 0.0f;  // metres from the start
   float spacing = 0.0f;
   int segment = -1;

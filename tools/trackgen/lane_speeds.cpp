@@ -57,8 +57,8 @@ float LaneRadius(const RaceTrackChain& chain, int i, int lane) {
   // Circumradius of the triangle: |ab| |bc| |ca| / (2 |ab × ac|).
   const float twiceArea = Vector3::Cross(b - a, c - a).magnitude();
   if (twiceArea < 1e-6f) return kStraight;
-  return std::min(kStraight, Vector3::Distance(a, b) * Vector3::Distance(b, c) * Vector3::Distance(c, a) /
-                                 (2.0f * twiceArea));
+  return std::min(kStraight,
+                  Vector3::Distance(a, b) * Vector3::Distance(b, c) * Vector3::Distance(c, a) / (2.0f * twiceArea));
 }
 
 float CorneringSpeed(float grip, float radius) { return std::sqrt(grip * kGravity * radius) * 3.6f; }
@@ -100,7 +100,8 @@ void FitLaneSpeeds(RaceTrackChain& chain, const LaneSpeedLimits& limits) {
       if (ti.isLocked()) continue;
       for (int j = 0; j < ti.raceLineNodeCount(); ++j)
         // Rounded down to what the chain file keeps, so the stored speed never exceeds the limit.
-        if (matched || j == p) ti.GetRaceLineNode(j)->SetSpeed(std::floor(kmh[static_cast<size_t>(i)] * 100.0f) / 100.0f);
+        if (matched || j == p)
+          ti.GetRaceLineNode(j)->SetSpeed(std::floor(kmh[static_cast<size_t>(i)] * 100.0f) / 100.0f);
     }
   }
 }

@@ -52,8 +52,8 @@ std::string DescribeShape(const RaceTrackChain& chain) {
     }
   }
   std::ostringstream s;
-  s << std::fixed << std::setprecision(1) << "elevation " << low << " to " << high << " m (" << high - low
-    << " m), " << corners << " corners, tightest R" << tightest << ", widest R" << widest;
+  s << std::fixed << std::setprecision(1) << "elevation " << low << " to " << high << " m (" << high - low << " m), "
+    << corners << " corners, tightest R" << tightest << ", widest R" << widest;
   return s.str();
 }
 
@@ -106,7 +106,8 @@ bool WriteTrack(const TrackDescription& d, const LaneSpeedLimits& limits, const 
       auto zones = PlaceBrakeZones(v.name, chain);
       layout.brakeZones.insert(layout.brakeZones.end(), zones.begin(), zones.end());
     }
-    ok &= WritePng((data / "tracks" / "pictures" / (v.name + ".png")).string(), DrawTrackPicture(chain, 1024, entry.startInterface));
+    ok &= WritePng((data / "tracks" / "pictures" / (v.name + ".png")).string(),
+                   DrawTrackPicture(chain, 1024, entry.startInterface));
     ok &= WritePng((data / minimapPath).string(), DrawMinimap(chain, 256, entry.startInterface));
 
     int minLanes = 5, maxLanes = 0;

@@ -29,10 +29,12 @@ Image Disc(int size, Color fill, Color rim, float rimWidth) {
   return c.image();
 }
 
-// White icons on a clear 64 x 64 picture; the interface tints them.
+// White icons drawn on a 64 x 64 grid into 128 x 128 pictures, sharp on large screens; the
+// interface tints them.
 using Draw = void (*)(Canvas&);
 Image Icon(Draw draw) {
-  Canvas c(64, 64);
+  Canvas c(128, 128);
+  c.SetScale(2);
   draw(c);
   return c.image();
 }
@@ -141,6 +143,24 @@ void Target(Canvas& c) {
   c.Paint(Segment(48, 32, 58, 32, 3), kWhite);
 }
 
+void Trophy(Canvas& c) {
+  c.Paint(Subtract(RoundedBox(32, 22, 15, 13, 7), RoundedBox(32, 10, 15, 4, 0)), kWhite);
+  c.Paint(Arc(17, 22, 7, 2.5f, 90, 270), kWhite);
+  c.Paint(Arc(47, 22, 7, 2.5f, -90, 90), kWhite);
+  c.Paint(Segment(32, 34, 32, 46, 3.5f), kWhite);
+  c.Paint(RoundedBox(32, 51, 12, 4, 2), kWhite);
+}
+
+void Gear(Canvas& c) {
+  Shape teeth = Circle(32, 32, 17);
+  for (int i = 0; i < 8; ++i) {
+    float a = i * kPi / 4;
+    teeth = Union(teeth, Segment(32 + std::cos(a) * 16, 32 + std::sin(a) * 16, 32 + std::cos(a) * 23,
+                                 32 + std::sin(a) * 23, 4.5f));
+  }
+  c.Paint(Subtract(teeth, Circle(32, 32, 7)), kWhite);
+}
+
 // A car seen from the side, on a wide picture, for the history page.
 Image CarSide() {
   Canvas c(512, 224);
@@ -197,22 +217,25 @@ std::map<std::string, Image> GaragePictures() {
     for (int i = 0; i < 6; ++i) g.Paint(Ring(32, 32, 27, 1.0f + i), {1, 1, 1, 0.22f});
     out["swatch_glow"] = g.image();
   }
-  out["icon_left"] = Icon([](Canvas& c) { Chevron(c, 1); });
-  out["icon_right"] = Icon([](Canvas& c) { Chevron(c, -1); });
-  out["icon_arrow"] = out["icon_left"];
-  out["icon_race"] = Icon(Versus);
-  out["icon_time"] = Icon(Stopwatch);
-  out["icon_speed"] = Icon(Speedometer);
-  out["icon_delivery"] = Icon(Parcel);
-  out["icon_lock"] = Icon(Padlock);
-  out["icon_stamp"] = Icon(Stamp);
-  out["icon_close"] = Icon(Cross);
-  out["icon_scan"] = Icon(ScanFrame);
-  out["icon_help"] = Icon(Question);
-  out["icon_camera"] = Icon(Camera);
-  out["icon_share"] = Icon(Share);
-  out["icon_web"] = Icon(Globe);
-  out["icon_target"] = Icon(Target);
+  // Icons are double density ("@2x": 128 pixels shown as 64).
+  out["icon_left@2x"] = Icon([](Canvas& c) { Chevron(c, 1); });
+  out["icon_right@2x"] = Icon([](Canvas& c) { Chevron(c, -1); });
+  out["icon_arrow@2x"] = out["icon_left@2x"];
+  out["icon_race@2x"] = Icon(Versus);
+  out["icon_time@2x"] = Icon(Stopwatch);
+  out["icon_speed@2x"] = Icon(Speedometer);
+  out["icon_delivery@2x"] = Icon(Parcel);
+  out["icon_lock@2x"] = Icon(Padlock);
+  out["icon_stamp@2x"] = Icon(Stamp);
+  out["icon_close@2x"] = Icon(Cross);
+  out["icon_scan@2x"] = Icon(ScanFrame);
+  out["icon_help@2x"] = Icon(Question);
+  out["icon_camera@2x"] = Icon(Camera);
+  out["icon_share@2x"] = Icon(Share);
+  out["icon_web@2x"] = Icon(Globe);
+  out["icon_target@2x"] = Icon(Target);
+  out["icon_trophy@2x"] = Icon(Trophy);
+  out["icon_settings@2x"] = Icon(Gear);
   out["car_side"] = CarSide();
   return out;
 }

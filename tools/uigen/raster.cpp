@@ -92,7 +92,7 @@ void Canvas::PaintGradient(const Shape& shape, Color top, Color bottom) {
     Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
             top.a + (bottom.a - top.a) * t};
     for (int x = 0; x < image_.width; ++x) {
-      float coverage = Clamp01(0.5f - shape(x + 0.5f, y + 0.5f));
+      float coverage = Clamp01(0.5f - shape((x + 0.5f) / scale_, (y + 0.5f) / scale_) * scale_);
       if (coverage > 0) Blend(x, y, c, coverage);
     }
   }

@@ -24,6 +24,8 @@ Shape Outline(Shape s, float halfWidth);
 class Canvas {
  public:
   Canvas(int width, int height);
+  // Shapes are given in units of 1/scale pixels: a picture drawn for 64 pixels fills 128 at 2.
+  void SetScale(float scale) { scale_ = scale; }
   // Paints `color` where the shape covers, blended over what is there.
   void Paint(const Shape& shape, Color color);
   // Paints with a colour that varies down the picture (top to bottom).
@@ -33,6 +35,7 @@ class Canvas {
  private:
   void Blend(int x, int y, Color c, float coverage);
   Image image_;
+  float scale_ = 1;
 };
 
 }  // namespace kestrova::uigen

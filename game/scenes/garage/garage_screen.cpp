@@ -11,6 +11,7 @@
 #include "game/garage/garage_ui_manager.h"
 #include "game/garage/sliding_panel.h"
 #include "game/garage/ui_kit.h"
+#include "game/scenes/garage/garage_boards.h"
 #include "game/scenes/garage/garage_cards.h"
 #include "platform/localization.h"
 #include "platform/ui.h"
@@ -382,6 +383,7 @@ GarageUIManager& BuildGarageScreen() {
   GameObject* history = BuildHistory(*m, root);
   BuildTopBar(*m, carUI);
   BuildSideButtons(*m, carUI, help);
+  BuildLeaderboardAndSettings(*m, root, carUI, -118 - 6 * 68);
   BuildCarInfo(*m, carUI, history);
   BuildColours(*m, carUI);
   BuildBottom(*m, carUI);
@@ -397,7 +399,7 @@ GarageUIManager& BuildGarageScreen() {
   m->colorsPanel->SetActive(false);
 
   auto* keys = root->AddComponent<GarageKeys>();
-  keys->closable = {history, help};
+  keys->closable = {m->LeaderBoardPanel, m->settingsCanvas, history, help};
   root->SetActive(true);
   return *m;
 }

@@ -19,8 +19,8 @@ using ui::TextAnchor;
 // Per variant index (A, B, C, D, test drive) of one track; C reversed shares C's slot.
 void VariantPictures(const std::string& prefix, std::vector<ui::SpritePtr>& backgrounds,
                      std::vector<ui::SpritePtr>& minimaps) {
-  for (const char* variant : {"RaceTrackManagerA", "RaceTrackManagerB", "RaceTrackManagerC", "RaceTrackManagerD",
-                              "RaceTrackTestDrive"}) {
+  for (const char* variant :
+       {"RaceTrackManagerA", "RaceTrackManagerB", "RaceTrackManagerC", "RaceTrackManagerD", "RaceTrackTestDrive"}) {
     const std::string name = prefix + "_" + variant + ".png";
     backgrounds.push_back(PictureSprite("tracks/pictures/" + name));
     minimaps.push_back(PictureSprite("ui/minimaps/" + name));
@@ -50,8 +50,8 @@ void Build() {
   GameObject* icon = Place(card, "ChallengeIcon", {0, 1}, {70, -70}, {80, 80});
   loading->challengeIcon = garage_ui::AddIcon(*icon, "icon_race");
   loading->versusSprite = garage_ui::Sprite("icon_race");
-  loading->timeAttackSprite = garage_ui::Sprite("icon_time_attack");
-  loading->speedTrapSprite = garage_ui::Sprite("icon_top_speed");
+  loading->timeAttackSprite = garage_ui::Sprite("icon_time");
+  loading->speedTrapSprite = garage_ui::Sprite("icon_speed");
   loading->transportSprite = garage_ui::Sprite("icon_delivery");
   auto text = [&](const char* name, Vector2 at, Vector2 size, int fontSize, TextAnchor align, Color colour,
                   ui::FontStyle style = ui::FontStyle::Normal) {
@@ -59,8 +59,8 @@ void Build() {
     ui::RectOf(*object).pivot = {0, 1};
     return AddText(*object, "", fontSize, align, colour, style);
   };
-  loading->challengeName = text("ChallengeName", {130, -36}, {400, 44}, 30, TextAnchor::MiddleLeft, garage_ui::kInk,
-                                ui::FontStyle::Bold);
+  loading->challengeName =
+      text("ChallengeName", {130, -36}, {400, 44}, 30, TextAnchor::MiddleLeft, garage_ui::kInk, ui::FontStyle::Bold);
   loading->trackName = text("TrackName", {130, -82}, {400, 60}, 20, TextAnchor::UpperLeft, garage_ui::kMutedInk);
   loading->challengeDescription =
       text("ChallengeDescription", {30, -160}, {500, 120}, 22, TextAnchor::UpperLeft, garage_ui::kInk);
@@ -74,9 +74,10 @@ void Build() {
   GameObject* target = Place(objective, "TargetScore", {1, 0.5f}, {0, 0}, {240, 40});
   ui::RectOf(*target).pivot = {1, 0.5f};
   loading->targetScore = AddText(*target, "", 26, TextAnchor::MiddleRight, garage_ui::kAccent, ui::FontStyle::Bold);
-  loading->bestScoreTitle = text("BestScoreTitle", {30, -350}, {240, 40}, 22, TextAnchor::MiddleLeft, garage_ui::kMutedInk);
-  loading->bestScore = text("BestScore", {290, -350}, {240, 40}, 26, TextAnchor::MiddleRight, garage_ui::kInk,
-                            ui::FontStyle::Bold);
+  loading->bestScoreTitle =
+      text("BestScoreTitle", {30, -350}, {240, 40}, 22, TextAnchor::MiddleLeft, garage_ui::kMutedInk);
+  loading->bestScore =
+      text("BestScore", {290, -350}, {240, 40}, 26, TextAnchor::MiddleRight, garage_ui::kInk, ui::FontStyle::Bold);
 
   GameObject* progress = Place(root, "Progress", {0.5f, 0}, {0, 70}, {600, 50});
   loading->progressLabel = AddText(*progress, "0 %", 30, TextAnchor::MiddleCenter, garage_ui::kInk);

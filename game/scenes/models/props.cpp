@@ -41,14 +41,14 @@ Mesh Build(const std::string& kind) {
     AppendCrown(m, {0.9f, 0.5f, 0.4f}, 0.9f, 1.1f, Color{0.26f, 0.40f, 0.16f, 1});
   } else if (kind == "boulder") {
     // A lumpy stone from a squashed, turned hull.
-    const Vector3 c[8] = {{-1.1f, 0, -0.9f}, {1.2f, 0, -1.0f}, {1.0f, 0, 1.1f},  {-0.9f, 0, 1.0f},
+    const Vector3 c[8] = {{-1.1f, 0, -0.9f},    {1.2f, 0, -1.0f},    {1.0f, 0, 1.1f},    {-0.9f, 0, 1.0f},
                           {-0.7f, 1.3f, -0.5f}, {0.6f, 1.5f, -0.7f}, {0.8f, 1.1f, 0.6f}, {-0.5f, 1.4f, 0.7f}};
     AppendHull(m, c, Color{0.9f, 0.88f, 0.85f, 1});
   } else if (kind == "house") {
     AppendBox(m, {0, 3.0f, 0}, {4.0f, 3.0f, 5.0f}, Color::white());
   } else if (kind == "roof") {
     // A pitched roof over the house, ridge along z.
-    const Vector3 c[8] = {{-4.6f, 6.0f, -5.5f}, {4.6f, 6.0f, -5.5f}, {4.6f, 6.0f, 5.5f}, {-4.6f, 6.0f, 5.5f},
+    const Vector3 c[8] = {{-4.6f, 6.0f, -5.5f},  {4.6f, 6.0f, -5.5f},  {4.6f, 6.0f, 5.5f},  {-4.6f, 6.0f, 5.5f},
                           {-0.05f, 9.0f, -5.5f}, {0.05f, 9.0f, -5.5f}, {0.05f, 9.0f, 5.5f}, {-0.05f, 9.0f, 5.5f}};
     AppendHull(m, c, Color::white());
   } else if (kind == "stand") {

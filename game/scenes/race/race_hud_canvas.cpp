@@ -9,6 +9,7 @@
 #include "game/driving/ui_dashboard_display.h"
 #include "game/garage/ui_kit.h"
 #include "game/race/race_sequence_manager.h"
+#include "game/scenes/startup/persistent_objects.h"
 #include "platform/localization.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
@@ -61,18 +62,18 @@ void BuildResults(UIDashboardDisplay& hud, GameObject* canvas) {
   GameObject* panel = Panel(canvas, "ResultsPanel", {760, 520});
   auto* results = panel->AddComponent<ResultsPanel>();
   results->resultTitle = BigLabel(panel, "ResultTitle", {0.5f, 1}, {0, -46}, {700, 60}, 40, garage_ui::kAccent);
-  GameObject* photo = Place(panel, "PhotoFinish", {0.5f, 0.5f}, {0, 40}, {448, 252});
+  GameObject* photo = Place(panel, "PhotoFinish", {0.5f, 0.5f}, {0, 16}, {400, 225});
   hud.PhotoFinish = photo->AddComponent<ui::RawImage>();
-  results->yourScoreTitle = AddText(*Place(panel, "YourScoreTitle", {0.5f, 0}, {-170, 120}, {320, 34}), "", 22,
-                                    TextAnchor::MiddleLeft);
+  results->yourScoreTitle =
+      AddText(*Place(panel, "YourScoreTitle", {0.5f, 0}, {-170, 120}, {320, 34}), "", 22, TextAnchor::MiddleLeft);
   results->scoreText = AddText(*Place(panel, "ScoreText", {0.5f, 0}, {170, 120}, {320, 40}), "", 30,
                                TextAnchor::MiddleRight, garage_ui::kInk, ui::FontStyle::Bold);
-  results->objectiveTitle = AddText(*Place(panel, "ObjectiveTitle", {0.5f, 0}, {-170, 74}, {320, 34}), "", 22,
-                                    TextAnchor::MiddleLeft);
-  results->objectiveText = AddText(*Place(panel, "ObjectiveText", {0.5f, 0}, {170, 74}, {320, 34}), "", 26,
-                                   TextAnchor::MiddleRight);
-  results->leaderboardPositionText = AddText(*Place(panel, "LeaderboardPosition", {0.5f, 0}, {0, 30}, {600, 30}),
-                                             "", 18, TextAnchor::MiddleCenter, garage_ui::kMutedInk);
+  results->objectiveTitle =
+      AddText(*Place(panel, "ObjectiveTitle", {0.5f, 0}, {-170, 74}, {320, 34}), "", 22, TextAnchor::MiddleLeft);
+  results->objectiveText =
+      AddText(*Place(panel, "ObjectiveText", {0.5f, 0}, {170, 74}, {320, 34}), "", 26, TextAnchor::MiddleRight);
+  results->leaderboardPositionText = AddText(*Place(panel, "LeaderboardPosition", {0.5f, 0}, {0, 30}, {600, 30}), "",
+                                             18, TextAnchor::MiddleCenter, garage_ui::kMutedInk);
   hud.resultsPanel = results;
   panel->SetActive(false);
 }
@@ -111,9 +112,10 @@ void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
     VehicleSettings::MobileController mode;
     float x;
   };
-  const Choice choices[] = {{"Touch", "GarageUI.Settings.TouchButtons", VehicleSettings::MobileController::TouchScreen, -205},
-                            {"Tilt", "GarageUI.Settings.Tilt", VehicleSettings::MobileController::Gyro, 0},
-                            {"Wheel", "GarageUI.Settings.SteeringWheel", VehicleSettings::MobileController::SteeringWheel, 205}};
+  const Choice choices[] = {
+      {"Touch", "GarageUI.Settings.TouchButtons", VehicleSettings::MobileController::TouchScreen, -205},
+      {"Tilt", "GarageUI.Settings.Tilt", VehicleSettings::MobileController::Gyro, 0},
+      {"Wheel", "GarageUI.Settings.SteeringWheel", VehicleSettings::MobileController::SteeringWheel, 205}};
   Ref<GameObject> self = panel;
   for (const Choice& c : choices) {
     ui::Button* button = garage_ui::AddButton(*Place(panel, c.name, {0.5f, 0.5f}, {c.x, -30}, {190, 70}), L(c.key), 20);
@@ -183,8 +185,6 @@ UIDashboardDisplay* BuildRaceHud() {
     hud->KMHLabel.emplace_back(AddText(*digit, "", 48, TextAnchor::MiddleCenter, garage_ui::kInk, ui::FontStyle::Bold));
   }
   hud->GearLabel = BigLabel(root, "Gear", {1, 0}, {-150, 190}, {60, 40}, 30, garage_ui::kAccent);
-  hud->RPMLabel = AddText(*Place(root, "RPMLabel", {1, 0}, {-150, 24}, {200, 24}), "", 16, TextAnchor::MiddleCenter,
-                          garage_ui::kMutedInk);
 
   GameObject* gaugeFrame = Place(root, "DamageGaugeFrame", {0.5f, 0}, {0, 60}, {260, 22});
   gaugeFrame->AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
@@ -195,9 +195,13 @@ UIDashboardDisplay* BuildRaceHud() {
   gaugeFrame->SetActive(false);
 
   BuildMinimap(root);
-  BuildResults(*hud, root);
-  BuildPause(*hud, root);
-  BuildControlChoice(*hud, root);
+  // The results, pause and controls panels stand over the fader's dims (black behind the
+  // results, half dark behind the pause menu), which cover every other interface; a canvas
+  // inside another would take its order, so theirs is a root of its own.
+  ui::Canvas* panels = ui::CreateCanvas("RaceHUD Panels", kFaderCanvasOrder + 1);
+  BuildResults(*hud, &panels->gameObject());
+  BuildPause(*hud, &panels->gameObject());
+  BuildControlChoice(*hud, &panels->gameObject());
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);

@@ -1,8 +1,10 @@
 #include "game/scenes/race/race_scene_objects.h"
 
+#include "game/core/game_manager.h"
 #include "game/debug/debug_actions.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/race/race_cameras.h"
+#include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/race/start_line_manager.h"
 #include "game/scenes/race/race_hud_canvas.h"
@@ -24,30 +26,50 @@ void BuildPlayerCamera() {
   VehicleSettings::Get().SetActivePlayerCamera(object->AddComponent<ChaseCamera>());
 }
 
-// Beside the road at the scene's start line, looking across it: most runs finish there.
-void BuildFinishCamera(const TrackSceneLayout& layout, UIDashboardDisplay* hud) {
+// Beside the road just past an interface, looking back across it at the cars crossing it.
+void PlaceAtFinish(Transform& camera, const TrackInterface& at) {
+  const Vector3 side = at.position() + at.right() * (at.width() * 0.5f + 6) + at.look() * 10 + Vector3{0, 3, 0};
+  camera.SetPosition(side);
+  camera.SetRotation(Quaternion::LookRotation(at.position() - side));
+}
+
+// At the scene's start line until the spawn knows the challenge's finish.
+GameObject* BuildFinishCamera(const TrackSceneLayout& layout, UIDashboardDisplay* hud) {
   GameObject* object = GameObject::Create("FinishCamera");
   if (RaceTrackManager* track = RaceTrackManager::instance()) {
     const TrackVariantEntry* road = layout.FindVariant(layout.roadVariant);
-    if (const TrackInterface* at = track->GetInterface(road ? road->startInterface : 0)) {
-      const Vector3 side = at->position() + at->right() * (at->width() * 0.5f + 6) + at->look() * 10 + Vector3{0, 3, 0};
-      object->transform().SetPosition(side);
-      object->transform().SetRotation(Quaternion::LookRotation(at->position() - side));
-    }
+    if (const TrackInterface* at = track->GetInterface(road ? road->startInterface : 0))
+      PlaceAtFinish(object->transform(), *at);
   }
   auto* camera = object->AddComponent<Camera>();
   camera->fieldOfView = 45;
   camera->farClipPlane = 600;
   auto* finish = object->AddComponent<FinishCamera>();
   if (hud) finish->photoFinish = hud->PhotoFinish;
+  return object;
+}
+
+// At the spawn, with the challenge's own track variant in place: the finish camera goes to the
+// challenge's end interface, and a top-speed run gets its speed trap there.
+void DressForChallenge(const Ref<GameObject>& finishCamera) {
+  GameManager* gm = GameManager::instance();
+  const ChallengeDefinition* challenge = gm ? gm->SelectedChallenge() : nullptr;
+  RaceTrackManager* track = RaceTrackManager::instance();
+  if (!challenge || !track || challenge->endChallengeInterface < 0) return;
+  const TrackInterface* end = track->GetInterface(challenge->endChallengeInterface);
+  if (!end) return;
+  if (finishCamera) PlaceAtFinish(finishCamera->transform(), *end);
+  if (challenge->type == ChallengeType::TOP_SPEED)
+    if (RaceLaunch* launch = RaceLaunch::instance()) launch->SpawnSpeedTrap(end->position(), end->rotation());
 }
 }  // namespace
 
 void AddRaceSceneObjects(const TrackSceneLayout& layout) {
-  GameObject::Create("RaceSequenceManager")->AddComponent<RaceSequenceManager>();
+  auto* race = GameObject::Create("RaceSequenceManager")->AddComponent<RaceSequenceManager>();
   BuildPlayerCamera();
   UIDashboardDisplay* hud = BuildRaceHud();
-  BuildFinishCamera(layout, hud);
+  Ref<GameObject> finishCamera = BuildFinishCamera(layout, hud);
+  race->onSpawnEvent.AddListener([finishCamera] { DressForChallenge(finishCamera); });
   GameObject::Create("IntroCamera")->AddComponent<IntroCamera>();
   // The developer switches that hide scenery groups while racing.
   GameObject::Create("TrunkDebug")->AddComponent<TrunkDebug>();

@@ -19,8 +19,8 @@
 #include "game/scenes/track/track_scenes.h"
 #include "game/streaming/loading.h"
 #include "game/track/track_chain_file.h"
-#include "game/traffic/traffic_manager.h"
 #include "game/track/track_scene_layout.h"
+#include "game/traffic/traffic_manager.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
@@ -74,13 +74,13 @@ std::string ResolveRace(const GameRecords& records, const std::string& dataDir, 
   out = {};
   out.challenge = records.FindChallenge(challengeName);
   if (!out.challenge)
-    return "Unknown challenge \"" + challengeName + "\"; the challenges are: " +
-           Names(records.challenges, [](const ChallengeDefinition& c) { return c.name; });
+    return "Unknown challenge \"" + challengeName +
+           "\"; the challenges are: " + Names(records.challenges, [](const ChallengeDefinition& c) { return c.name; });
   out.car = carCode.empty() ? OwnCarOf(records, *out.challenge) : records.FindCar(carCode);
   if (!out.car) {
     if (!carCode.empty())
-      return "Unknown car \"" + carCode + "\"; the cars are: " +
-             Names(records.cars, [](const CarDefinition& c) { return c.ID; });
+      return "Unknown car \"" + carCode +
+             "\"; the cars are: " + Names(records.cars, [](const CarDefinition& c) { return c.ID; });
     return "The challenge " + challengeName + " belongs to no car; name one with --car";
   }
   return TrackProblem(dataDir, *out.challenge);

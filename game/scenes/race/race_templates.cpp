@@ -72,7 +72,7 @@ void TachometerTemplate(const CarDefinition* car) {
     ui::RectOf(*hand).pivot = {0.5f, 0.0f};
     hand->AddComponent<ui::Image>()->color = {0.98f, 0.3f, 0.12f, 1};
     needle->needle = hand;
-    GameObject* rpm = garage_ui::Place(dial, "RPM", {0.5f, 0.0f}, {0, 26}, {200, 28});
+    GameObject* rpm = garage_ui::Place(dial, "RPM", {0.5f, 1.0f}, {0, -24}, {200, 28});
     needle->rpm = garage_ui::AddText(*rpm, "", 18, ui::TextAnchor::MiddleCenter, garage_ui::kMutedInk);
     needle->KMHPos = garage_ui::Place(dial, "KMHPos", {0.5f, 0.5f}, {0, -40}, {150, 56});
     needle->GearPos = garage_ui::Place(dial, "GearPos", {0.5f, 0.5f}, {0, 40}, {60, 40});
@@ -82,15 +82,16 @@ void TachometerTemplate(const CarDefinition* car) {
   }));
 }
 
-// Three posts and a beam across the road, with the radar box in the middle.
+// Two posts and a beam with the radar box, 14 m across; the origin is the right-hand post's
+// foot, as the speed-trap placement expects (it moves the copy 7 m to the right).
 Prefab SpeedTrap(const char* name, Color colour) {
   return Prefab(name, [colour](GameObject& root) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "Speed trap";
-    models::AppendBox(*mesh, {-7, 3, 0}, {0.2f, 3, 0.2f}, colour);
-    models::AppendBox(*mesh, {7, 3, 0}, {0.2f, 3, 0.2f}, colour);
-    models::AppendBox(*mesh, {0, 6.1f, 0}, {7.2f, 0.25f, 0.3f}, colour);
-    models::AppendBox(*mesh, {0, 5.5f, 0}, {0.6f, 0.35f, 0.4f}, Color{0.1f, 0.1f, 0.12f, 1});
+    models::AppendBox(*mesh, {-14, 3, 0}, {0.2f, 3, 0.2f}, colour);
+    models::AppendBox(*mesh, {0, 3, 0}, {0.2f, 3, 0.2f}, colour);
+    models::AppendBox(*mesh, {-7, 6.1f, 0}, {7.2f, 0.25f, 0.3f}, colour);
+    models::AppendBox(*mesh, {-7, 5.5f, 0}, {0.6f, 0.35f, 0.4f}, Color{0.1f, 0.1f, 0.12f, 1});
     root.AddComponent<MeshRenderer>(mesh, models::VertexColorMaterial());
   });
 }
@@ -114,7 +115,8 @@ Prefab CinematicRig() {
       yaw.AddKey(t, 180.0f + Mathf::Rad2Deg * a);
     }
     clip->SetCurve("localPosition", x, y, z);
-    clip->SetCurve("localEulerAngles", AnimationCurve::Constant(0, length, 18), yaw, AnimationCurve::Constant(0, length, 0));
+    clip->SetCurve("localEulerAngles", AnimationCurve::Constant(0, length, 18), yaw,
+                   AnimationCurve::Constant(0, length, 0));
     auto* animator = arm->AddComponent<Animator>();
     AnimatorController controller;
     controller.AddParameter("EndRace", AnimatorParameterType::Trigger);

@@ -26,8 +26,8 @@ namespace {
 
 using garage_ui::Place;
 
-constexpr int kGaugeSegments = 10;
-constexpr float kCarLengthOnTarget = 0.8f;  // share of the printed width the car covers
+constexpr int kGaugeSegments = 5;
+constexpr float kCarLengthOnTarget = 0.7f;  // share of the printed width the car covers
 
 ui::RawImage* FullScreenPicture(GameObject* parent, const std::string& name) {
   GameObject* object = ui::CreateUIObject(name, parent);
@@ -46,8 +46,10 @@ GameObject* BuildScanCar(const CarDefinition& car, float printedWidth) {
   for (MeshRenderer* renderer : model->GetComponentsInChildren<MeshRenderer>(true))
     for (MaterialPtr& m : renderer->materials)
       if (m) m = std::make_shared<Material>(*m);
+  // Lengthways along the picture, as the car is printed on it.
   float scale = kCarLengthOnTarget * printedWidth / style.length;
   model->transform().SetLocalScale({scale, scale, scale});
+  model->transform().SetLocalRotation(Quaternion::Euler(0, -90, 0));
   model->AddComponent<CarScanAnim>();
   return model;
 }
@@ -94,7 +96,7 @@ ui::Button* TextButton(GameObject* parent, const std::string& name, Vector2 anch
 
 }  // namespace
 
-void BuildScanScene(const std::vector<const CarDefinition*>& cars) {
+CarScanManager* BuildScanScene(const std::vector<const CarDefinition*>& cars) {
   Camera* camera = BuildArCamera();
 
   ui::Canvas* back = ui::CreateCanvas("ScanBackground", -20);
@@ -121,7 +123,7 @@ void BuildScanScene(const std::vector<const CarDefinition*>& cars) {
   manager->colorsToChangeWhenScanned.push_back(garage_ui::AddPanel(*feedback));
   GameObject* segments = Place(feedback, "FullGauge", {0.5f, 0.5f}, {-50, 0}, {440, 44});
   for (int i = 0; i < kGaugeSegments; ++i) {
-    GameObject* segment = Place(segments, "Segment" + std::to_string(i + 1), {0, 0.5f}, {i * 44.0f + 2, 0}, {40, 40});
+    GameObject* segment = Place(segments, "Segment" + std::to_string(i + 1), {0, 0.5f}, {i * 88.0f + 2, 0}, {84, 40});
     segment->AddComponent<ui::Image>()->color = garage_ui::kAccent;
     segment->SetActive(false);
   }
@@ -177,6 +179,7 @@ void BuildScanScene(const std::vector<const CarDefinition*>& cars) {
   BuildTargets(cars, *manager);
   RegisterScanPopups();
   EnsurePopupLayer();
+  return manager;
 }
 
 void RegisterScanScene(SceneManager& scenes) {

@@ -12,7 +12,8 @@ namespace kestrova {
 
 // The cars come from the game manager when the scene builds (all of the game's cars).
 void RegisterScanScene(SceneManager& scenes);
-// Builds the scene's objects into the current scene for these cars (tests use it directly).
-void BuildScanScene(const std::vector<const CarDefinition*>& cars);
+class CarScanManager;
+// Builds the scene's objects into the current scene for these cars; answers the scan screen.
+CarScanManager* BuildScanScene(const std::vector<const CarDefinition*>& cars);
 
 }  // namespace kestrova

@@ -98,18 +98,25 @@ std::vector<PropPlacement> PlaceProps(const RaceTrackChain& road, const std::vec
       const int bend = BendSide(road, i);
       if (range.kind == "trees") {
         for (float side : {-1.0f, 1.0f}) {
-          const int salt = side < 0 ? 0 : 10;
-          if (Scatter(i, salt + 1) < 0.5f) {
-            const float metres = half + 9.0f + Scatter(i, salt + 2) * 40.0f;
-            const Vector3 p = beside(ti, side, metres);
+          // Two chances of a tree a side, one near the verge and one further back, so the
+          // road runs through a wood rather than past a row.
+          for (int row = 0; row < 2; ++row) {
+            const int salt = (side < 0 ? 0 : 10) + row * 50;
+            if (Scatter(i, salt + 1) >= 0.6f) continue;
+            const float metres = half + 9.0f + row * 18.0f + Scatter(i, salt + 2) * 20.0f;
+            const Vector3 p = ground(ti.position() + ti.right() * (side * metres) +
+                                     ti.look() * (Scatter(i, salt + 40) * 8.0f - 4.0f));
             const float pick = Scatter(i, salt + 3);
             const char* kind = pick < 0.45f ? "conifer" : (pick < 0.85f ? "broadleaf" : "poplar");
-            if (clear(p, metres)) out.push_back({kind, p, Scatter(i, salt + 4) * 360.0f, 0.8f + 0.5f * Scatter(i, salt + 5)});
+            if (clear(p, metres))
+              out.push_back({kind, p, Scatter(i, salt + 4) * 360.0f, 0.8f + 0.5f * Scatter(i, salt + 5)});
           }
+          const int salt = side < 0 ? 0 : 10;
           if (Scatter(i, salt + 6) < 0.3f) {
             const float metres = half + 4.0f + Scatter(i, salt + 7) * 6.0f;
             const Vector3 p = beside(ti, side, metres);
-            if (clear(p, metres)) out.push_back({"bush", p, Scatter(i, salt + 8) * 360.0f, 0.7f + 0.6f * Scatter(i, salt + 9)});
+            if (clear(p, metres))
+              out.push_back({"bush", p, Scatter(i, salt + 8) * 360.0f, 0.7f + 0.6f * Scatter(i, salt + 9)});
           }
         }
       } else if (range.kind == "rocks") {
@@ -129,7 +136,8 @@ std::vector<PropPlacement> PlaceProps(const RaceTrackChain& road, const std::vec
             out.push_back({"house", p, yaw, scale});
             out.push_back({"roof", p, yaw, scale});
           }
-          if (i % 3 == 0) out.push_back({"lamp", beside(ti, side, half + 1.2f), yaw + (side < 0 ? 180.0f : 0.0f), 1.0f});
+          if (i % 3 == 0)
+            out.push_back({"lamp", beside(ti, side, half + 1.2f), yaw + (side < 0 ? 180.0f : 0.0f), 1.0f});
         }
       } else if (range.kind == "stands") {
         if (i % 3 == 0) out.push_back({"stand", beside(ti, -1.0f, half + 9.0f), yaw + 180.0f, 1.0f});

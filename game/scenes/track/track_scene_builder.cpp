@@ -36,8 +36,8 @@ const char* SceneryTag(const std::string& kind) {
 }
 
 // The textures a track scene draws with, read on the loading thread.
-constexpr const char* kTextures[] = {"road_circuit", "road_coast", "grass", "gravel", "rock",  "sand",
-                                     "concrete",     "barrier",    "kerb",  "house",  "roof",  "water"};
+constexpr const char* kTextures[] = {"road_circuit", "road_coast", "grass", "gravel", "rock", "sand",
+                                     "concrete",     "barrier",    "kerb",  "house",  "roof", "water"};
 
 // Moves the sea's swell along with game time.
 class SeaSwell : public Component {
@@ -170,7 +170,8 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
     data->sea = terrain.SeaMesh();
   else
     data->ground = BuildGroundMesh(road->chain, 2500.0f, 4.0f);
-  data->kerbs = BuildKerbMesh(road->chain);
+  // Kerbs belong to a race circuit; a public road keeps its plain edge lines.
+  if (!data->coast) data->kerbs = BuildKerbMesh(road->chain);
   data->runOff = BuildRunOffMesh(road->chain, data->layout.scenery);
   const TrackVariantEntry* roadEntry = data->layout.FindVariant(data->layout.roadVariant);
   data->grid = BuildGridMesh(road->chain, roadEntry ? roadEntry->startInterface : 0);
@@ -205,8 +206,7 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
     if (!root) return;
     auto* meshes = root->AddComponent<TrackMeshes>();
     GameObject* roadParent = Child(root->transform(), "Road");
-    const MaterialPtr roadMaterial =
-        materials->Of("Road", Color::white(), data->coast ? "road_coast" : "road_circuit");
+    const MaterialPtr roadMaterial = materials->Of("Road", Color::white(), data->coast ? "road_coast" : "road_circuit");
     const MaterialPtr wallMaterial = materials->Of("Walls", Color::white(), "barrier");
     // A track cut into portion scenes leaves its road and walls to them.
     const bool streamed = AddPortionStreaming(*root, data->layout.scene, roadMaterial, wallMaterial);
@@ -293,9 +293,9 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       go->transform().SetRotation(Quaternion::AngleAxis(p.yawDegrees, Vector3::up()));
       go->transform().SetLocalScale(Vector3::one() * p.scale);
       const bool lit = p.kind == "tunnel_light";
-      MeshRenderer* r = AddMesh(*go, mesh, lit ? lampGlow : materials->Of("Prop " + p.kind, Color::white(), kind->texture),
-                                false);
-      r->castShadows = !lit && p.kind != "bush";
+      MeshRenderer* r =
+          AddMesh(*go, mesh, lit ? lampGlow : materials->Of("Prop " + p.kind, Color::white(), kind->texture), false);
+      r->castShadows = false;
     }
   });
   build.AddStep([data, track, materials] {

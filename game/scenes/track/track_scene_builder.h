@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/track/track_props.h"
 #include "game/track/track_chain_file.h"
 #include "game/track/track_meshes.h"
-#include "game/scenes/track/track_props.h"
 #include "game/track/track_scene_layout.h"
 #include "platform/mesh.h"
 #include "platform/rendering/image.h"

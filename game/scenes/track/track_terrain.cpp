@@ -163,9 +163,9 @@ std::vector<Mesh> TrackTerrain::Tiles(Kind kind, const char* name, int tileCells
   tileCells = std::max(tileCells, 1);
   for (int tz = 0; tz * tileCells < nz_ - 1; ++tz)
     for (int tx = 0; tx * tileCells < nx_ - 1; ++tx) {
-      Mesh tile = Surface(kind, std::string(name) + " " + std::to_string(tx) + "," + std::to_string(tz),
-                          tx * tileCells, tz * tileCells, std::min((tx + 1) * tileCells, nx_ - 1),
-                          std::min((tz + 1) * tileCells, nz_ - 1));
+      Mesh tile =
+          Surface(kind, std::string(name) + " " + std::to_string(tx) + "," + std::to_string(tz), tx * tileCells,
+                  tz * tileCells, std::min((tx + 1) * tileCells, nx_ - 1), std::min((tz + 1) * tileCells, nz_ - 1));
       if (!tile.triangles.empty()) tiles.push_back(std::move(tile));
     }
   return tiles;
@@ -190,7 +190,8 @@ Mesh TrackTerrain::Surface(Kind kind, const std::string& name, int cx0, int cz0,
   for (int cz = cz0; cz < cz1; ++cz)
     for (int cx = cx0; cx < cx1; ++cx) {
       if (KindOf(cx, cz) != kind) continue;
-      const std::uint32_t a = vertex(cx, cz), b = vertex(cx + 1, cz), c = vertex(cx, cz + 1), d = vertex(cx + 1, cz + 1);
+      const std::uint32_t a = vertex(cx, cz), b = vertex(cx + 1, cz), c = vertex(cx, cz + 1),
+                          d = vertex(cx + 1, cz + 1);
       // Clockwise seen from above in the left-handed frame.
       mesh.triangles.insert(mesh.triangles.end(), {a, c, d, a, d, b});
     }
@@ -213,8 +214,8 @@ Mesh TrackTerrain::SeaMesh() const {
   auto at = [cells](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i)
-      mesh.triangles.insert(mesh.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
-                                                   at(i + 1, j)});
+      mesh.triangles.insert(mesh.triangles.end(),
+                            {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
   return mesh;
 }
 

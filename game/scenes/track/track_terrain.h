@@ -33,9 +33,9 @@ class TrackTerrain {
   bool UnderWater(float x, float z) const { return HeightAt(x, z) < options_.seaLevel; }
   // The land by surface, in square tiles of `tileCells` grid cells a side so that the renderer
   // leaves out the tiles a camera does not see; empty tiles are left out.
-  std::vector<Mesh> GrassTiles(int tileCells = 32) const { return Tiles(Kind::Grass, "Terrain grass", tileCells); }
-  std::vector<Mesh> RockTiles(int tileCells = 32) const { return Tiles(Kind::Rock, "Terrain rock", tileCells); }
-  std::vector<Mesh> SandTiles(int tileCells = 32) const { return Tiles(Kind::Sand, "Terrain sand", tileCells); }
+  std::vector<Mesh> GrassTiles(int tileCells = 64) const { return Tiles(Kind::Grass, "Terrain grass", tileCells); }
+  std::vector<Mesh> RockTiles(int tileCells = 64) const { return Tiles(Kind::Rock, "Terrain rock", tileCells); }
+  std::vector<Mesh> SandTiles(int tileCells = 64) const { return Tiles(Kind::Sand, "Terrain sand", tileCells); }
   // The water surface over the whole grid, finely divided so that it can carry waves.
   Mesh SeaMesh() const;
   const TrackTerrainOptions& options() const { return options_; }

@@ -92,11 +92,17 @@ bool ImageTargetDetector::Follow(int target, const std::vector<cv::Mat>& pyramid
   std::vector<cv::Point2f> next;
   std::vector<unsigned char> status;
   std::vector<float> error;
-  cv::calcOpticalFlowPyrLK(previousPyramid_, pyramid, f.framePoints, next, status, error, kFlowWindow, kFlowLevels,
-                           cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+  const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+  cv::calcOpticalFlowPyrLK(previousPyramid_, pyramid, f.framePoints, next, status, error, kFlowWindow, kFlowLevels, stop);
+  // Back again: a point that does not return to where it was has slid and would drag the
+  // pose away frame after frame.
+  std::vector<cv::Point2f> back;
+  std::vector<unsigned char> backStatus;
+  cv::calcOpticalFlowPyrLK(pyramid, previousPyramid_, next, back, backStatus, error, kFlowWindow, kFlowLevels, stop);
   std::vector<cv::Point2f> targetPts, framePts;
   for (std::size_t i = 0; i < next.size(); ++i) {
-    if (!status[i] || next[i].x < 0 || next[i].y < 0 || next[i].x >= width || next[i].y >= height) continue;
+    if (!status[i] || !backStatus[i] || cv::norm(back[i] - f.framePoints[i]) > rules_.maxFlowError) continue;
+    if (next[i].x < 0 || next[i].y < 0 || next[i].x >= width || next[i].y >= height) continue;
     targetPts.push_back(f.targetPoints[i]);
     framePts.push_back(next[i]);
   }
@@ -132,13 +138,18 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
     const Target& info = targets_[static_cast<std::size_t>(t)];
     if (!QuadIsPlausible(ProjectCorners(fit->homography, info.width, info.height), grey.cols, grey.rows)) continue;
     Followed& f = followed_[static_cast<std::size_t>(t)];
-    // A target still followed with enough points keeps its points: swapping them for a
-    // search's would make a still target jump every few frames.
-    if (f.active && static_cast<int>(f.framePoints.size()) >= rules_.minTrackedPoints &&
-        std::any_of(out.begin(), out.end(), [t](const TargetObservation& e) { return e.target == t; }))
-      continue;
+    TargetObservation found = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
+    // A target followed with enough points keeps them while the search agrees with it:
+    // swapping point sets would make a still target jump every few frames. When they
+    // disagree the search wins, as following slowly drifts and searching does not.
+    auto followedNow = std::find_if(out.begin(), out.end(), [t](const TargetObservation& e) { return e.target == t; });
+    if (followedNow != out.end() && f.active && static_cast<int>(f.framePoints.size()) >= rules_.minTrackedPoints) {
+      float apart = 0;
+      for (int i = 0; i < 4; ++i) apart += Vector2::Distance(followedNow->corners[i], found.corners[i]) / 4;
+      if (apart < rules_.refreshPixels) continue;
+    }
     std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
-    out.push_back(Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false));
+    out.push_back(found);
     f.active = true;
     f.targetPoints.clear();
     f.framePoints.clear();

@@ -23,9 +23,11 @@ struct DetectorRules {
   MatchRules match;
   FitRules detectFit;
   FitRules trackFit{100, 3.0, 12, 0.5f};
-  int minTrackedPoints = 25;  // fewer surviving points: search in full at the next frame
+  int minTrackedPoints = 40;  // fewer surviving points: search in full at the next frame
   int maxTrackedPoints = 160;
   int searchEvery = 10;       // frames between full searches while something is followed
+  float maxFlowError = 1.0f;  // pixels a followed point may miss by when flowed back
+  float refreshPixels = 2.5f; // mean corner gap beyond which a search replaces the followed pose
 };
 
 class ImageTargetDetector : public FrameAnalyzer {

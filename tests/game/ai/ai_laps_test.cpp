@@ -70,10 +70,11 @@ TEST_P(AiLaps, FiveLapsOnTheRoadNearTheLaneSpeedIdeal) {
   float worst = 0;
   for (size_t i = 1; i < lapStarts.size(); ++i) worst = std::max(worst, lapStarts[i] - lapStarts[i - 1]);
   const float aimed = ideal / AICarController::aimFactor();
-  std::printf("%s%s: lane-speed ideal %.1f s, slowest lap %.1f s: %.3f of the ideal, %.3f of the aimed pace; "
-              "recoveries %d, resets %d\n",
-              GetParam().name, GetParam().reverse ? " reversed" : "", ideal, worst, worst / ideal, worst / aimed,
-              ai->recoveryCount(), ai->resetCount());
+  std::printf(
+      "%s%s: lane-speed ideal %.1f s, slowest lap %.1f s: %.3f of the ideal, %.3f of the aimed pace; "
+      "recoveries %d, resets %d\n",
+      GetParam().name, GetParam().reverse ? " reversed" : "", ideal, worst, worst / ideal, worst / aimed,
+      ai->recoveryCount(), ai->resetCount());
   EXPECT_EQ(offRoadSteps, 0) << "steps with the car's centre beyond a wall";
   EXPECT_LE(ai->recoveryCount(), 6) << "at most one recovery a lap";
   // The driver aims at a share of the lane speeds and accelerates as its car can: the laps
@@ -83,17 +84,14 @@ TEST_P(AiLaps, FiveLapsOnTheRoadNearTheLaneSpeedIdeal) {
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedTracks, AiLaps,
-    ::testing::Values(Variant{"Race_Circuit", "Circuit_RaceTrackManagerA"}, Variant{"Race_Circuit", "Circuit_RaceTrackManagerB"},
-                      Variant{"Race_Circuit", "Circuit_RaceTrackManagerC"},
-                      Variant{"Race_Circuit", "Circuit_RaceTrackManagerCRev"},
-                      Variant{"Race_Circuit", "Circuit_RaceTrackManagerCRev", true},
-                      Variant{"Race_Circuit", "Circuit_RaceTrackManagerD"},
-                      Variant{"Race_Circuit", "Circuit_RaceTrackTestDrive"},
-                      Variant{"Coast_Road_new", "Coast_RaceTrackManagerA"}, Variant{"Coast_Road_new", "Coast_RaceTrackManagerB"},
-                      Variant{"Coast_Road_new", "Coast_RaceTrackManagerC"},
-                      Variant{"Coast_Road_new", "Coast_RaceTrackManagerCRev"},
-                      Variant{"Coast_Road_new", "Coast_RaceTrackManagerD"},
-                      Variant{"Coast_Road_new", "Coast_RaceTrackTestDrive"}),
+    ::testing::Values(
+        Variant{"Race_Circuit", "Circuit_RaceTrackManagerA"}, Variant{"Race_Circuit", "Circuit_RaceTrackManagerB"},
+        Variant{"Race_Circuit", "Circuit_RaceTrackManagerC"}, Variant{"Race_Circuit", "Circuit_RaceTrackManagerCRev"},
+        Variant{"Race_Circuit", "Circuit_RaceTrackManagerCRev", true},
+        Variant{"Race_Circuit", "Circuit_RaceTrackManagerD"}, Variant{"Race_Circuit", "Circuit_RaceTrackTestDrive"},
+        Variant{"Coast_Road_new", "Coast_RaceTrackManagerA"}, Variant{"Coast_Road_new", "Coast_RaceTrackManagerB"},
+        Variant{"Coast_Road_new", "Coast_RaceTrackManagerC"}, Variant{"Coast_Road_new", "Coast_RaceTrackManagerCRev"},
+        Variant{"Coast_Road_new", "Coast_RaceTrackManagerD"}, Variant{"Coast_Road_new", "Coast_RaceTrackTestDrive"}),
     [](const ::testing::TestParamInfo<Variant>& info) {
       return std::string(info.param.name) + (info.param.reverse ? "_Reversed" : "");
     });

@@ -80,13 +80,11 @@ TEST(PlayerFinish, VictoryPerChallengeType) {
     float opponentTimer, raceTimer, target, damage;
     bool won;
   };
-  for (const Case& c : {Case{ChallengeType::RACE, 0, 80, 0, 0, true}, Case{ChallengeType::RACE, 75, 80, 0, 0, false},
-                        Case{ChallengeType::TIME_ATTACK, 0, 150, 154, 0, true},
-                        Case{ChallengeType::TIME_ATTACK, 0, 155, 154, 0, false},
-                        Case{ChallengeType::DELIVERY, 0, 150, 190, 49, true},
-                        Case{ChallengeType::DELIVERY, 0, 150, 190, 50, false},
-                        Case{ChallengeType::DELIVERY, 0, 191, 190, 0, false},
-                        Case{ChallengeType::TEST_DRIVE, 0, 500, 0, 0, true}}) {
+  for (const Case& c :
+       {Case{ChallengeType::RACE, 0, 80, 0, 0, true}, Case{ChallengeType::RACE, 75, 80, 0, 0, false},
+        Case{ChallengeType::TIME_ATTACK, 0, 150, 154, 0, true}, Case{ChallengeType::TIME_ATTACK, 0, 155, 154, 0, false},
+        Case{ChallengeType::DELIVERY, 0, 150, 190, 49, true}, Case{ChallengeType::DELIVERY, 0, 150, 190, 50, false},
+        Case{ChallengeType::DELIVERY, 0, 191, 190, 0, false}, Case{ChallengeType::TEST_DRIVE, 0, 500, 0, 0, true}}) {
     PlayerOnCircle p(c.type, 0, -1, 1);
     p.w.challenge.targetScore = c.target;
     p.w.race->opponentTimer = c.opponentTimer;
@@ -120,9 +118,9 @@ TEST(PlayerNavigation, WrongWayIsRecoveryAndStraighteningUpAtSpeedEndsIt) {
 
 TEST(PlayerNavigation, StoppedBehindAnotherCarIsNotCrawling) {
   PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
-  CarController* ahead = CreateCar(TuningForCar("default"),
-                                   p.car->transform().position() + p.car->transform().forward() * 8,
-                                   p.car->transform().rotation(), "Ahead");
+  CarController* ahead =
+      CreateCar(TuningForCar("default"), p.car->transform().position() + p.car->transform().forward() * 8,
+                p.car->transform().rotation(), "Ahead");
   ahead->gameObject().AddComponent<PlayerCarController>();  // any car controller marks a car
   p.w.Steps(2);
   p.player->NavMode = RaceDriverNavigationMode::LineFollowing;

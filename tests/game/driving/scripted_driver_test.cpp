@@ -100,7 +100,8 @@ struct ChallengeRun {
     float mergeDistance = 0;
     const Vector3 aim = track->GetRoadAheadDirection(target, lane, lane, 1, position, std::max(8.0f, car->speed() / 4),
                                                      merge, 0, mergeDistance, false);
-    const float steer = Mathf::Clamp(4 * heading::SignedHeadingSine(car->transform().forward(), aim - position), -1.0f, 1.0f);
+    const float steer =
+        Mathf::Clamp(4 * heading::SignedHeadingSine(car->transform().forward(), aim - position), -1.0f, 1.0f);
     // The tilt eases like a hand on the steering keys: 2.5 g a second, 0.5 g at most.
     tilt = Mathf::MoveTowards(tilt, steer * 0.5f, 2.5f * testing::kStep);
     w.world.input().SetAcceleration({tilt, 0, -std::sqrt(1 - tilt * tilt)});
@@ -124,8 +125,8 @@ TEST(ScriptedDriver, CompletesOneChallengeOfEveryType) {
     ChallengeRun r(name);
     ASSERT_NE(r.player, nullptr) << name;
     EXPECT_TRUE(r.DriveToResults(900)) << name << " did not finish; race time " << r.w.race->raceTimer;
-    std::printf("%s: finished in %.1f s, victory %d, damage %.1f\n", name, r.w.race->raceTimer,
-                r.w.race->playerVictory, r.player->damageTaken);
+    std::printf("%s: finished in %.1f s, victory %d, damage %.1f\n", name, r.w.race->raceTimer, r.w.race->playerVictory,
+                r.player->damageTaken);
   }
   // A test drive has no end: a lap round the track is its completion.
   ChallengeRun r("DRN_Coast_TestDrive");
@@ -148,7 +149,9 @@ TEST(ScriptedDriver, AUTurnIsReportedAsTheWrongWay) {
   // Slow down, then turn round as a driver would on a narrow road: forward on full left lock,
   // back on full right lock when the wall comes, until facing back down the road.
   const Vector3 along = heading::HorizontalDirection(r.car->transform().forward());
-  auto facingBack = [&] { return Vector3::Dot(heading::HorizontalDirection(r.car->transform().forward()), along) < -0.7f; };
+  auto facingBack = [&] {
+    return Vector3::Dot(heading::HorizontalDirection(r.car->transform().forward()), along) < -0.7f;
+  };
   auto hold = [&](bool gas, bool brake, float tilt, int steps) {
     r.Finger(kThrottleFinger, kThrottleZone, r.throttle, gas);
     r.Finger(kBrakeFinger, kBrakeZone, r.brake, brake);

@@ -166,5 +166,33 @@ TEST(ChallengeSelection, ChoosingWrapsAndStartingLoadsTheRace) {
       [] { return Engine::Current().scenes().GetActiveScene()->name() == scene_names::kLoading; }, 200));
 }
 
+// Enter opens the cards, Right skips locked cards, Escape closes the top panel first.
+TEST(ChallengeSelection, KeyboardOpensChoosesAndCloses) {
+  GarageGame game(PrivacyAccepted());
+  auto press = [&](KeyCode key) {
+    game.world().input().PressKey(key);
+    game.world().Step(2);
+  };
+  press(KeyCode::Return);
+  ASSERT_TRUE(game.screen().challengeSelecPanel->activeSelf());
+  ASSERT_TRUE(game.screen().infoPopup->activeSelf());
+  press(KeyCode::Escape);  // the one-time pop-up goes first
+  EXPECT_FALSE(game.screen().infoPopup->activeSelf());
+  EXPECT_TRUE(game.screen().challengeSelecPanel->activeSelf());
+  // Nothing completed: cards 0 and 3 are the open ones.
+  std::vector<int> chosen;
+  for (int i = 0; i < 3; ++i) {
+    press(KeyCode::RightArrow);
+    chosen.push_back(game.gm().challengeSelectedIndex);
+  }
+  EXPECT_EQ(chosen, (std::vector<int>{0, 3, 0}));
+  press(KeyCode::Escape);
+  EXPECT_FALSE(game.screen().challengeSelecPanel->activeSelf());
+  const int selected = game.gm().carSelectedIndex;
+  press(KeyCode::LeftArrow);
+  game.SettleCamera();
+  EXPECT_NE(game.gm().carSelectedIndex, selected);
+}
+
 }  // namespace
 }  // namespace kestrova::testing

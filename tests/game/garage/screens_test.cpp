@@ -2,6 +2,7 @@
 
 #include "game/core/profile_keys.h"
 #include "game/garage/car_picker.h"
+#include "game/garage/challenge_selection_panel.h"
 #include "game/garage/color_picker.h"
 #include "game/garage/garage_pages.h"
 #include "game/garage/sliding_panel.h"
@@ -240,6 +241,29 @@ TEST(GaragePages, HistoryShowsTheSelectedCar) {
   const std::string shown = history->carName->text;
   history->LoadCarData(nullptr);
   EXPECT_EQ(history->carName->text, shown);
+}
+
+TEST(GarageScreen, TheLeaderboardListsTheSelectedCarsChallenges) {
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  auto* button = GameObject::Find("LeaderboardButton");
+  ASSERT_NE(button, nullptr);
+  button->GetComponent<ui::Button>()->Press();
+  ASSERT_TRUE(screen.LeaderBoardPanel->activeSelf());
+  const auto& challenges = game.gm().SelectedCar()->carDefRef->challenges;
+  EXPECT_EQ(game.gm().validChallenges, challenges);
+  EXPECT_EQ(game.gm().challengeSelectedIndex, -1);
+  auto* cards = screen.LeaderBoardPanel->GetComponentInChildren<ChallengeSelectionPanel>();
+  ASSERT_NE(cards, nullptr);
+  for (std::size_t i = 0; i < cards->challengeButtons.size(); ++i) {
+    ChallengeButton& card = *cards->challengeButtons[i];
+    ASSERT_TRUE(card.gameObject().activeSelf()) << i;
+    EXPECT_EQ(card.challDef, challenges[i]) << i;
+  }
+  // Escape closes it again.
+  game.world().input().PressKey(KeyCode::Escape);
+  game.world().Step(2);
+  EXPECT_FALSE(screen.LeaderBoardPanel->activeSelf());
 }
 
 }  // namespace

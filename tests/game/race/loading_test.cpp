@@ -26,12 +26,11 @@ class LoadingTest : public ::testing::Test {
 TEST_F(LoadingTest, ProgressFollowsTheLoadsButNotAheadOfTheMinimumTimeThenPromptsForATap) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  game.world().scenes().RegisterScene(
-      "Held", SceneDefinition{[released]() -> std::shared_ptr<void> {
-                                released.wait();
-                                return nullptr;
-                              },
-                              [](SceneBuild&) {}});
+  game.world().scenes().RegisterScene("Held", SceneDefinition{[released]() -> std::shared_ptr<void> {
+                                                                released.wait();
+                                                                return nullptr;
+                                                              },
+                                                              [](SceneBuild&) {}});
   Loading& loading = Open("Q17_Circuit_Race");
   loading.expectedOperationsCount = 1;
   loading.LoadScene("Held");

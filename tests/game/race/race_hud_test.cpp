@@ -46,8 +46,8 @@ TEST_F(RaceHudTest, SpeedDigitsBlankOnlyTheLeadingZeros) {
     float speed;
     std::vector<std::string> digits;
   };
-  for (const Case& c : {Case{0, {"0", "", ""}}, Case{105, {"5", "0", "1"}}, Case{123.4f, {"3", "2", "1"}},
-                        Case{7.9f, {"7", "", ""}}}) {
+  for (const Case& c :
+       {Case{0, {"0", "", ""}}, Case{105, {"5", "0", "1"}}, Case{123.4f, {"3", "2", "1"}}, Case{7.9f, {"7", "", ""}}}) {
     hud.displaySpeed = c.speed;
     hud.Refresh(0.04f);
     EXPECT_EQ(Digits(hud), c.digits) << c.speed;

@@ -67,7 +67,8 @@ TEST(RaceTimerText, MinutesSecondsHundredthsWithHoursPastOneHour) {
   };
   RaceGame game;
   RaceSequenceManager& race = game.Sequence();
-  for (const Case& c : {Case{3600, "60:00.00"}, Case{3725.5f, "1:02:05.50"}, Case{65.5f, "1:05.50"}, Case{0, "0:00.00"}}) {
+  for (const Case& c :
+       {Case{3600, "60:00.00"}, Case{3725.5f, "1:02:05.50"}, Case{65.5f, "1:05.50"}, Case{0, "0:00.00"}}) {
     race.raceTimer = c.seconds;
     EXPECT_EQ(race.RaceTimerString(), c.text) << c.seconds;
   }

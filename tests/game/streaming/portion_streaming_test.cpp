@@ -79,7 +79,12 @@ TEST_F(PortionStreaming, ALapLoadsAheadAndUnloadsBehindInOrder) {
       EXPECT_NE(road->scene()->name(), kCoast) << "the scene leaves its road surface to the portions";
   const int n = road->GetInterfaceCount();
   const int start = 40;
+  // The loading screen's tap makes the first portion the active scene; what the race makes
+  // from then on must stay in the track scene, or it would go when that portion unloads.
+  world.scenes().SetActiveScene(world.scenes().GetSceneByName("Seaside_01"));
+  EXPECT_EQ(world.scenes().GetActiveScene()->name(), kCoast);
   GameObject* car = MakePlayer(road->GetInterface(start)->position() + Vector3{0, 1, 0});
+  Ref<GameObject> carRef = car;
   std::vector<std::string> entered;
   for (int i = start; i <= start + n; ++i) {
     car->transform().SetPosition(road->GetInterface(i % n)->position() + Vector3{0, 1, 0});
@@ -94,6 +99,7 @@ TEST_F(PortionStreaming, ALapLoadsAheadAndUnloadsBehindInOrder) {
       EXPECT_EQ(world.scenes().GetSceneByName("Seaside_" + At(k - 2)), nullptr) << "unloaded behind";
     }
   }
+  EXPECT_TRUE(carRef) << "the car outlives the portions it passed";
   // Every portion entered once, in the chain's order, back to CORE.
   ASSERT_EQ(entered.size(), ids.size() + 1);
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(entered[i], ids[i]);

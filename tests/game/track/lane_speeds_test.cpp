@@ -91,11 +91,12 @@ TEST_P(ShippedLaneSpeeds, FitTheCarWithTheLeastGrip) {
         // The lane's next interface in its own direction of travel.
         const int next = node.reverse() ? i - 1 : i + 1;
         const float metres = Vector3::Distance(Lane(chain, i, j), Lane(chain, next, j));
-        const float v0 = node.speed() / 3.6f, v1 = chain.GetInterface(WrapIndex(next, n))->GetMatchingRaceLineNode(j)->speed() / 3.6f;
+        const float v0 = node.speed() / 3.6f,
+                    v1 = chain.GetInterface(WrapIndex(next, n))->GetMatchingRaceLineNode(j)->speed() / 3.6f;
         const float braking = (v0 * v0 - v1 * v1) / (2.0f * metres);
         if (braking > 0.8f * kG + 0.05f)
-          ++faults, ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": braking "
-                                  << braking / kG << " g to the next interface";
+          ++faults, ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": braking " << braking / kG
+                                  << " g to the next interface";
       }
     }
     EXPECT_FLOAT_EQ(top, chain._autopop_MaxSpeed) << v.name;
@@ -178,7 +179,8 @@ TEST_P(ShippedLaneSpeeds, TopSpeedChallengesEndAfterAStraightWhereTheTargetIsRea
       straight += Vector3::Distance(chain.GetInterface(WrapIndex(i, n))->position(),
                                     chain.GetInterface(WrapIndex(i - 1, n))->position());
     EXPECT_GE(straight, 700.0f) << challenge->name << " ends at interface " << end;
-    const float reached = SpeedReached(chain, challenge->playerSpawnInterface, end, TuningForCar(challenge->carDefRef->ID));
+    const float reached =
+        SpeedReached(chain, challenge->playerSpawnInterface, end, TuningForCar(challenge->carDefRef->ID));
     EXPECT_GE(reached, challenge->targetScore) << challenge->name;
     std::cout << challenge->name << ": reaches " << reached << " km/h, target " << challenge->targetScore
               << ", straight " << straight << " m\n";

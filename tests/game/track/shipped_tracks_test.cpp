@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -103,13 +103,14 @@ TEST_P(ShippedTrack, CrossSectionsFaceAlongTheRoadInEveryVariant) {
       // The look axis follows the road: it may differ from the mean of the sections either side
       // by half a section's turn (where a bend begins or turns the other way), not by a whole.
       auto section = [&](int k) {
-        return YawOf(chain.GetInterface(WrapIndex(k, n))->position() - chain.GetInterface(WrapIndex(k - 1, n))->position());
+        return YawOf(chain.GetInterface(WrapIndex(k, n))->position() -
+                     chain.GetInterface(WrapIndex(k - 1, n))->position());
       };
       const float look = YawOf(chain.GetInterface(i)->look());
       const float before = section(i), after = section(i + 1);
       const float mean = before + std::remainder(after - before, 360.0f) * 0.5f;
-      const float turn = std::max({YawDifference(section(i - 1), before), YawDifference(before, after),
-                                   YawDifference(after, section(i + 2))});
+      const float turn = std::max(
+          {YawDifference(section(i - 1), before), YawDifference(before, after), YawDifference(after, section(i + 2))});
       ASSERT_LE(YawDifference(look, mean), 0.6f * turn + 1.0f)
           << file.name << " interface " << i << ": look " << look << ", sections " << before << " and " << after;
     }
@@ -222,9 +223,8 @@ TEST(TrackScenes, BrokenDataIsReportedAndTheSceneStaysEmpty) {
   const Case cases[] = {
       {"lanes lost", [](nlohmann::json& c) { c["interfaces"][3]["lanes"] = nlohmann::json::array(); }, nullptr,
        "Circuit_RaceTrackManagerB.json: interface 3: has no lane"},
-      {"one interface",
-       [](nlohmann::json& c) { c["interfaces"] = nlohmann::json::array({c["interfaces"][0]}); }, nullptr,
-       "Circuit_RaceTrackManagerB.json: interfaces holds 1, a closed chain needs at least 2"},
+      {"one interface", [](nlohmann::json& c) { c["interfaces"] = nlohmann::json::array({c["interfaces"][0]}); },
+       nullptr, "Circuit_RaceTrackManagerB.json: interfaces holds 1, a closed chain needs at least 2"},
       {"start beyond the chain", nullptr, [](nlohmann::ordered_json& v) { v["startInterface"] = 100000; },
        "Race_Circuit.json: variant Circuit_RaceTrackManagerB: startInterface 100000 is outside the chain"},
       {"start before the chain", nullptr, [](nlohmann::ordered_json& v) { v["startInterface"] = -1; },

@@ -106,8 +106,8 @@ TEST(TrackChainFile, RefusesImpossibleValuesWithTheFieldAtFault) {
 
 TEST(TrackChainFile, NormalisesAScaledRotationWithAWarning) {
   kestrova::LogCapture log;
-  TrackChainLoadResult r = ParseTrackChain(Edited("[0, 0.7071068, 0, 0.7071068]", "[0, 1.4142136, 0, 1.4142136]"),
-                                           "edited.json");
+  TrackChainLoadResult r =
+      ParseTrackChain(Edited("[0, 0.7071068, 0, 0.7071068]", "[0, 1.4142136, 0, 1.4142136]"), "edited.json");
   ASSERT_TRUE(r.ok) << r.error;
   const TrackInterface& turned = *r.file.chain.GetInterface(2);
   EXPECT_NEAR(turned.rotation().w, 0.7071068f, 1e-6f);

@@ -46,7 +46,8 @@ TEST(TrackTerrain, LiesUnderTheRoadFallsToTheSeaAndRisesOverTheTunnel) {
     const TrackInterface& ti = *coast.road.GetInterface(i);
     for (float t : {0.0f, 0.5f, 1.0f}) {
       const Vector3 p = ti.leftWallNode() + (ti.rightWallNode() - ti.leftWallNode()) * t;
-      ASSERT_LE(land.HeightAt(p.x, p.z), p.y - 0.2f) << "interface " << i << " t " << t << " at " << ToString(p) << " land " << land.HeightAt(p.x, p.z);
+      ASSERT_LE(land.HeightAt(p.x, p.z), p.y - 0.2f)
+          << "interface " << i << " t " << t << " at " << ToString(p) << " land " << land.HeightAt(p.x, p.z);
     }
   }
   const TrackSceneryRange* sea = coast.Range("sea");
@@ -97,8 +98,7 @@ TEST(TrackProps, KerbsLineTheInsideOfBendsOnly) {
     EXPECT_LT(toCorner, 12.0f) << ToString(v);
     EXPECT_GT(std::min({v.x, v.z, 100 - v.x, 100 - v.z}), -0.01f) << ToString(v) << " outside the square";
   }
-  EXPECT_EQ(BuildKerbMesh(testing::MakeChain(testing::Straight(20, 10), 10, {testing::LaneSpec{}})).triangleCount(),
-            0);
+  EXPECT_EQ(BuildKerbMesh(testing::MakeChain(testing::Straight(20, 10), 10, {testing::LaneSpec{}})).triangleCount(), 0);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(ImageTargetDetector, FollowsAMovingTargetFrameAfterFrame) {
     filter.Update(i / 30.0, seen);
     const TargetObservation* hit = Find(seen, kTarget);
     ASSERT_NE(hit, nullptr) << "lost at frame " << i;
-    EXPECT_LT(CornerError(*hit, view.corners), 5.0f) << "frame " << i;
+    EXPECT_LT(CornerError(*hit, view.corners), 5.0f) << "frame " << i << (hit->tracked ? " followed" : " searched") << " inliers " << hit->inliers;
     followed += hit->tracked;
     EXPECT_EQ(filter.status(kTarget), i == 0 ? TrackableStatus::DETECTED : TrackableStatus::TRACKED);
   }

@@ -161,7 +161,7 @@ TEST_F(TranslatorTest, TheLastDeviceUsedDrivesAndARestingStickNeverFightsTheKeys
   Frame();
   EXPECT_EQ(input.activeDevice(), InputDevice::Gamepad);
   ASSERT_EQ(input.touches().size(), 2u);
-  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);  // the key's throttle finger lifts
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);                           // the key's throttle finger lifts
   EXPECT_EQ(input.touches()[1].fingerId, SdlInputTranslator::kZoneFingerBase + 1);  // brake by trigger
   // A key press hands back to the keyboard.
   translator.Handle(Key(SDLK_s, true));

@@ -1,0 +1,86 @@
+// Two computer drivers on every race challenge: the player's car driven by the AI (the
+// developer switch "playerIsAi") against the opponent, set up as the race launch does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "game/ai/ai_car_controller.h"
+#include "game/core/records_loader.h"
+#include "game/debug/debug_options.h"
+#include "game/driving/car_drivers.h"
+#include "game/driving/player_car_controller.h"
+#include "tests/game/ai/drivers_fixture.h"
+
+namespace kestrova {
+namespace {
+
+using testing::DriversWorld;
+
+std::vector<const ChallengeDefinition*> RaceChallenges(const GameRecords& records) {
+  std::vector<const ChallengeDefinition*> out;
+  for (const auto& c : records.challenges)
+    if (c->type == ChallengeType::RACE) out.push_back(c.get());
+  return out;
+}
+
+// The switch is process-wide: set for one test, then put back.
+struct PlayerIsAi {
+  PlayerIsAi() { DebugOptions::Current().playerIsAi = true; }
+  ~PlayerIsAi() { DebugOptions::Current().playerIsAi = false; }
+};
+
+TEST(AiRace, BothDriversOfEveryRaceFinishCloseTogetherWithoutDrivingThroughEachOther) {
+  const RecordsResult records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records");
+  ASSERT_TRUE(records.ok());
+  const auto races = RaceChallenges(*records.records);
+  ASSERT_FALSE(races.empty());
+  PlayerIsAi playerIsAi;
+  for (const ChallengeDefinition* c : races) {
+    DriversWorld w;
+    RaceTrackManager* track = w.LoadTrack(c->sceneName, c->trackManager);
+    ASSERT_NE(track, nullptr) << c->name;
+    w.StartSession(c->type, c->playerSpawnInterface, c->endChallengeInterface, c->lapNumber);
+    w.challenge.aiSpawnInterface = c->aiSpawnInterface;
+    w.challenge.directWay = c->directWay;
+    // The launch: the player's car on lane 0 of its spawn, the opponent on the first lane of
+    // the direction of travel (turned round for a reversed race), 5 m ahead of the player.
+    const TrackInterface& J = *track->GetInterface(c->aiSpawnInterface);
+    int k = J.raceLineNodeCount() - 1;
+    for (int i = 0; i < J.raceLineNodeCount(); ++i)
+      if (J.GetRaceLineNode(i)->reverse() != c->directWay) {
+        k = i;
+        break;
+      }
+    CarController* playerCar = w.SpawnCar(c->playerSpawnInterface, 0, false, "Player");
+    playerCar->transform().SetPosition(playerCar->transform().position() - playerCar->transform().forward() * 5);
+    AddCarDrivers(playerCar->gameObject());
+    VehicleSettings::Get().SetActivePlayerVehicle(playerCar);
+    PlayerCarController* player = MakePlayerDriven(playerCar->gameObject());
+    CarController* opponentCar = w.SpawnCar(c->aiSpawnInterface, k, !c->directWay, "Opponent");
+    AddCarDrivers(opponentCar->gameObject());
+    AICarController* opponent = MakeComputerDriven(opponentCar->gameObject(), !c->directWay, c->directWay ? k : 0);
+    w.Steps(25);
+    w.Drive();
+
+    float closest = Mathf::Infinity;
+    const int maxSteps = static_cast<int>(900 / testing::kStep);
+    for (int step = 0; step < maxSteps && w.race->current() == RaceSequence::DRIVE; ++step) {
+      w.Steps(1);
+      closest =
+          std::min(closest, Vector3::Distance(playerCar->transform().position(), opponentCar->transform().position()));
+    }
+    ASSERT_EQ(w.race->current(), RaceSequence::RESULTS) << c->name << ": the player's car did not finish";
+    // The gap at the line: the opponent's lead when it arrived first, otherwise the last time gap
+    // the session measured between the two cars.
+    const float gap = opponent->hasArrived ? w.race->raceTimer - w.race->opponentTimer : -w.race->currentTimeGap;
+    std::printf("%s%s: the player's car %s by %.1f s; closest approach %.2f m\n", c->name.c_str(),
+                c->directWay ? "" : " (opponent reversed)", w.race->playerVictory ? "won" : "lost", gap, closest);
+    EXPECT_GT(closest, 1.0f) << c->name << ": the two cars overlapped";
+    // Cars driving the same way, one performance: they finish close together.
+    if (c->directWay) EXPECT_LT(std::fabs(gap), 10.0f) << c->name;
+    EXPECT_NE(player, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace kestrova
