@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "game/ghost/run_inputs.h"
+
 namespace kestrova {
 
 CommandLine::CommandLine()
@@ -12,6 +14,8 @@ CommandLine::CommandLine()
   // Subcommands hand the shared options they do not know to this app.
   cli.fallthrough();
   cli.require_subcommand(0, 1);
+  // The version runs are recorded with; the services ask it before verifying runs.
+  cli.set_version_flag("--version", "Kestrova " + std::string(kGameVersion));
   RunOptions& o = options_;
   cli.add_flag("--headless", o.headless, "No window and no sound device; fixed 1/60 s frames");
   auto* framesOpt = cli.add_option("--frames", frames_, "Stop after N frames")->check(CLI::PositiveNumber);

@@ -1,6 +1,7 @@
 #include "app/console_commands.h"
 
 #include "game/debug/debug_options.h"
+#include "platform/device.h"
 #include "platform/rendering.h"
 #include "platform/scheduling.h"
 
@@ -22,8 +23,9 @@ void RegisterBuiltInCommands(Console& console, const ConsoleHooks& hooks) {
                            [](const std::vector<std::string>& args) {
                              if (args.size() != 1) return std::string("usage: devcode CODE");
                              if (!DebugOptions::EnterAccessCode(args[0])) return std::string("wrong code");
-                             return std::string(DebugOptions::IsDeveloperMode() ? "developer mode on"
-                                                                                : "developer mode off");
+                             // The saved mode the code toggles (a --dev run stays in developer mode).
+                             return std::string(PlayerPrefs::GetInt("DevMode", 0) == 1 ? "developer mode on"
+                                                                                       : "developer mode off");
                            }});
   console.RegisterVariable({"quality",
                             "quality level, 0 (fastest) to " + std::to_string(QualitySettings::levels().size() - 1),

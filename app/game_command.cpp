@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <memory>
 
 #include "app/command_line.h"
 #include "app/game_runtime.h"
@@ -14,6 +13,7 @@
 #include "game/scenes/garage/garage_session.h"
 #include "game/scenes/race/race_console.h"
 #include "game/scenes/startup/startup_scene.h"
+#include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/engine/engine.h"
 #include "platform/settings.h"
@@ -21,9 +21,7 @@
 namespace kestrova {
 
 namespace {
-struct GameArgs {};
-
-int RunFullGame(const RunOptions& options, const GameArgs& args) {
+int RunFullGame(const RunOptions& options) {
   RecordsResult loaded = LoadPackagedGameRecords();
   if (!ReportRecordsLoad(loaded)) {
     std::fprintf(stderr, "The game records do not load; see the log\n");
@@ -33,20 +31,23 @@ int RunFullGame(const RunOptions& options, const GameArgs& args) {
   GameRuntime runtime(options);
   CameraPermission::SetPolicy(CameraPermission::PolicyFromText(Settings::GetString("cameraPermission", "auto")));
   ServicesSetup services(records);
+  // Analytics events of the game's runs: JSON lines in the profile folder.
+  JsonLinesAnalyticsSink analytics;
+  Analytics::SetSink(&analytics);
   ScanSetup scan(options, runtime.engine().scenes());
   RegisterGarageContent(runtime.engine(), Application::dataPath(), records);
   RegisterRaceConsoleCommand(runtime.console(), records);
   OfferDebugActions();
   RegisterStartupScene(runtime.engine().scenes(), [&records] { BuildGarageManagers(records); });
   runtime.engine().scenes().LoadScene(kStartupScene);
-  return runtime.Run();
+  int code = runtime.Run();
+  Analytics::SetSink(nullptr);
+  return code;
 }
 }  // namespace
 
 void AddGameCommand(CommandLine& cli) {
-  auto args = std::make_shared<GameArgs>();
-  cli.Add("game", "The game: start-up, scan, garage, challenges and races (what `kestrova` alone opens)",
-          [args](const RunOptions& o) { return RunFullGame(o, *args); });
+  cli.Add("game", "The game: start-up, scan, garage, challenges and races (what `kestrova` alone opens)", RunFullGame);
 }
 
 }  // namespace kestrova

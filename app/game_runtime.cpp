@@ -9,6 +9,7 @@
 #include "app/console_commands.h"
 #include "game/core/developer_console.h"
 #include "game/debug/debug_options.h"
+#include "game/helpers/script_player.h"
 #include "platform/audio.h"
 #include "platform/backends/sdl_gl/console_panel.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
@@ -19,7 +20,6 @@
 #include "platform/backends/sqlite/sqlite_preference_store.h"
 #include "platform/console.h"
 #include "platform/device.h"
-#include "game/helpers/script_player.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -63,7 +63,7 @@ std::unique_ptr<WindowFrontEnd> OpenWindow(const RunOptions& o, Engine& engine, 
   ConsolePanel* panel = fe->panel.get();
   GlRenderer* renderer = fe->renderer.get();
   // The log and the developer entries are for engineers: players never get the console.
-  panel->SetOpenAllowed([dev = o.developer] { return dev || DebugOptions::IsDeveloperMode(); });
+  panel->SetOpenAllowed([] { return DebugOptions::IsDeveloperMode(); });
   fe->input->SetEventFilter([panel](const SDL_Event& e) { return panel->HandleEvent(e); });
   panel->SetReadout([renderer, &showStats] {
     if (!showStats) return std::string();
@@ -107,7 +107,8 @@ GameRuntime::GameRuntime(const RunOptions& o) : options_(o) {
   // The developer switches join the console in developer mode, as the game manager does at
   // creation in the full game.
   DebugOptions::Current();
-  if (o.developer || DebugOptions::IsDeveloperMode()) DeveloperConsole::Start();
+  DebugOptions::SetSessionDeveloperMode(o.developer);
+  if (DebugOptions::IsDeveloperMode()) DeveloperConsole::Start();
 
   if (!headless_) {
     window_ = OpenWindow(o, *engine_, *console_, showStats_);

@@ -12,9 +12,11 @@
 #include "game/core/profile_keys.h"
 #include "game/core/records_loader.h"
 #include "game/core/scene_names.h"
+#include "game/debug/debug_actions.h"
 #include "game/garage/garage_ui_manager.h"
 #include "game/garage/sliding_panel.h"
 #include "game/scenes/garage/garage_session.h"
+#include "game/scenes/race/race_console.h"
 #include "platform/device.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
@@ -72,6 +74,9 @@ int RunGarage(const RunOptions& options, const GarageArgs& args) {
   if (args.privacyAccepted) PlayerPrefs::SetString(profile_keys::kPrivacyOK, "true");
 
   RegisterGarageContent(runtime.engine(), Application::dataPath(), *loaded.records);
+  // The developer console has the game's actions here too (runs started with --dev).
+  RegisterRaceConsoleCommand(runtime.console(), *loaded.records);
+  OfferDebugActions();
   GameObject& managers = BuildGarageManagers(*loaded.records);
   if (!args.show.empty()) managers.AddComponent<ShowPanel>()->panel = args.show;
   runtime.engine().scenes().LoadScene(std::string(scene_names::kGarage));

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/game_runtime.h"
 #include "app/race_inputs.h"
+#include "app/race_telemetry.h"
 #include "game/ai/abstract_car_controller.h"
 #include "game/core/records_loader.h"
 #include "game/debug/debug_options.h"
@@ -42,7 +43,8 @@ struct RaceArgs {
   bool realtime = false;
   std::string json;
   RaceInputsArgs inputs;
-  RunInputs replay;  // the --inputs file, once read
+  RunInputs replay;       // the --inputs file, once read
+  std::string telemetry;  // --telemetry FILE.csv
 };
 
 // Without a limit of its own a drive still ends: a car left standing would never finish.
@@ -105,6 +107,11 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   GameObject& managers = BuildRaceManagers(records);
   RunInputsSession* inputs = AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name,
                                               choice.car->ID, options.seed, args.playerAi);
+  RaceTelemetry* telemetry = nullptr;
+  if (!args.telemetry.empty()) {
+    telemetry = managers.AddComponent<RaceTelemetry>();
+    if (!telemetry->Open(args.telemetry)) exitCode = 1;
+  }
   RegisterRaceConsoleCommand(runtime.console(), records);
   RaceScript* script = nullptr;
   // Nobody is there to tap the loading screen unless a window or a script is.
@@ -140,6 +147,9 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
       // Scenes load on worker threads: give them wall time instead of racing through frames.
       if (Loading* loading = Loading::instance(); loading && !loading->operations.empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // Every worker job (scene data) is done before the next frame takes it, so that the
+      // loading takes the same frames on any machine and a replayed run repeats its result.
+      WorkerPool::Shared().WaitIdle();
       runtime.engine().Tick(step);
       ++frames;
     }
@@ -148,6 +158,10 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   RaceSequenceManager* race = RaceSequenceManager::instance();
   nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
   if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
+  if (telemetry) {
+    out["telemetryRows"] = telemetry->rows();
+    if (!telemetry->Close()) exitCode = 1;
+  }
   if (out["outcome"] == "error") {
     Log::Error("The race " + choice.challenge->name + " did not reach its results");
     exitCode = 1;
@@ -196,6 +210,10 @@ int RunRace(RunOptions options, RaceArgs args) {
     std::fprintf(stderr, "Name one challenge with --challenge NAME, or race every one with --all\n");
     return 2;
   }
+  if (args.all && !args.telemetry.empty()) {
+    std::fprintf(stderr, "--telemetry goes with --challenge: one file holds one run\n");
+    return 2;
+  }
   if (args.all && !args.car.empty()) {
     std::fprintf(stderr, "--car goes with --challenge: --all races every challenge with its own car\n");
     return 2;
@@ -234,6 +252,10 @@ int RunRace(RunOptions options, RaceArgs args) {
       return 2;
     }
   }
+  if (!args.telemetry.empty() && !std::ofstream(args.telemetry, std::ios::trunc)) {
+    std::fprintf(stderr, "Cannot write the telemetry to %s\n", args.telemetry.c_str());
+    return 2;
+  }
   int exitCode = 0;
   for (const RaceChoice& choice : races) {
     int code = 0;
@@ -263,6 +285,8 @@ void AddRaceCommand(CommandLine& cli) {
                   "Write the run's seed, car, challenge and the player's inputs per physics step to this file");
   race.add_option("--inputs", args->inputs.replay,
                   "Drive the player's car from an inputs file (its challenge, car and seed are the run's)");
+  race.add_option("--telemetry", args->telemetry,
+                  "Write one CSV row per physics step of the player's car to this file (see tools/plot_telemetry.py)");
 }
 
 }  // namespace kestrova

@@ -1,10 +1,8 @@
 #include "app/recorded_race.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "app/game_runtime.h"
 #include "game/core/records_loader.h"
@@ -97,10 +95,10 @@ RecordedRace RunRecordedRace(RecordedRaceOptions o) {
           ghost = car->GetComponent<GhostRecorder>();
           if (!ghost) ghost = car->AddComponent<GhostRecorder>();
         }
+      // The scenes load on worker threads: their jobs are done before each frame, so that a run
+      // takes the same frames on any machine.
+      WorkerPool::Shared().WaitIdle();
       runtime.engine().Tick(Time::fixedDeltaTime());
-      // The scenes load on worker threads: before the drive, give them real time.
-      if (!race || race->current() < RaceSequence::COUNTDOWN)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     RaceSequenceManager* race = RaceSequenceManager::instance();
     const bool finished = race && race->current() >= RaceSequence::RESULTS;

@@ -30,9 +30,9 @@ std::string TextLine(int frame, const std::string& target, TrackableStatus statu
   char buffer[256];
   std::string corners = "-";
   if (pose) {
-    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f", pose->corners[0].x, pose->corners[0].y,
-                  pose->corners[1].x, pose->corners[1].y, pose->corners[2].x, pose->corners[2].y, pose->corners[3].x,
-                  pose->corners[3].y);
+    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f", pose->corners[0].x,
+                  pose->corners[0].y, pose->corners[1].x, pose->corners[1].y, pose->corners[2].x, pose->corners[2].y,
+                  pose->corners[3].x, pose->corners[3].y);
     corners = buffer;
   }
   std::snprintf(buffer, sizeof buffer, "frame %d  %-6s %-16s %s  %.1f ms", frame, target.c_str(), ToString(status),
@@ -91,9 +91,11 @@ int RunScan(const RunOptions& options, const ScanArgs& args) {
       if (!HasPose(step.statuses[t])) continue;
       any = true;
       ++framesSeen[db.targets[t].name];
-      std::printf("%s\n", print(frame.index, db.targets[t].name, step.statuses[t], &step.poses[t], step.milliseconds).c_str());
+      std::printf("%s\n",
+                  print(frame.index, db.targets[t].name, step.statuses[t], &step.poses[t], step.milliseconds).c_str());
     }
-    if (!any) std::printf("%s\n", print(frame.index, "-", TrackableStatus::NO_POSE, nullptr, step.milliseconds).c_str());
+    if (!any)
+      std::printf("%s\n", print(frame.index, "-", TrackableStatus::NO_POSE, nullptr, step.milliseconds).c_str());
     ++frames;
   }
   if (frames > 0 && read == FrameRead::Failed) {

@@ -5,6 +5,6 @@
 // everything the game sees arrives on the main thread.
 #include "platform/ar/ar_tracker.h"
 #include "platform/ar/camera_frame.h"
-#include "platform/ar/target_database.h"
 #include "platform/ar/image_target_behaviour.h"
+#include "platform/ar/target_database.h"
 #include "platform/ar/trackable.h"

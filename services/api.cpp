@@ -5,9 +5,11 @@
 
 #include "services/api_replies.h"
 #include "services/request_checks.h"
+#include "services/run_verification.h"
 #include "services/secrets.h"
 #include "services/unicode_text.h"
 #include "services/url_coding.h"
+#include "services/web_pages.h"
 
 namespace kestrova::services {
 namespace {
@@ -38,12 +40,18 @@ Api::Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo,
       clock_(clock ? std::move(clock) : Clock(SystemNow)),
       deviceKey_(deviceKey.empty() ? NewToken() : std::move(deviceKey)),
       tokens_(std::make_unique<TokenCache>(settings.tokenCacheSeconds)),
-      signIns_(std::make_unique<RateLimiter>(settings.signInsPerMinute)) {}
+      signIns_(std::make_unique<RateLimiter>(settings.signInsPerMinute)),
+      runs_(settings.verifyRuns == "off" ? nullptr : std::make_unique<RunVerification>(storage, settings, clock_)),
+      pages_(std::make_unique<WebPages>(storage, settings, clock_, runs_.get())) {}
 
 Api::~Api() = default;
 
 ApiResponse Api::Handle(const ApiRequest& request) const {
-  if (request.body.size() > settings_.maxBodyBytes) return Error(413, "body too large");
+  // Only a score post may be larger: it may carry its run.
+  const bool scorePost = request.method == "POST" && request.path.rfind("/v1/leaderboards/", 0) == 0 &&
+                         request.path.size() > 7 && request.path.compare(request.path.size() - 7, 7, "/scores") == 0;
+  if (request.body.size() > (scorePost ? BodyLimit(settings_) : settings_.maxBodyBytes))
+    return Error(413, "body too large");
   try {
     if (request.method != "HEAD") return Route(request);
     ApiRequest get = request;
@@ -64,6 +72,7 @@ ApiResponse Api::Route(const ApiRequest& request) const {
   if (path == Segments{"geo"}) return get ? Geo(request) : Error(405, "method not allowed");
   if (path == Segments{"v1", "sign-in"}) return post ? SignIn(request) : Error(405, "method not allowed");
   if (path == Segments{"v1", "sign-out"} && !post) return Error(405, "method not allowed");
+  if (path == Segments{""} || path[0] == "leaderboards") return pages_->Handle(request, path);
   if (path.size() < 2 || path[0] != "v1") return Error(404, "not found");
   return AuthenticatedCall(request, path);
 }

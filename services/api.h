@@ -32,7 +32,11 @@ struct ApiResponse {
   int status = 200;
   std::string body;           // JSON; errors are {"error": "<short text>"}
   std::int64_t playerId = 0;  // the authenticated player, for the log; 0 when none
+  std::string contentType = "application/json";
 };
+
+class RunVerification;
+class WebPages;
 
 class Api {
  public:
@@ -68,6 +72,8 @@ class Api {
   std::string deviceKey_;
   std::unique_ptr<TokenCache> tokens_;
   std::unique_ptr<RateLimiter> signIns_;
+  std::unique_ptr<RunVerification> runs_;  // none when runs are off
+  std::unique_ptr<WebPages> pages_;
 };
 
 }  // namespace kestrova::services

@@ -1,6 +1,7 @@
 #include "services/api.h"
 #include "services/api_replies.h"
 #include "services/request_checks.h"
+#include "services/run_verification.h"
 
 namespace kestrova::services {
 namespace {
@@ -27,6 +28,10 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     }
     return Reply(200, {{"leaderboards", boards}}, player);
   }
+  if (rest.size() == 3 && rest[1] == "runs" && request.method == "GET" && runs_) {
+    if (settings_.leaderboards.count(rest[0]) == 0) return Error(404, "unknown leaderboard", player);
+    return runs_->Download(rest[0], rest[2], player);
+  }
   if (rest.size() != 2) return Error(404, "not found", player);
   const std::string& id = rest[0];
   const std::string& action = rest[1];
@@ -49,12 +54,19 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     ScoreRange range = RangeOf(settings_, id, order);
     if (score < range.min || score > range.max)
       return Error(422, "\"value\" is outside the leaderboard's range", player);
-    auto outcome = storage_.ReportScore(id, order, player, score);
+    if (auto run = body.json.find("run"); runs_ && run != body.json.end()) return runs_->Post(id, player, score, *run);
+    if (settings_.verifyRuns == "required")
+      return Error(422, "this server takes a score only with its run (\"run\": the inputs file)", player);
+    auto outcome = storage_.ReportScore(id, order, player, score, clock_());
     return Reply(200, {{"accepted", true}, {"best", outcome.best}, {"improved", outcome.improved}}, player);
   }
 
   if (request.method != "GET") return Error(405, "method not allowed", player);
-  if (action == "me") return Reply(200, {{"player", OwnEntry(storage_.Entry(id, order, player))}}, player);
+  if (action == "me") {
+    json me = {{"player", OwnEntry(storage_.Entry(id, order, player))}};
+    if (runs_) me["run"] = runs_->Status(id, player);
+    return Reply(200, me, player);
+  }
   if (action != "top" && action != "around") return Error(404, "not found", player);
   int count = action == "top" ? kMaxPageSize : 10;
   if (auto given = request.query.find("count"); given != request.query.end()) {

@@ -74,14 +74,17 @@ const char* RefusalText(int status) {
 }
 
 // The status line, the headers every answer carries and the body (left out for HEAD).
-std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bool head = false) {
+std::string FormatAnswer(int status, const std::string& body, bool keepAlive, bool head = false,
+                         const std::string& contentType = "application/json") {
   std::string out;
   out.reserve(160 + body.size());
   out += "HTTP/1.1 ";
   out += std::to_string(status);
   out += ' ';
   out += Reason(status);
-  out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+  out += "\r\nContent-Type: ";
+  out += contentType;
+  out += "\r\nContent-Length: ";
   out += std::to_string(body.size());
   out += "\r\nDate: ";
   out += HttpDate();
@@ -136,7 +139,7 @@ bool HttpServer::Bind() {
 
 void HttpServer::Serve() {
   if (listenSocket_ < 0) return;
-  HttpLimits limits{settings_.maxHeaderBytes, settings_.maxHeaderLines, settings_.maxBodyBytes};
+  HttpLimits limits{settings_.maxHeaderBytes, settings_.maxHeaderLines, BodyLimit(settings_)};
   LoopTimes times{std::chrono::seconds(settings_.readTimeoutSeconds),
                   std::chrono::seconds(settings_.writeTimeoutSeconds), std::chrono::seconds(settings_.keepAliveSeconds),
                   std::chrono::seconds(settings_.stopGraceSeconds)};
@@ -195,7 +198,7 @@ std::string HttpServer::Respond(const HttpRequest& http, const std::string& peer
       {"method", http.method}, {"path", request.path}, {"status", answer.status}, {"us", micros.count()}};
   if (answer.playerId != 0) fields["player"] = answer.playerId;
   log_.Write(answer.status >= 500 ? "error" : "info", "request", std::move(fields));
-  return FormatAnswer(answer.status, answer.body, http.keepAlive, http.method == "HEAD");
+  return FormatAnswer(answer.status, answer.body, http.keepAlive, http.method == "HEAD", answer.contentType);
 }
 
 std::string HttpServer::Refusal(int status) const {

@@ -56,6 +56,12 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--token-cache-seconds", settings.tokenCacheSeconds, g.tokenCacheSeconds);
   set("--token-purge-seconds", settings.tokenPurgeSeconds, g.tokenPurgeSeconds);
   set("--sign-ins-per-minute", settings.signInsPerMinute, g.signInsPerMinute);
+  set("--verify-runs", settings.verifyRuns, g.verifyRuns);
+  set("--game", settings.gamePath, g.gamePath);
+  set("--runs-database", settings.runsDatabase, g.runsDatabase);
+  set("--verifiers", settings.verifiers, g.verifiers);
+  set("--verifier-cpu-seconds", settings.verifierCpuSeconds, g.verifierCpuSeconds);
+  set("--verifier-memory-mb", settings.verifierMemoryMb, g.verifierMemoryMb);
   set("--secret", settings.secretFile, g.secretFile);
   set("--records", settings.recordsDir, g.recordsDir);
   set("--tracks", settings.tracksDir, g.tracksDir);
@@ -90,6 +96,23 @@ std::string AddLeaderboards(const std::vector<std::string>& entries, ServerSetti
         order == "higher" ? ScoreOrder::HigherIsBetter : ScoreOrder::LowerIsBetter;
   }
   return "";
+}
+
+// The first line `GAME --version` prints, its last word ("Kestrova 0.1.0" gives "0.1.0").
+std::string AskGameVersion(const std::string& game) {
+  std::string command = "'";
+  for (char c : game) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  command += "' --version 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = "";
+  bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  int status = pclose(pipe);
+  if (!read || status != 0) return "";
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  auto space = text.rfind(' ');
+  return space == std::string::npos ? text : text.substr(space + 1);
 }
 
 }  // namespace
@@ -143,6 +166,15 @@ int main(int argc, char** argv) {
                  "file of the key for device hashes, made when missing (default: beside the database)");
   app.add_option("--records", g.recordsDir,
                  "folder of the game's records; each challenge becomes leaderboard <name>_BE");
+  app.add_option("--verify-runs", g.verifyRuns, "runs posted with scores: off, optional or required")
+      ->check(CLI::IsMember({"off", "optional", "required"}))
+      ->capture_default_str();
+  app.add_option("--game", g.gamePath, "the game executable that re-simulates posted runs");
+  app.add_option("--runs-database", g.runsDatabase, "SQLite file of the runs (default: kestrova-runs.db beside the database)");
+  app.add_option("--verifiers", g.verifiers, "runs simulated at once")->capture_default_str();
+  app.add_option("--verifier-cpu-seconds", g.verifierCpuSeconds, "CPU time of one simulation")->capture_default_str();
+  app.add_option("--verifier-memory-mb", g.verifierMemoryMb, "address space of one simulation; 0 for none")
+      ->capture_default_str();
   app.add_option("--tracks", g.tracksDir, "folder of the track chains, for score ranges (default: records/../tracks)");
   app.add_option("--leaderboard", options.leaderboards, "extra leaderboard ID=higher|lower (repeatable)");
   app.add_option("--score-range", options.scoreRanges,
@@ -169,6 +201,14 @@ int main(int argc, char** argv) {
   }
   if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
   if (error.empty()) error = ValidateSettings(settings);
+  if (error.empty() && settings.verifyRuns != "off") {
+    if (settings.gamePath.empty()) {
+      log.Write("warning", "runs", {{"message", "no --game: posted runs are kept but marked unverifiable"}});
+    } else {
+      settings.gameVersion = AskGameVersion(settings.gamePath);
+      if (settings.gameVersion.empty()) error = "the game " + settings.gamePath + " does not tell its --version";
+    }
+  }
   if (!error.empty()) {
     log.Write("error", "settings", {{"message", error}});
     return 2;

@@ -1,6 +1,7 @@
 #include "services/redis_storage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,9 @@ redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
 return 1
 )lua");
 
-// KEYS: best hash, sorted set, sequence, player hash, player's boards. ARGV: player, sort key
-// (16 hex digits), board. Returns {1, member} when the report became the best, {0, member} else.
+// KEYS: best hash, sorted set, sequence, player hash, player's boards, dates hash. ARGV: player,
+// sort key (16 hex digits), board, report time. Returns {1, member} when the report became the
+// best, {0, member} else.
 const RedisScript kReport(R"lua(
 if redis.call('EXISTS', KEYS[4]) == 0 then return redis.error_reply('no such player') end
 local old = redis.call('HGET', KEYS[1], ARGV[1])
@@ -59,6 +61,7 @@ local seq = redis.call('INCR', KEYS[3])
 local member = ARGV[2] .. string.format('%016x', seq) .. ':' .. ARGV[1]
 if old then redis.call('ZREM', KEYS[2], old) end
 redis.call('HSET', KEYS[1], ARGV[1], member)
+redis.call('HSET', KEYS[6], ARGV[1], ARGV[4])
 redis.call('SADD', KEYS[5], ARGV[3])
 if redis.call('HGET', KEYS[4], 'hidden') ~= '1' then redis.call('ZADD', KEYS[2], 0, member) end
 return {1, member}
@@ -212,7 +215,7 @@ void RedisStorage::SetHidden(std::int64_t id, bool hidden) {
 }
 
 ReportOutcome RedisStorage::ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
-                                        std::int64_t value) {
+                                        std::int64_t value, std::int64_t at) {
   auto best = BoardKey(board, ":best"), rank = BoardKey(board, ":rank"), seq = Key("seq");
   auto playerKey = PlayerKey(player), boards = Key("player:", std::to_string(player), ":boards");
   auto idText = std::to_string(player), sortKey = EncodeSortKey(order, value);
@@ -222,7 +225,8 @@ ReportOutcome RedisStorage::ReportScore(const std::string& board, ScoreOrder ord
   if (!current.IsNil() && sortKey >= current.String().substr(0, 16)) {
     return {Decode(order, current.String()).value, false};
   }
-  auto reply = pool_.Eval(kReport, {best, rank, seq, playerKey, boards}, {idText, sortKey, board});
+  auto dates = BoardKey(board, ":at"), atText = std::to_string(at);
+  auto reply = pool_.Eval(kReport, {best, rank, seq, playerKey, boards, dates}, {idText, sortKey, board, atText});
   return {Decode(order, reply.Element(1).String()).value, reply.Element(0).Integer() == 1};
 }
 
@@ -243,6 +247,17 @@ std::vector<RankedScore> RedisStorage::Page(const std::string& board, ScoreOrder
     page.push_back({m.player, "", m.value, firstRank + static_cast<std::int64_t>(i)});
   }
   ReadAliases(page);
+  if (page.empty()) return page;
+  std::vector<std::string> ids;
+  for (const auto& row : page) ids.push_back(std::to_string(row.playerId));
+  auto datesKey = BoardKey(board, ":at");
+  std::vector<std::string_view> hmget = {"HMGET", datesKey};
+  hmget.insert(hmget.end(), ids.begin(), ids.end());
+  auto dates = pool_.Command(hmget);
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    std::string date = dates.Element(i).String();
+    std::from_chars(date.data(), date.data() + date.size(), page[i].reportedAt);  // unknown stays 0
+  }
   return page;
 }
 

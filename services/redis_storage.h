@@ -16,6 +16,7 @@ class RedisStorage final : public Storage {
   // address is host:port; every key starts with prefix. Throws StorageError when unreachable.
   RedisStorage(const std::string& address, std::string prefix);
 
+  using Storage::ReportScore;
   using Storage::SetCloudValue;
   using Storage::SignIn;
   Player SignIn(const SignInRecord& record) override;
@@ -25,8 +26,8 @@ class RedisStorage final : public Storage {
   std::optional<Player> GetPlayer(std::int64_t id) override;
   void SetAlias(std::int64_t id, const std::string& alias) override;
   void SetHidden(std::int64_t id, bool hidden) override;
-  ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
-                            std::int64_t value) override;
+  ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player, std::int64_t value,
+                            std::int64_t at) override;
   std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) override;
   std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) override;
   std::vector<RankedScore> Page(const std::string& board, ScoreOrder order, std::int64_t firstRank, int count) override;

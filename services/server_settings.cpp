@@ -1,5 +1,6 @@
 #include "services/server_settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,7 +51,10 @@ void FindChallenges(const json& node, ServerSettings& settings, RangeFinder& ran
     ranges.Note(node);
     auto name = node.find("name");
     if (name != node.end() && name->is_string())
-      if (auto order = OrderOf(node)) settings.leaderboards[name->get<std::string>() + "_BE"] = *order;
+      if (auto order = OrderOf(node)) {
+        settings.leaderboards[name->get<std::string>() + "_BE"] = *order;
+        if (node.value("type", "") == "TOP_SPEED") settings.speedBoards.insert(name->get<std::string>() + "_BE");
+      }
   }
   if (node.is_structured()) {
     for (const auto& child : node) FindChallenges(child, settings, ranges);
@@ -101,6 +105,16 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "secret", settings.secretFile),
                      Take(root, "records", settings.recordsDir),
                      Take(root, "tracks", settings.tracksDir),
+                     Take(root, "verify_runs", settings.verifyRuns),
+                     Take(root, "game", settings.gamePath),
+                     Take(root, "runs_database", settings.runsDatabase),
+                     Take(root, "verifiers", settings.verifiers),
+                     Take(root, "verifier_cpu_seconds", settings.verifierCpuSeconds),
+                     Take(root, "verifier_memory_mb", settings.verifierMemoryMb),
+                     Take(root, "verifier_wall_seconds", settings.verifierWallSeconds),
+                     Take(root, "max_run", settings.maxRunBytes),
+                     Take(root, "max_run_steps", settings.maxRunSteps),
+                     Take(root, "run_queue", settings.runQueue),
                      TakeRanges(root, settings)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
@@ -144,6 +158,17 @@ ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, Sco
   return range;
 }
 
+std::size_t BodyLimit(const ServerSettings& settings) {
+  // The run travels as a JSON string: room for its escaped line breaks and the other fields.
+  if (settings.verifyRuns == "off") return settings.maxBodyBytes;
+  return std::max(settings.maxBodyBytes, settings.maxRunBytes + settings.maxRunBytes / 8 + 1024);
+}
+
+std::string RunsDatabasePath(const ServerSettings& settings) {
+  if (!settings.runsDatabase.empty()) return settings.runsDatabase;
+  return (std::filesystem::path(settings.database).parent_path() / "kestrova-runs.db").string();
+}
+
 std::string SecretFilePath(const ServerSettings& settings) {
   if (!settings.secretFile.empty()) return settings.secretFile;
   return (std::filesystem::path(settings.database).parent_path() / "kestrova-services.key").string();
@@ -167,6 +192,13 @@ std::string ValidateSettings(const ServerSettings& settings) {
   for (const auto& [id, order] : settings.leaderboards) {
     if (id.empty() || id.size() > 128) return "leaderboard identifiers must be 1..128 characters";
   }
+  if (settings.verifyRuns != "off" && settings.verifyRuns != "optional" && settings.verifyRuns != "required")
+    return "verify_runs must be off, optional or required";
+  if (settings.verifiers < 1 || settings.verifiers > 256) return "verifiers must be 1..256";
+  if (settings.verifierCpuSeconds < 1 || settings.verifierWallSeconds < 1 || settings.verifierMemoryMb < 0)
+    return "verifier limits must be at least 1 s (memory 0 for none)";
+  if (settings.maxRunBytes < 1024 || settings.maxRunBytes > 64 * 1024 * 1024) return "max_run must be 1 KB..64 MB";
+  if (settings.runQueue < 1) return "run_queue must be at least 1";
   for (const auto& [id, range] : settings.scoreRanges) {
     if (range.min > range.max) return "score range of " + id + " has its minimum above its maximum";
   }

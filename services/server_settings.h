@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,32 @@ struct ServerSettings {
   std::string recordsDir;       // the game's records; challenges there become leaderboards
   std::string tracksDir;        // the track chains; empty: "tracks" beside the records folder
   std::map<std::string, ScoreOrder> leaderboards;
+  std::set<std::string> speedBoards;              // boards of top-speed challenges, whose values are km/h
   std::map<std::string, ScoreRange> scoreRanges;  // per leaderboard; given ones win over derived
+  // Runs posted with scores: "off" ignores them, "optional" verifies those that come, "required"
+  // refuses a score without its run.
+  std::string verifyRuns = "optional";
+  std::string gamePath;         // the game that re-simulates runs; without it runs are unverifiable
+  std::string gameVersion;      // the game's version (asked of it at start); other runs are unverifiable
+  std::string runsDatabase;     // SQLite file of the runs; empty: "kestrova-runs.db" beside the database
+  int verifiers = 2;            // simulations at once
+  int verifierCpuSeconds = 120;  // CPU time of one simulation
+  int verifierMemoryMb = 2048;   // address space of one simulation; 0: no limit
+  int verifierWallSeconds = 300;
+  std::size_t maxRunBytes = 4 * 1024 * 1024;  // an inputs file
+  std::size_t maxRunSteps = 180000;           // an hour of physics steps
+  std::size_t runQueue = 256;                 // runs waiting for a simulation; beyond it 503
 };
 
 // The range a board takes: its own, else any whole number, but no time of zero.
 ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, ScoreOrder order);
 // The key file of the settings: `secretFile`, or "kestrova-services.key" beside the database.
 std::string SecretFilePath(const ServerSettings& settings);
+
+// The largest body the transport lets through: a score post may carry a run.
+std::size_t BodyLimit(const ServerSettings& settings);
+// The runs file of the settings: `runsDatabase`, or "kestrova-runs.db" beside the database.
+std::string RunsDatabasePath(const ServerSettings& settings);
 
 // Reads a JSON settings file over `settings`. Returns an error text, empty on success.
 std::string LoadSettingsFile(const std::string& path, ServerSettings& settings);

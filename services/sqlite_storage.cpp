@@ -17,7 +17,7 @@ CREATE TABLE IF NOT EXISTS tokens(
 CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player, expires);
 CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, player INTEGER NOT NULL, value INTEGER NOT NULL,
-  sort_key INTEGER NOT NULL, seq INTEGER NOT NULL, hidden INTEGER NOT NULL,
+  sort_key INTEGER NOT NULL, seq INTEGER NOT NULL, hidden INTEGER NOT NULL, reported_at INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(board, player)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, hidden, sort_key, seq);
 CREATE INDEX IF NOT EXISTS scores_player ON scores(player);
@@ -37,12 +37,13 @@ bool Better(ScoreOrder order, std::int64_t a, std::int64_t b) {
 
 std::vector<RankedScore> ReadPage(SqliteConnection& db, const std::string& board, std::int64_t firstRank, int count) {
   auto stmt = db.Prepare(
-      "SELECT s.player, p.alias, s.value FROM scores s JOIN players p ON p.id = s.player "
+      "SELECT s.player, p.alias, s.value, s.reported_at FROM scores s JOIN players p ON p.id = s.player "
       "WHERE s.board = ?1 AND s.hidden = 0 ORDER BY s.sort_key, s.seq LIMIT ?2 OFFSET ?3");
   stmt.Bind(1, board).Bind(2, std::int64_t{count}).Bind(3, firstRank - 1);
   std::vector<RankedScore> page;
   while (stmt.Step()) {
-    page.push_back({stmt.Int(0), stmt.Text(1), stmt.Int(2), firstRank + static_cast<std::int64_t>(page.size())});
+    page.push_back(
+        {stmt.Int(0), stmt.Text(1), stmt.Int(2), firstRank + static_cast<std::int64_t>(page.size()), stmt.Int(3)});
   }
   return page;
 }
@@ -60,6 +61,12 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
   while (columns.Step()) hasSeq = hasSeq || columns.Text(0) == "seq";
   columns.Reset();
   if (!hasSeq) writer_->Execute("ALTER TABLE tokens ADD COLUMN seq INTEGER NOT NULL DEFAULT 0");
+  // Scores from before report dates keep an unknown date (0).
+  bool hasDate = false;
+  auto scoreColumns = writer_->Prepare("SELECT name FROM pragma_table_info('scores')");
+  while (scoreColumns.Step()) hasDate = hasDate || scoreColumns.Text(0) == "reported_at";
+  scoreColumns.Reset();
+  if (!hasDate) writer_->Execute("ALTER TABLE scores ADD COLUMN reported_at INTEGER NOT NULL DEFAULT 0");
   writer_->Execute("CREATE INDEX IF NOT EXISTS tokens_expires ON tokens(expires)");
   auto seq = writer_->Prepare("SELECT COALESCE(MAX(seq), 0) FROM scores");
   if (seq.Step()) nextSeq_ = seq.Int(0) + 1;
@@ -256,7 +263,7 @@ void SqliteStorage::SetHidden(std::int64_t id, bool hidden) {
 }
 
 ReportOutcome SqliteStorage::ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
-                                         std::int64_t value) {
+                                         std::int64_t value, std::int64_t at) {
   return Write<ReportOutcome>([&](SqliteConnection& db) {
     auto current = db.Prepare("SELECT value FROM scores WHERE board = ?1 AND player = ?2");
     current.Bind(1, board).Bind(2, player);
@@ -264,24 +271,27 @@ ReportOutcome SqliteStorage::ReportScore(const std::string& board, ScoreOrder or
       std::int64_t best = current.Int(0);
       current.Reset();
       if (!Better(order, value, best)) return ReportOutcome{best, false};
-      db.Prepare("UPDATE scores SET value = ?3, sort_key = ?4, seq = ?5 WHERE board = ?1 AND player = ?2")
+      db.Prepare(
+            "UPDATE scores SET value = ?3, sort_key = ?4, seq = ?5, reported_at = ?6 WHERE board = ?1 AND player = ?2")
           .Bind(1, board)
           .Bind(2, player)
           .Bind(3, value)
           .Bind(4, SortKey(order, value))
           .Bind(5, nextSeq_++)
+          .Bind(6, at)
           .Run();
       return ReportOutcome{value, true};
     }
     current.Reset();
     db.Prepare(
-          "INSERT INTO scores(board, player, value, sort_key, seq, hidden) "
-          "SELECT ?1, ?2, ?3, ?4, ?5, hidden FROM players WHERE id = ?2")
+          "INSERT INTO scores(board, player, value, sort_key, seq, hidden, reported_at) "
+          "SELECT ?1, ?2, ?3, ?4, ?5, hidden, ?6 FROM players WHERE id = ?2")
         .Bind(1, board)
         .Bind(2, player)
         .Bind(3, value)
         .Bind(4, SortKey(order, value))
         .Bind(5, nextSeq_++)
+        .Bind(6, at)
         .Run();
     if (db.Changes() != 1) throw StorageError("no such player");
     return ReportOutcome{value, true};

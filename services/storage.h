@@ -29,7 +29,8 @@ struct RankedScore {
   std::int64_t playerId = 0;
   std::string alias;
   std::int64_t value = 0;
-  std::int64_t rank = 0;  // among entries others can see; 1 = best
+  std::int64_t rank = 0;        // among entries others can see; 1 = best
+  std::int64_t reportedAt = 0;  // unix seconds of the best's report; Top and Page fill it, 0 when unknown
 };
 
 struct TokenOwner {
@@ -84,9 +85,13 @@ class Storage {
   virtual void SetAlias(std::int64_t id, const std::string& alias) = 0;
   virtual void SetHidden(std::int64_t id, bool hidden) = 0;
 
-  // Keeps the player's best; an equal report keeps the earlier one (and its rank).
-  virtual ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player,
-                                    std::int64_t value) = 0;
+  // Keeps the player's best and when (`at`, unix seconds) it came; an equal report keeps the
+  // earlier one (and its rank).
+  virtual ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player, std::int64_t value,
+                                    std::int64_t at) = 0;
+  ReportOutcome ReportScore(const std::string& board, ScoreOrder order, std::int64_t player, std::int64_t value) {
+    return ReportScore(board, order, player, value, 0);
+  }
   virtual std::vector<RankedScore> Top(const std::string& board, ScoreOrder order, int count) = 0;
   // The player's own entry, ranked as if visible, even when hidden.
   virtual std::optional<RankedScore> Entry(const std::string& board, ScoreOrder order, std::int64_t player) = 0;

@@ -15,5 +15,7 @@ namespace kestrova::services {
 std::optional<std::vector<std::string>> SplitPath(std::string_view rawPath);
 // Query parameters, decoded ('+' is a space); a broken escape is kept as it stands.
 std::map<std::string, std::string> ParseQuery(std::string_view rawQuery);
+// One path segment percent-encoded: everything but letters, digits and -_.~ as %XX.
+std::string EncodeSegment(std::string_view text);
 
 }  // namespace kestrova::services

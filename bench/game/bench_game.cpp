@@ -60,6 +60,7 @@ void BM_HeadlessSandbox(benchmark::State& state, const char* track) {
   game.physics.measureTime = true;
   game.physics.ResetTimeSpent();
   double ticking = 0, planning = 0;
+  FramePlan plan;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     game.engine.Tick(kFrame);
@@ -68,7 +69,7 @@ void BM_HeadlessSandbox(benchmark::State& state, const char* track) {
     state.SetIterationTime(tick);
     // What a window frame adds, timed apart: the headless run itself plans nothing.
     start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(PlanFrame(kWidth, kHeight));
+    PlanFrame(plan, kWidth, kHeight);  // into a kept plan, as a renderer does
     planning += Seconds(start);
   }
   const double frames = static_cast<double>(state.iterations());
@@ -78,6 +79,15 @@ void BM_HeadlessSandbox(benchmark::State& state, const char* track) {
   state.counters["layer_us"] = spent.layer / frames * 1e6;
   state.counters["bullet_us"] = spent.bullet / frames * 1e6;
   state.counters["plan_us"] = planning / frames * 1e6;
+  int visible = 0, batches = static_cast<int>(plan.shadow.casters.size());
+  for (const CameraPass& p : plan.cameras) {
+    visible += p.visibleRenderers;
+    batches += static_cast<int>(p.opaque.size() + p.transparent.size());
+  }
+  state.counters["renderers"] = static_cast<double>(MeshRenderer::active().size());
+  state.counters["cameras"] = static_cast<double>(plan.cameras.size());
+  state.counters["in_view"] = visible;
+  state.counters["batches"] = batches;
 }
 BENCHMARK_CAPTURE(BM_HeadlessSandbox, Race_Circuit, "Race_Circuit")
     ->UseManualTime()

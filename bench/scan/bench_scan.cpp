@@ -59,8 +59,14 @@ void BM_Track(benchmark::State& state) {
   std::vector<CameraFrame> frames;
   for (int i = 0; i < 60; ++i) {
     float s = static_cast<float>(i < 30 ? i : 59 - i) / 29.0f;  // there and back, so it loops smoothly
-    ViewSpec v{.tiltDegrees = 10 + 20 * s, .tiltAxisDegrees = 30, .rollDegrees = 15 * s, .heightFraction = 0.55f,
-               .centreX = 0.45f + 0.1f * s, .blurSigma = 0.5f, .noiseSigma = 2, .clutterSeed = 5};
+    ViewSpec v{.tiltDegrees = 10 + 20 * s,
+               .tiltAxisDegrees = 30,
+               .rollDegrees = 15 * s,
+               .heightFraction = 0.55f,
+               .centreX = 0.45f + 0.1f * s,
+               .blurSigma = 0.5f,
+               .noiseSigma = 2,
+               .clutterSeed = 5};
     frames.push_back(ToCameraFrame(RenderView(Targets().pictures[0].picture, v).bgr, i));
   }
   cvbackend::ImageTargetDetector detector(Targets().database);
@@ -88,7 +94,8 @@ const MatchInputs& Inputs() {
     std::vector<cv::KeyPoint> k;
     cvbackend::FrameFeatures(1000, 4, 12).Detect(grey, k, m.query);
     for (const auto& t : Targets().database.targets)
-      m.train.push_back(cv::Mat(static_cast<int>(t.keypoints.size()), 32, CV_8U, const_cast<std::uint8_t*>(t.descriptors.data())));
+      m.train.push_back(
+          cv::Mat(static_cast<int>(t.keypoints.size()), 32, CV_8U, const_cast<std::uint8_t*>(t.descriptors.data())));
     m.packedQuery = cvbackend::PackedDescriptors::From(m.query);
     m.packedTrain = cvbackend::PackedDescriptors::From(m.train);
     return m;
@@ -99,7 +106,8 @@ const MatchInputs& Inputs() {
 void BM_MatchPacked(benchmark::State& state) {
   const auto& in = Inputs();
   for (auto _ : state)
-    benchmark::DoNotOptimize(cvbackend::MatchDescriptors(in.packedQuery, in.packedTrain, {.maxDistance = 256, .ratio = 1}));
+    benchmark::DoNotOptimize(
+        cvbackend::MatchDescriptors(in.packedQuery, in.packedTrain, {.maxDistance = 256, .ratio = 1}));
   state.counters["query"] = in.query.rows;
   state.counters["train"] = in.train.rows;
 }
@@ -124,9 +132,9 @@ double CornerError(const TargetObservation& o, const std::array<cv::Point2f, 4>&
 }
 
 struct Rates {
-  double found = 0;     // the right target, alone, with its corners where they are
-  double seen = 0;      // the right target among those reported, wherever its corners
-  double misplaced = 0; // reported with a corner more than 8 px off
+  double found = 0;      // the right target, alone, with its corners where they are
+  double seen = 0;       // the right target among those reported, wherever its corners
+  double misplaced = 0;  // reported with a corner more than 8 px off
 };
 
 Rates Rate(const std::vector<ViewSpec>& views) {

@@ -3,7 +3,8 @@
 // of 5 000 idle connections and 100 slow-header connections stays open (the server closes
 // them at its deadlines; the crowd opens them again at once). Once per storage backend;
 // Redis runs as a private redis-server on a free port. KESTROVA_LOAD_SERVER names another
-// server executable to measure instead (an older build, say).
+// server executable to measure instead (an older build, say). A second run has 256 clients
+// load a full leaderboard's web page (top 100) for 10 s (KESTROVA_PAGES_SECONDS overrides).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -252,7 +253,7 @@ class Crowd {
 };
 
 struct ClientStats {
-  std::vector<float> postMicros;
+  std::vector<float> answerMicros;
   long timeouts = 0, errors = 0;
 };
 
@@ -279,7 +280,7 @@ void RunClient(int port, int index, Clock::time_point end, ClientStats& stats) {
     int status = connection.Call(request, body);
     float micros = std::chrono::duration<float, std::micro>(Clock::now() - start).count();
     if (status == 200) {
-      stats.postMicros.push_back(micros);
+      stats.answerMicros.push_back(micros);
     } else if (status == 0) {
       ++stats.timeouts;
     } else {
@@ -295,6 +296,16 @@ long RssKilobytes(pid_t pid, const char* field) {
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
   }
   return 0;
+}
+
+bool AwaitHealthy(const Child& server, int port) {
+  std::string body;
+  for (int i = 0; i < 200 && server.Started(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Connection probe(port, INADDR_LOOPBACK);
+    if (probe.Call("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", body) == 200) return true;
+  }
+  return false;
 }
 
 void LoadRun(benchmark::State& state, const std::string& storage) {
@@ -330,14 +341,7 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
                 "--database", (folder / "load.db").string(), "--redis", redisAddress, "--leaderboard",
                 "Circuit_TimeAttack_BE=lower", "--leaderboard", "Coast_TopSpeed_BE=higher"},
                (folder / "server.log").string());
-  std::string body;
-  bool healthy = false;
-  for (int i = 0; i < 200 && server.Started() && !healthy; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    Connection probe(port, INADDR_LOOPBACK);
-    healthy = probe.Call("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", body) == 200;
-  }
-  if (!healthy) {
+  if (!AwaitHealthy(server, port)) {
     state.SkipWithError("the server did not start");
     return;
   }
@@ -355,13 +359,13 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
     state.SetIterationTime(elapsed);
     ClientStats all;
     for (auto& s : stats) {
-      all.postMicros.insert(all.postMicros.end(), s.postMicros.begin(), s.postMicros.end());
+      all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
       all.timeouts += s.timeouts;
       all.errors += s.errors;
     }
-    state.counters["posts/s"] = static_cast<double>(all.postMicros.size()) / elapsed;
-    state.counters["post_p50_ms"] = Percentile(all.postMicros, 0.50) / 1000;
-    state.counters["post_p99_ms"] = Percentile(all.postMicros, 0.99) / 1000;
+    state.counters["posts/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
+    state.counters["post_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
+    state.counters["post_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
     state.counters["timeouts"] = static_cast<double>(all.timeouts);
     state.counters["errors"] = static_cast<double>(all.errors);
     state.counters["idle_open"] = crowd.Idle();
@@ -374,10 +378,80 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
   std::filesystem::remove_all(folder, ec);
 }
 
+// Each client reads the page over and over on its keep-alive connection.
+void RunPageClient(int port, int index, Clock::time_point end, ClientStats& stats) {
+  Connection connection(port, (127u << 24) | static_cast<std::uint32_t>(0x101 + index));
+  const std::string request = "GET /leaderboards/Circuit_TimeAttack_BE HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::string body;
+  while (Clock::now() < end) {
+    auto start = Clock::now();
+    int status = connection.Call(request, body);
+    float micros = std::chrono::duration<float, std::micro>(Clock::now() - start).count();
+    if (status == 200 && body.find("<td class=\"rank\">100</td>") != std::string::npos) {
+      stats.answerMicros.push_back(micros);
+    } else if (status == 0) {
+      ++stats.timeouts;
+    } else {
+      ++stats.errors;
+    }
+  }
+}
+
+void BM_LeaderboardPage(benchmark::State& state) {
+  const char* secondsText = std::getenv("KESTROVA_PAGES_SECONDS");
+  const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 10;
+  auto folder = std::filesystem::temp_directory_path() / ("kestrova-pages-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  int port = FreePort();
+  Child server({KESTROVA_SERVICES_EXE, "--port", std::to_string(port), "--database", (folder / "pages.db").string(),
+                "--leaderboard", "Circuit_TimeAttack_BE=lower"},
+               (folder / "server.log").string());
+  if (!AwaitHealthy(server, port)) {
+    state.SkipWithError("the server did not start");
+    return;
+  }
+  // A full page: 120 players, each from an address of its own (sign-ins are limited per address).
+  for (int i = 0; i < 120; ++i) {
+    Connection player(port, (127u << 24) | static_cast<std::uint32_t>(0x10101 + i));
+    std::string body;
+    if (player.Call(Post("/v1/sign-in", "", json{{"device", "page-" + std::to_string(i)}}.dump()), body) != 200) {
+      state.SkipWithError("sign-in failed while filling the board");
+      return;
+    }
+    std::string token = json::parse(body)["token"];
+    player.Call(Post("/v1/leaderboards/Circuit_TimeAttack_BE/scores", token, json{{"value", 9000 + i * 37}}.dump()),
+                body);
+  }
+  for (auto _ : state) {
+    std::vector<ClientStats> stats(kClients);
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    auto end = start + std::chrono::seconds(seconds);
+    for (int i = 0; i < kClients; ++i) threads.emplace_back(RunPageClient, port, i, end, std::ref(stats[i]));
+    for (auto& thread : threads) thread.join();
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    ClientStats all;
+    for (auto& s : stats) {
+      all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
+      all.timeouts += s.timeouts;
+      all.errors += s.errors;
+    }
+    state.counters["pages/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
+    state.counters["page_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
+    state.counters["page_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
+    state.counters["timeouts"] = static_cast<double>(all.timeouts);
+    state.counters["errors"] = static_cast<double>(all.errors);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 void BM_LoadSqlite(benchmark::State& state) { LoadRun(state, "sqlite"); }
 void BM_LoadRedis(benchmark::State& state) { LoadRun(state, "redis"); }
 
 BENCHMARK(BM_LoadSqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_LoadRedis)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LeaderboardPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -75,7 +75,7 @@ void BM_CoastDrive20Laps(benchmark::State& state) {
 
     bool portionBuilt = false;
     Subscription loaded = engine.scenes().sceneLoaded.Subscribe([&](Scene& s, LoadSceneMode) {
-      if (s.name().rfind(coast + "_", 0) == 0) portionBuilt = true;
+      if (s.name().rfind(PortionTrackID(coast) + "_", 0) == 0) portionBuilt = true;
     });
     double worstPortionFrame = 0, worstFrame = 0;
     long portionLoads = 0, frames = 0;

@@ -1,5 +1,6 @@
 #include "game/ai/abstract_car_controller.h"
 
+#include "game/core/challenge_definition.h"
 #include "platform/vehicle.h"
 
 namespace kestrova {
@@ -18,6 +19,13 @@ AbstractCarController* AbstractCarController::trueController() {
 
 void AbstractCarController::ActivateRecoveryMode(bool activate) {
   NavMode = activate ? RaceDriverNavigationMode::Recovery : RaceDriverNavigationMode::LineFollowing;
+}
+
+bool FinishReached(const ChallengeDefinition& challenge, int target, int lapCount) {
+  if (target != challenge.endChallengeInterface) return false;
+  const int laps =
+      challenge.endChallengeInterface == challenge.playerSpawnInterface ? challenge.lapNumber : challenge.lapNumber - 1;
+  return lapCount >= laps;
 }
 
 AbstractCarController* FindCarController(GameObject& object) {

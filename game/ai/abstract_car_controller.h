@@ -9,6 +9,7 @@
 namespace kestrova {
 
 class CarController;
+struct ChallengeDefinition;
 
 class AbstractCarController : public Component {
  public:
@@ -41,6 +42,13 @@ class AbstractCarController : public Component {
   float _recoveryStepMaxDuration = 3;                                                     // s; stored; not used
   float _recoveryTimer = 0;  // s spent in recovery, accumulated by the AI; not read
 };
+
+// Whether reaching interface `target` with `lapCount` laps done ends the challenge's run. A run
+// that ends where it started (a circuit race) ends after `lapNumber` laps; a run to another
+// interface (a road stage, a speed trap) reaches its end interface during its last lap, so it
+// ends there after `lapNumber` - 1 full laps. Laps count at the spawn interface once past the
+// checkpoint, which a run to an earlier end interface on the same lap never reaches.
+bool FinishReached(const ChallengeDefinition& challenge, int target, int lapCount);
 
 // The nearest car controller on `object` or its parents, through trueController(); null when
 // the object belongs to no car.

@@ -339,7 +339,7 @@ void AICarController::UpdateTrackPosition() {
     passedCheckpointThisLap = false;
     ++lapCount;
   }
-  if (challenge && _currentInterfaceNum == challenge->endChallengeInterface && lapCount >= challenge->lapNumber) {
+  if (challenge && FinishReached(*challenge, _currentInterfaceNum, lapCount)) {
     hasArrived = true;
     const float timer = race ? race->raceTimer : 0.0f;
     Log::Info("Opponent arrived with timer : " + std::to_string(timer));

@@ -110,7 +110,13 @@ void CarCusto::SwitchColor(int index) {
     slots[materialID] = material;
     mesh->materials = std::move(slots);
   }
-  if (pilotType == PilotType::player) cpvRef.colorIndex = index;
+  if (pilotType == PilotType::player) {
+    cpvRef.colorIndex = index;
+    // The profile's own entry too: the race's car and the next garage read the paint from it.
+    if (PlayerData* profile = PlayerData::instance())
+      for (CarPlayerValues& owned : profile->unlockedCars)
+        if (owned.carID == cpvRef.carID) owned.colorIndex = index;
+  }
   if (minimapRenderer) SetupMinimap();
 }
 

@@ -158,7 +158,14 @@ void DebugOptions::SetPlayerAsAI() {
 
 void DebugOptions::CreateGhost() { alwaysCreateGhost = !alwaysCreateGhost; }
 
-bool DebugOptions::IsDeveloperMode() { return PlayerPrefs::GetInt(profile_keys::kDevMode, 0) == 1; }
+namespace {
+bool g_sessionDeveloperMode = false;
+bool SavedDeveloperMode() { return PlayerPrefs::GetInt(profile_keys::kDevMode, 0) == 1; }
+}  // namespace
+
+bool DebugOptions::IsDeveloperMode() { return g_sessionDeveloperMode || SavedDeveloperMode(); }
+
+void DebugOptions::SetSessionDeveloperMode(bool on) { g_sessionDeveloperMode = on; }
 
 bool DebugOptions::EnterAccessCode(const std::string& code) {
   std::string expected = Settings::GetString("developerAccessCode");
@@ -167,7 +174,7 @@ bool DebugOptions::EnterAccessCode(const std::string& code) {
     return false;
   }
   if (code != expected) return false;
-  bool on = !IsDeveloperMode();
+  bool on = !SavedDeveloperMode();
   PlayerPrefs::SetInt(profile_keys::kDevMode, on ? 1 : 0);
   Log::Info(on ? "Developer mode on" : "Developer mode off");
   if (on) DeveloperConsole::Start();

@@ -85,7 +85,9 @@ class DebugOptions : public DeveloperSwitches {
   // Compares `code` exactly with the setting "developerAccessCode" (12 characters); a match
   // toggles "DevMode" and, when it turns on, starts the developer console.
   static bool EnterAccessCode(const std::string& code);
+  // "DevMode" at 1, or developer mode for this run only (`--dev`), which saves nothing.
   static bool IsDeveloperMode();
+  static void SetSessionDeveloperMode(bool on);
 
   // Registers the switches, values and actions into a console.
   void RegisterInto(Console& console);

@@ -108,6 +108,7 @@ void PlayerCarController::Track() {
   RaceSequenceManager* race = race_context::Session();
   const ChallengeDefinition* challenge = race_context::Challenge();
   const bool driving = race && race->current() == RaceSequence::DRIVE;
+  Resync(position);
   const TrackInterface* target = track.GetInterface(_currentInterfaceNum);
   const TrackInterface* previous = track.GetInterface(_previousInterfaceNum);
 
@@ -121,8 +122,7 @@ void PlayerCarController::Track() {
       passedCheckpointThisLap = false;
       ++lapCount;
     }
-    if (challenge && _currentInterfaceNum == challenge->endChallengeInterface && lapCount >= challenge->lapNumber &&
-        driving) {
+    if (challenge && driving && FinishReached(*challenge, _currentInterfaceNum, lapCount)) {
       autoGas = false;
       race->playerVictory = DetermineVictory();
       race->GoToNext();
@@ -139,6 +139,24 @@ void PlayerCarController::Track() {
   }
   const int lane = track.GetClosestRaceLine(_currentInterfaceNum, position, false);
   if (lane != RaceTrackChain::kNoInterface) _currRLN = lane;
+}
+
+void PlayerCarController::Resync(Vector3 position) {
+  RaceTrackManager& track = *_trackManager;
+  const TrackInterface& target = *track.GetInterface(_currentInterfaceNum);
+  const TrackInterface& previous = *track.GetInterface(_previousInterfaceNum);
+  // Far from its section (moved by a reload or thrown off by a crash) the walk from interface
+  // to interface cannot follow: find the car's section again when it is on the track.
+  const float reach = Vector3::Distance(previous.position(), target.position()) + target.width() + kResyncMargin;
+  if (Vector3::Distance(position, target.position()) <= reach ||
+      Vector3::Distance(position, previous.position()) <= reach)
+    return;
+  const int found = track.GetInterface(position, _currentInterfaceNum);
+  if (found == RaceTrackChain::kNoInterface) return;
+  Log::Warning("Player car left its section of the track; tracking again from interface " + std::to_string(found));
+  _currentInterfaceNum = found;
+  _previousInterfaceNum = WrapIndex(found - 1, track.GetInterfaceCount());
+  _currentTargetLook2D = heading::HorizontalDirection(track.GetInterface(found)->look());
 }
 
 void PlayerCarController::UpdateNavigationMode(float speed) {

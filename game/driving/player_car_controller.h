@@ -62,7 +62,10 @@ class PlayerCarController : public AbstractCarController {
  private:
   static constexpr float kRestingSpeed = 0.1f;  // m/s below which a car has no direction of travel
 
+  static constexpr float kResyncMargin = 5;  // m beyond a section's reach before tracking again
+
   void Track();
+  void Resync(Vector3 position);
   void UpdateNavigationMode(float speed);
   void ShowDistanceLeft();
   void ShowDamage();

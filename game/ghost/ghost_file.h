@@ -6,6 +6,7 @@
 // anything else with the line number, keeping nothing of a refused file.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct GhostReadResult {
 // Ten hours of 0.02 s steps: more lines than any run, few enough to keep a bad file from
 // taking the memory.
 inline constexpr std::size_t kMaxGhostSamples = 1800000;
+// The most a file of that many lines can take (seven longest floats and separators a line).
+inline constexpr std::uintmax_t kMaxGhostFileBytes = kMaxGhostSamples * (7 * 16 + 6 * 2 + 2);
 
 std::string FormatGhostLine(Vector3 position, Quaternion rotation);
 // Appends FormatGhostLine and a line feed.

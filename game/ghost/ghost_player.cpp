@@ -1,11 +1,14 @@
 #include "game/ghost/ghost_player.h"
 
+#include <filesystem>
+
 #include "game/ghost/ghost_file.h"
 #include "game/ghost/ghost_recorder.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/track/race_track_manager.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/scheduling.h"
 
@@ -27,6 +30,9 @@ void GhostPlayer::Awake() {
   if (!race) return;
   mesh = gameObject().GetComponentInChildren<MeshRenderer>(true);
   HideGhost();
+  // A ghost passes through everything: whatever the template carries takes no part in physics.
+  for (Collider* c : gameObject().GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
+  for (Rigidbody* body : gameObject().GetComponentsInChildren<Rigidbody>(true)) body->SetIsKinematic(true);
   countdown_ = race->onCountdownEvent.Subscribe([this] { HideGhost(); });
   drive_ = race->onDriveEvent.Subscribe([this] { ShowGhost(); });
 }
@@ -64,6 +70,13 @@ bool GhostPlayer::ReadFile() {
       Log::Error("Ghost " + path + " not written: " + copied.error);
       return false;
     }
+  }
+  // A file that could not hold a run is refused before it is read into memory.
+  std::error_code sizeError;
+  if (std::filesystem::file_size(path, sizeError) > kMaxGhostFileBytes) {
+    Log::Error("Ghost " + path + ": larger than " + std::to_string(kMaxGhostFileBytes) +
+               " bytes; the ghost does not replay");
+    return false;
   }
   TextFile text = Files::ReadAllText(path);
   if (!text) {

@@ -8,8 +8,17 @@
 namespace kestrova {
 
 namespace {
+
 Ref<RunInputsSession> gRunning;
+
+// The player's car once the race has spawned it.
+CarController* PlayerCar() {
+  RaceLaunch* launch = RaceLaunch::instance();
+  GameObject* player = launch ? launch->playerCar.get() : nullptr;
+  return player ? player->GetComponent<CarController>() : nullptr;
 }
+
+}  // namespace
 
 RunInputsSession* RunInputsSession::Running() { return gRunning.get(); }
 
@@ -29,34 +38,55 @@ void RunInputsSession::OnDestroy() {
   if (gRunning.get() == this) gRunning.reset();
 }
 
+void RunInputsSession::WatchRace() {
+  RaceSequenceManager* race = RaceSequenceManager::instance();
+  if (watchedRace_.get() == race) return;
+  watchedRace_ = race;
+  reload_ = race ? race->onLoadEvent.Subscribe([this] {
+    if (mode == Mode::Record) NotePress(kPressReload);
+  })
+                 : Subscription();
+}
+
+void RunInputsSession::Update() {
+  WatchRace();
+  if (mode != Mode::Record) return;
+  const ChaseCamera* camera = VehicleSettings::Get().activePlayerCamera.get();
+  const int count = camera ? camera->cameraSwitchCount : -1;
+  if (camera && lastCameraCount_ >= 0 && count != lastCameraCount_) NotePress(kPressCamera);
+  lastCameraCount_ = count;
+}
+
 Task RunInputsSession::Sample() {
   for (;;) {
     co_await NextFixedStep{};
-    RaceLaunch* launch = RaceLaunch::instance();
-    GameObject* player = launch ? launch->playerCar.get() : nullptr;
-    CarController* car = player ? player->GetComponent<CarController>() : nullptr;
-    if (!car) continue;
     if (mode == Mode::Record) {
+      CarController* car = PlayerCar();
+      if (!car) continue;
       inputs.steps.push_back({car->throttleInput, car->brakeInput, car->steerInput, car->handbrakeInput, pending_});
       pending_ = 0;
-    } else {
-      Replay(*car);
+    } else if (PlayerCar() && next_ < inputs.steps.size()) {
+      Replay(inputs.steps[next_++]);
+    } else if (CarController* car = PlayerCar()) {
+      // After the last step the car gets no input.
+      car->throttleInput = car->brakeInput = car->steerInput = car->handbrakeInput = 0;
     }
   }
 }
 
-void RunInputsSession::Replay(CarController& car) {
-  RunInputStep step;
-  if (next_ < inputs.steps.size()) step = inputs.steps[next_++];
-  car.throttleInput = step.throttle;
-  car.brakeInput = step.brake;
-  car.steerInput = step.steering;
-  car.handbrakeInput = step.handbrake;
+void RunInputsSession::Replay(const RunInputStep& step) {
+  // A reload first, so that the step's inputs go to the car it spawns.
+  if (step.presses & kPressReload)
+    if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ReloadRace();
   // A replay runs through: pauses stopped no step when recorded, so they are left out.
   if (step.presses & kPressCamera)
     if (ChaseCamera* camera = VehicleSettings::Get().activePlayerCamera.get()) camera->ChangeCamera();
-  if (step.presses & kPressReload)
-    if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ReloadRace();
+  CarController* car = PlayerCar();
+  if (!car) return;
+  car->throttleInput = step.throttle;
+  car->brakeInput = step.brake;
+  car->steerInput = step.steering;
+  car->handbrakeInput = step.handbrake;
 }
 
 }  // namespace kestrova

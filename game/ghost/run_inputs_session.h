@@ -3,7 +3,9 @@
 // that outlives the race scene (the game's managers) and follows the player's car the race
 // spawns, a reload's new car included. It samples after every driver's FixedUpdate and before
 // the physics step, so a recording holds exactly what the car applied and a replay overrides
-// whatever the controls wrote.
+// whatever the controls wrote. Camera and reload presses are seen from what they do (the chase
+// camera's view counter moves on, the race goes back to LOAD); a pause is told with NotePress,
+// since the game pauses itself too (the first race's choice of controls).
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +35,18 @@ class RunInputsSession : public Component {
   bool finished() const { return mode == Mode::Replay && next_ >= inputs.steps.size(); }
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   Task Sample();
-  void Replay(CarController& car);
+  void Replay(const RunInputStep& step);
+  void WatchRace();
   std::uint8_t pending_ = 0;
   std::size_t next_ = 0;
+  int lastCameraCount_ = -1;
+  Ref<Component> watchedRace_;
+  Subscription reload_;
 };
 
 }  // namespace kestrova

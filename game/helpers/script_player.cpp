@@ -28,7 +28,7 @@ struct Arity {
 const std::map<std::string, Arity, std::less<>> kCommands = {
     {"wait", {1, 1}},        {"wait-scene", {1, 2}},   {"wait-for", {1, 2}},     {"tap", {1, 2}},
     {"key", {1, 1}},         {"hold", {2, 2}},         {"type", {1, 1}},         {"check-scene", {1, 1}},
-    {"check-exists", {1, 1}}, {"check-text", {2, 2}},  {"check-log", {1, 1}},    {"screenshot", {1, 1}},
+    {"check-exists", {1, 1}}, {"check-missing", {1, 1}}, {"check-text", {2, 2}},  {"check-log", {1, 1}},    {"screenshot", {1, 1}},
     {"mark", {1, 1}},        {"console", {1, 1}},      {"quit", {0, 0}}};
 
 bool Number(const std::string& s, float& out) {
@@ -126,7 +126,25 @@ ScriptParse ParseJsonScript(const std::string& text) {
   return result;
 }
 
-GameObject* FindActive(const std::string& name) { return GameObject::Find(name); }
+// "Name" is the first active object of that name; "Parent/Name" the first active interface
+// element called Name with an ancestor called Parent (names that recur, like ConfirmButton).
+GameObject* FindActive(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return GameObject::Find(path);
+  std::vector<std::string> parents;
+  for (std::size_t start = 0, end; (end = path.find('/', start)) <= slash; start = end + 1)
+    parents.push_back(path.substr(start, end - start));
+  const std::string leaf = path.substr(slash + 1);
+  for (ui::RectTransform* rect : GameObject::FindObjectsOfType<ui::RectTransform>()) {
+    if (rect->gameObject().name != leaf) continue;
+    // The named parents, innermost last, must all stand above it in that order.
+    int wanted = static_cast<int>(parents.size()) - 1;
+    for (Transform* up = rect->transform().parent(); up && wanted >= 0; up = up->parent())
+      if (up->gameObject().name == parents[wanted]) --wanted;
+    if (wanted < 0) return &rect->gameObject();
+  }
+  return nullptr;
+}
 
 std::string FloatSeconds(float seconds) {
   char text[32];
@@ -273,6 +291,10 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
   }
   if (c == "check-exists") {
     if (!FindActive(a[0])) Fail(step, "no active object named " + a[0]);
+    return state_ == State::Running;
+  }
+  if (c == "check-missing") {
+    if (FindActive(a[0])) Fail(step, "an active object named " + a[0] + " is there");
     return state_ == State::Running;
   }
   if (c == "check-text") {

@@ -9,11 +9,13 @@
 //   wait-scene Garage_Scene 30   until that scene is the active one (time-out in seconds of
 //                                game time and wall time both)
 //   wait-for ConfirmButton 10    until an active object of that name exists
-//   tap ConfirmButton            a tap at the centre of that element
+//   tap ConfirmButton            a tap at the centre of that element ("CarScanPopup/ConfirmButton":
+//                                the one under an object of that name)
 //   tap 640 360                  a tap at a screen point (pixels, origin bottom left)
 //   key Return | hold UpArrow 3  a key pressed once, or held for seconds
 //   type "Alex"                  text typed into the focused field
-//   check-scene Garage_Scene | check-exists Name | check-text Name "text" | check-log "text"
+//   check-scene Garage_Scene | check-exists Name | check-missing Name | check-text Name "text"
+//   check-log "text"
 //   screenshot shot.png | mark garage (logs the wall time since the script began) | quit
 //   console "SetPlayerAsAI"      a developer console line (runs started with --dev)
 // JSON form: an array of one-key objects, {"tap": "ConfirmButton"}, {"wait": 2},

@@ -26,7 +26,8 @@ void ArSession::Start() {
   if (unavailablePanel) unavailablePanel->SetActive(false);
   ArTracker& tracker = ArTracker::Instance();
   failed_ = tracker.onCameraUnavailable.Subscribe([this](std::string reason) { ShowUnavailable(reason); });
-  bool loaded = tracker.LoadDatabase(Application::persistentDataPath() + "/" + kDatabaseFolder, kDatabaseName, IsCarOfTheGame);
+  bool loaded =
+      tracker.LoadDatabase(Application::persistentDataPath() + "/" + kDatabaseFolder, kDatabaseName, IsCarOfTheGame);
   if (!loaded) {
     Log::Warning("No usable target database in the data folder: using the packaged one");
     loaded = tracker.LoadDatabase(Application::dataPath() + "/" + kDatabaseFolder, kDatabaseName, IsCarOfTheGame);

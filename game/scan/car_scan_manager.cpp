@@ -70,7 +70,8 @@ void CarScanManager::StartScreen() {
   }
   if (GameManager* gm = GameManager::instance())
     for (const Ref<GameObject>& anchor : gm->carAnchors)
-      if (anchor && anchor->transform().childCount() > 0) anchor->transform().GetChild(0)->gameObject().SetActive(false);
+      if (anchor && anchor->transform().childCount() > 0)
+        anchor->transform().GetChild(0)->gameObject().SetActive(false);
 }
 
 void CarScanManager::Update() {

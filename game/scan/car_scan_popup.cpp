@@ -20,7 +20,8 @@ void CarScanPopup::ShowButtons(bool shown) {
 }
 
 void CarScanPopup::SetLoadingText(int percent) {
-  if (loadingText) loadingText->text = FormatText(StringExtensions::Localize("CarScanLoad.LoadingText"), std::to_string(percent));
+  if (loadingText)
+    loadingText->text = FormatText(StringExtensions::Localize("CarScanLoad.LoadingText"), std::to_string(percent));
 }
 
 void CarScanPopup::OnEnable() {

@@ -12,7 +12,7 @@ class CarScanManager;
 
 class CustomTrackableEventHandler : public Component {
  public:
-  Ref<GameObject> scanFeedback;                  // the car shown on the target (with a CarScanAnim)
+  Ref<GameObject> scanFeedback;                   // the car shown on the target (with a CarScanAnim)
   Ref<ImageTargetBehaviour> mTrackableBehaviour;  // the target followed; found on this object if unset
   Ref<CarScanManager> carScanManager;
 

@@ -24,10 +24,6 @@ void NonLinearRaceLoading::Update() {
   if (!playerCar) playerCar = VehicleSettings::Get().activePlayerVehicle;
   CarController* car = playerCar.get();
   if (!car) return;
-  if (currentOperation) {
-    if (!currentOperation->isDone()) return;
-    currentOperation.reset();
-  }
   const DebugOptions& options = DebugOptions::Current();
   unloadMargin = options.UnloadingMargin;
   frontLoadDistance = options.LoadingForwardDistance;
@@ -58,8 +54,9 @@ void NonLinearRaceLoading::Update() {
         return;
       }
     } else if (!scene && d < limit) {
-      currentOperation = scenes.LoadSceneAsync(name, LoadSceneMode::Additive);
-      if (!currentOperation) {
+      // Loaded by the end of this frame, as the portions of RTLManager are: a portion that
+      // arrived whenever a worker thread finished would make runs depend on the machine.
+      if (!scenes.LoadScene(name, LoadSceneMode::Additive)) {
         Log::Error("Portion scene " + name + " does not exist");
         continue;
       }

@@ -2,9 +2,8 @@
 // Distance-driven streaming: one trigger volume per portion, named like the portion's scene.
 // Each frame the portion scene of a volume near the player's car is loaded (or shown), and one
 // far from it is hidden; a loaded portion is never unloaded. At most one portion changes per
-// frame and no load starts while another runs.
+// frame; a load completes within the frame that starts it.
 
-#include <memory>
 #include <vector>
 
 #include "platform/objects.h"
@@ -23,7 +22,6 @@ class NonLinearRaceLoading : public Component {
   float unloadMargin = 100;                 // m
   bool cleaningNeeded = false;
   Ref<CarController> playerCar;
-  std::shared_ptr<AsyncOperation> currentOperation;
 
   void Start() override;
   void Update() override;

@@ -99,19 +99,13 @@ void RTLManager::Load() {
 
 void RTLManager::StartLoad(const std::string& sceneName) {
   Log::Info("Loading portion " + sceneName);
-  latestLoading = Engine::Current().scenes().LoadSceneAsync(sceneName, LoadSceneMode::Additive);
-  if (!latestLoading) {
-    Log::Error("Portion scene " + sceneName + " does not exist");
-    return;
-  }
+  // A portion loads within the frame that asks for it. Had it arrived in whatever frame a
+  // worker thread finished, a race would depend on the machine's speed, and a replay or a
+  // ghost would not repeat. Its pieces take well under the budget of a frame to make.
+  latestLoading.reset();
   // The race goes on with what is loaded; the next portion entry asks for this one again.
-  auto report = [sceneName](AsyncOperation& op) {
-    if (op.failed()) Log::Error("Portion scene " + sceneName + " did not load: " + op.error());
-  };
-  if (latestLoading->isDone())
-    report(*latestLoading);
-  else
-    latestLoading->completed.AddListener(report);
+  if (!Engine::Current().scenes().LoadScene(sceneName, LoadSceneMode::Additive))
+    Log::Error("Portion scene " + sceneName + " did not load");
 }
 
 RTPortion* RTLManager::FindLoaded(const std::string& id) const {

@@ -60,7 +60,8 @@ class RTLManager : public Component, public Singleton<RTLManager> {
   void Check(RTPortion* p, Way way);
   RTPortion* FindLoaded(const std::string& id) const;
   void CleanUp();
-  // Starts an additive load; logs and keeps going when the scene cannot be loaded.
+  // Loads a portion additively by the end of this frame; logs and keeps going when the scene
+  // cannot be loaded.
   void StartLoad(const std::string& sceneName);
   Subscription activeSceneChanged_;
 };

@@ -14,8 +14,6 @@ struct TrackMeshOptions {
   int interfacesPerPiece = 25;  // sections in one road or wall piece
   float wallHeight = 1.2f;
   float textureLength = 10.0f;  // metres of road along one texture repeat
-  float groundMargin = 150.0f;
-  float groundDrop = 0.3f;  // the ground lies this far under the lowest interface
 };
 
 struct TrackMeshPiece {

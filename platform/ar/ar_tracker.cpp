@@ -179,9 +179,11 @@ void ArTracker::Run(std::unique_ptr<FrameSource> source, std::uint64_t session) 
       lastMs_ = step.milliseconds;
       poses_ = step.poses;
     }
+    // The poses are already shared above; the changes alone go over (newer poses may land
+    // before the main thread runs this).
     if (!step.changes.empty())
-      MainThread::Post([this, session, changes = std::move(step.changes), poses = std::move(step.poses)] {
-        if (session_ == session) Deliver(changes, poses);
+      MainThread::Post([this, session, changes = std::move(step.changes)] {
+        if (session_ == session) Deliver(changes, {});
       });
     if (double fps = source->framesPerSecond(); fps > 0) {
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -169,7 +169,7 @@ std::optional<std::vector<XmlTarget>> ParseTargetDatabaseXml(const std::string& 
 }
 
 std::optional<std::vector<ImageTarget>> ParseTargetDatabaseDat(const std::vector<std::uint8_t>& bytes,
-                                                                std::string& error) {
+                                                               std::string& error) {
   if (bytes.size() < 20) {
     error = "file too short";
     return std::nullopt;
@@ -263,7 +263,8 @@ TargetDatabaseLoad LoadTargetDatabase(const std::string& folder, const std::stri
       result.refused.push_back(entry.name);
       continue;
     }
-    auto found = std::find_if(features->begin(), features->end(), [&](const ImageTarget& t) { return t.name == entry.name; });
+    auto found =
+        std::find_if(features->begin(), features->end(), [&](const ImageTarget& t) { return t.name == entry.name; });
     if (found == features->end()) return fail("target " + entry.name + " has no features in " + datPath);
     ImageTarget t = std::move(*found);
     t.printedWidth = entry.width;

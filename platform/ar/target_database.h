@@ -20,9 +20,9 @@ struct TargetKeypoint {
 inline constexpr int kDescriptorBytes = 32;  // 256-bit binary descriptors
 
 struct ImageTarget {
-  std::string name;                // the car code printed on it
-  float printedWidth = 0;          // metres
-  float printedHeight = 0;         // metres
+  std::string name;                     // the car code printed on it
+  float printedWidth = 0;               // metres
+  float printedHeight = 0;              // metres
   int imageWidth = 0, imageHeight = 0;  // pixels of the picture the features were found on
   std::vector<TargetKeypoint> keypoints;
   std::vector<std::uint8_t> descriptors;  // kDescriptorBytes per keypoint, in keypoint order
@@ -36,7 +36,7 @@ struct TargetDatabase {
 
 struct TargetDatabaseLoad {
   std::optional<TargetDatabase> database;
-  std::string error;  // why nothing loaded
+  std::string error;                 // why nothing loaded
   std::vector<std::string> refused;  // target names the name check refused (each logged)
 };
 
@@ -54,6 +54,6 @@ struct XmlTarget {
 };
 std::optional<std::vector<XmlTarget>> ParseTargetDatabaseXml(const std::string& text, std::string& error);
 std::optional<std::vector<ImageTarget>> ParseTargetDatabaseDat(const std::vector<std::uint8_t>& bytes,
-                                                                std::string& error);
+                                                               std::string& error);
 
 }  // namespace kestrova

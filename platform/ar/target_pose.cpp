@@ -71,7 +71,9 @@ TargetPose PoseFromCorners(const std::array<Vector2, 4>& corners, float printedW
   double f = FocalPixels(frameHeight, verticalFovDegrees), cx = frameWidth * 0.5, cy = frameHeight * 0.5;
   // Columns of K^-1 H, with the picture's unit square stretched to its printed size and
   // centred: object x = (u - 0.5) W, object y = (v - 0.5) H (y down the picture).
-  auto column = [&](int c) { return V3{((*h)[c] - cx * (*h)[6 + c]) / f, ((*h)[3 + c] - cy * (*h)[6 + c]) / f, (*h)[6 + c]}; };
+  auto column = [&](int c) {
+    return V3{((*h)[c] - cx * (*h)[6 + c]) / f, ((*h)[3 + c] - cy * (*h)[6 + c]) / f, (*h)[6 + c]};
+  };
   V3 c0 = column(0), c1 = column(1), c2 = column(2);
   V3 m1 = c0 * (1.0 / printedWidth), m2 = c1 * (1.0 / printedHeight);
   V3 m3 = c2 + c0 * 0.5 + c1 * 0.5;  // the centre (u = v = 0.5)

@@ -37,7 +37,8 @@ std::vector<StatusChange> TargetStatusFilter::Update(double seconds, const std::
     changes.push_back({static_cast<int>(t), s.status, TrackableStatus::NO_POSE});
     s.status = TrackableStatus::NO_POSE;
   }
-  std::sort(changes.begin(), changes.end(), [](const StatusChange& a, const StatusChange& b) { return a.target < b.target; });
+  std::sort(changes.begin(), changes.end(),
+            [](const StatusChange& a, const StatusChange& b) { return a.target < b.target; });
   return changes;
 }
 

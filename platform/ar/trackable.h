@@ -27,7 +27,13 @@ struct TargetPose {
   int frameWidth = 0, frameHeight = 0;
 };
 
-enum class FocusMode { FOCUS_MODE_NORMAL, FOCUS_MODE_TRIGGERAUTO, FOCUS_MODE_CONTINUOUSAUTO, FOCUS_MODE_INFINITY, FOCUS_MODE_MACRO };
+enum class FocusMode {
+  FOCUS_MODE_NORMAL,
+  FOCUS_MODE_TRIGGERAUTO,
+  FOCUS_MODE_CONTINUOUSAUTO,
+  FOCUS_MODE_INFINITY,
+  FOCUS_MODE_MACRO
+};
 
 const char* ToString(FocusMode mode);
 

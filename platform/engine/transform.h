@@ -97,6 +97,15 @@ class Transform {
   static std::uint64_t hierarchyChangeCount() { return hierarchyChanges_.load(std::memory_order_relaxed); }
   // Grows with every change to this transform's local values or parent.
   std::uint64_t version() const { return version_; }
+  // A hash of a transform, its parents and their versions: it changes whenever the transform's
+  // world pose may have changed. Built from the root down, one link per transform, so that a
+  // walk over many transforms can keep the hashes of shared parents.
+  static constexpr std::uint64_t kChainRoot = 1469598103934665603ull;
+  static std::uint64_t ChainLink(std::uint64_t parentChain, const Transform& t) {
+    return (parentChain ^ (reinterpret_cast<std::uintptr_t>(&t) + t.version() * 0x9E3779B97F4A7C15ull)) *
+           1099511628211ull;
+  }
+  static std::uint64_t ChainHash(const Transform* t) { return t ? ChainLink(ChainHash(t->parent()), *t) : kChainRoot; }
 
  private:
   friend class GameObject;

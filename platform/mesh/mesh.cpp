@@ -25,6 +25,7 @@ Bounds Mesh::BoundsCache::Get(const std::vector<Vector3>& vertices) const {
     bounds_ = BoxAround(vertices);
     data_ = vertices.data();
     size_ = vertices.size();
+    version_.fetch_add(1, std::memory_order_relaxed);
     valid_.store(true, std::memory_order_release);
   }
   return bounds_;
@@ -55,6 +56,7 @@ void Mesh::Append(const Mesh& other, const Matrix4x4& transform) {
   if (!other.uv.empty()) uv.insert(uv.end(), other.uv.begin(), other.uv.end());
   if (!other.colors.empty()) colors.insert(colors.end(), other.colors.begin(), other.colors.end());
   for (std::uint32_t t : other.triangles) triangles.push_back(base + t);
+  RecalculateBounds();
 }
 
 bool Mesh::IsValid() const {

@@ -24,10 +24,12 @@ struct Mesh {
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
   // The box around the vertices, worked out on first use and kept while the vertex list keeps
-  // its storage and count; after changing vertices in place (or assigning a list of the same
-  // length), call RecalculateBounds. Safe to call from several threads.
+  // its storage and count. After changing vertices, call RecalculateBounds: renderers keep the
+  // box they have until its version changes. Safe to call from several threads.
   Bounds bounds() const;
   void RecalculateBounds() { boundsCache_.Reset(); }
+  // Grows whenever the box may have changed (RecalculateBounds, or a new vertex list found).
+  std::uint64_t boundsVersion() const { return boundsCache_.version(); }
   // Smooth normals from the triangles, weighted by area.
   void RecalculateNormals();
   // Appends another mesh's geometry, moved by a transform matrix.
@@ -45,13 +47,18 @@ struct Mesh {
       Reset();
       return *this;
     }
-    void Reset() { valid_.store(false, std::memory_order_release); }
+    void Reset() {
+      valid_.store(false, std::memory_order_release);
+      version_.fetch_add(1, std::memory_order_relaxed);
+    }
     Bounds Get(const std::vector<Vector3>& vertices) const;
+    std::uint64_t version() const { return version_.load(std::memory_order_relaxed); }
 
    private:
     // Read without the lock once valid: only the mesh's owner changes its vertices, never
     // while others read it.
     mutable std::atomic<bool> valid_{false};
+    mutable std::atomic<std::uint64_t> version_{0};
     mutable std::mutex mutex_;
     mutable Bounds bounds_;
     mutable const Vector3* data_ = nullptr;

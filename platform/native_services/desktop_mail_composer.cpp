@@ -134,9 +134,10 @@ bool DesktopMailComposer::IsPlainAddress(const std::string& address) {
   return true;
 }
 
-std::string DesktopMailComposer::MessageText(const MailMessage& message, const std::vector<std::string>& attachmentNames,
-                                             const std::vector<std::string>& attachmentBytes, const std::string& boundary,
-                                             const std::string& date) {
+std::string DesktopMailComposer::MessageText(const MailMessage& message,
+                                             const std::vector<std::string>& attachmentNames,
+                                             const std::vector<std::string>& attachmentBytes,
+                                             const std::string& boundary, const std::string& date) {
   std::string to;
   for (const std::string& address : message.to) {
     if (!IsPlainAddress(address)) continue;
@@ -151,9 +152,9 @@ std::string DesktopMailComposer::MessageText(const MailMessage& message, const s
     std::string name = HeaderText(attachmentNames[i]);
     std::erase(name, '"');
     bool png = name.size() > 4 && name.substr(name.size() - 4) == ".png";
-    text += "--" + boundary + "\r\nContent-Type: " + (png ? "image/png" : "application/octet-stream") +
-            "; name=\"" + name + "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
-            name + "\"\r\n\r\n" + Base64(attachmentBytes[i]);
+    text += "--" + boundary + "\r\nContent-Type: " + (png ? "image/png" : "application/octet-stream") + "; name=\"" +
+            name + "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
+            "\"\r\n\r\n" + Base64(attachmentBytes[i]);
   }
   text += "--" + boundary + "--\r\n";
   return text;

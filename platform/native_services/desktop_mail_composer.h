@@ -15,7 +15,7 @@
 namespace kestrova {
 
 struct DesktopMailOptions {
-  std::string outbox;              // empty: "<persistent data folder>/outbox"
+  std::string outbox;                     // empty: "<persistent data folder>/outbox"
   std::string mailProgram = "xdg-email";  // empty: never hand over
 };
 

@@ -50,6 +50,8 @@ struct BodyRecord {
   Vector3 preVelocity, preAngularVelocity;  // before this step, for collision reports
   bool dirty = true;
   bool inWorld = false;
+  std::uint64_t chain = 0;  // Transform::ChainHash of a static or trigger object at its last placing
+  bool chainKnown = false;
   std::vector<btActionInterface*> actions;  // vehicles riding on this body
   std::vector<Collider*> pending;           // Body: colliders found for it by the current sync
 

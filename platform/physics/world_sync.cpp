@@ -435,7 +435,13 @@ void PhysicsWorld::Impl::SyncPoses(float dt) {
   for (auto& rp : records) {
     BodyRecord& r = *rp;
     if (!r.object || r.kind == BodyRecord::Kind::Body || r.colliders.empty() || !r.colliders[0]) continue;
-    const Pose p = WorldPose(r.colliders[0]->transform());
+    // Still scenery: a walk over the parents' versions instead of the pose maths.
+    const Transform& t = r.colliders[0]->transform();
+    const std::uint64_t chain = Transform::ChainHash(&t);
+    if (r.chainKnown && chain == r.chain) continue;
+    r.chain = chain;
+    r.chainKnown = true;
+    const Pose p = WorldPose(t);
     if (p == r.current) continue;
     r.current = p;
     r.object->setWorldTransform(ToBt(p.position + p.rotation * r.comOffset, p.rotation));

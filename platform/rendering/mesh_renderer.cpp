@@ -32,22 +32,21 @@ Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
   return {c, out};
 }
 
-std::uint64_t TransformChainHash(const Transform* t) {
-  return t ? TransformChainLink(TransformChainHash(t->parent()), *t) : kTransformChainRoot;
-}
-
-void MeshRenderer::Refresh() const { Refresh(TransformChainHash(&transform())); }
+void MeshRenderer::Refresh() const { Refresh(Transform::ChainHash(&transform())); }
 
 void MeshRenderer::Refresh(std::uint64_t chain) const {
   const Mesh* m = mesh.get();
-  const Bounds local = m && !m->vertices.empty() ? m->bounds() : Bounds{};
-  if (cached_ && chain == chain_ && m == boundsMesh_ && local.center == localBounds_.center &&
-      local.extents == localBounds_.extents)
-    return;
+  // Only the mesh's version is read each frame: the rest of a still mesh stays out of the cache.
+  const std::uint64_t version = m ? m->boundsVersion() : 0;
+  if (cached_ && chain == chain_ && m == boundsMesh_.get() && version == meshVersion_) return;
+  const bool points = m && !m->vertices.empty();
+  const Bounds local = points ? m->bounds() : Bounds{};
   world_ = transform().localToWorldMatrix();
-  worldBounds_ = m && !m->vertices.empty() ? TransformBounds(local, world_) : Bounds{transform().position(), {}};
-  localBounds_ = local;
-  boundsMesh_ = m;
+  worldBounds_ = points ? TransformBounds(local, world_) : Bounds{transform().position(), {}};
+  hasTriangles_ = m && !m->triangles.empty();
+  // Held so that a replaced mesh cannot be freed and another made at its address unnoticed.
+  boundsMesh_ = mesh;
+  meshVersion_ = m ? m->boundsVersion() : 0;
   chain_ = chain;
   cached_ = true;
 }
@@ -57,10 +56,12 @@ const Matrix4x4& MeshRenderer::worldMatrix() const {
   return world_;
 }
 
-const Matrix4x4& MeshRenderer::worldMatrix(std::uint64_t chain, Bounds& worldBounds) const {
+const Matrix4x4* MeshRenderer::DrawnWorldMatrix(std::uint64_t chain, Bounds& worldBounds) const {
+  if (!mesh || materials.empty()) return nullptr;
   Refresh(chain);
+  if (!hasTriangles_) return nullptr;
   worldBounds = worldBounds_;
-  return world_;
+  return &world_;
 }
 
 Bounds MeshRenderer::worldBounds() const {

@@ -31,9 +31,10 @@ class MeshRenderer : public Component {
   // The object's world matrix; with worldBounds, kept until a transform above the renderer
   // (its own included) or the mesh changes, so that still scenery costs the planner no maths.
   const Matrix4x4& worldMatrix() const;
-  // Both at once, given TransformChainHash(&transform()) (the planner works the hashes out once
-  // per transform).
-  const Matrix4x4& worldMatrix(std::uint64_t chain, Bounds& worldBounds) const;
+  // Both at once for the planner, given Transform::ChainHash(&transform()) (it works the hashes
+  // out once per transform); null when there is nothing to draw (no mesh, triangles or
+  // material).
+  const Matrix4x4* DrawnWorldMatrix(std::uint64_t chain, Bounds& worldBounds) const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -45,20 +46,13 @@ class MeshRenderer : public Component {
   void Refresh(std::uint64_t chain) const;
 
   mutable Matrix4x4 world_;
-  mutable Bounds localBounds_, worldBounds_;
-  mutable const Mesh* boundsMesh_ = nullptr;
+  mutable Bounds worldBounds_;
+  mutable MeshPtr boundsMesh_;  // the mesh the box is of
+  mutable std::uint64_t meshVersion_ = 0;
+  mutable bool hasTriangles_ = false;
   mutable std::uint64_t chain_ = 0;  // a hash of the transforms above and their versions
   mutable bool cached_ = false;
 };
-
-// A hash of a transform, its parents and their versions: it changes whenever the world matrix
-// of the transform may have changed. Built from the root down, one link per transform.
-inline constexpr std::uint64_t kTransformChainRoot = 1469598103934665603ull;
-inline std::uint64_t TransformChainLink(std::uint64_t parentChain, const Transform& t) {
-  return (parentChain ^ (reinterpret_cast<std::uintptr_t>(&t) + t.version() * 0x9E3779B97F4A7C15ull)) *
-         1099511628211ull;
-}
-std::uint64_t TransformChainHash(const Transform* t);
 
 // A mesh's box moved by a matrix (a box around the moved corners).
 Bounds TransformBounds(const Bounds& local, const Matrix4x4& m);

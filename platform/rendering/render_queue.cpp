@@ -26,13 +26,18 @@ Frustum Frustum::FromMatrix(const Matrix4x4& vp) {
   f.planes[3] = make(r3, r1, -1);
   f.planes[4] = make(r3, r2, 1);
   f.planes[5] = make(r3, r2, -1);
+  for (int i = 0; i < 6; ++i) {
+    const Vector3 n = f.planes[i].normal;
+    f.absNormals[i] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+  }
   return f;
 }
 
 bool Frustum::Intersects(const Bounds& box) const {
-  for (const Plane& p : planes) {
-    float reach = std::fabs(p.normal.x) * box.extents.x + std::fabs(p.normal.y) * box.extents.y +
-                  std::fabs(p.normal.z) * box.extents.z;
+  for (int i = 0; i < 6; ++i) {
+    const Plane& p = planes[i];
+    const Vector3 a = absNormals[i];
+    const float reach = a.x * box.extents.x + a.y * box.extents.y + a.z * box.extents.z;
     if (p.GetDistanceToPoint(box.center) + reach < 0) return false;
   }
   return true;
@@ -146,10 +151,10 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
   items.clear();
   for (const RenderItem* ri : renderers) {
     const MeshRenderer* r = ri->renderer;
-    Vector3 at{ri->model.m[3][0], ri->model.m[3][1], ri->model.m[3][2]};
+    Vector3 at{ri->model->m[3][0], ri->model->m[3][1], ri->model->m[3][2]};
     float d = (at - eye).sqrMagnitude();
     for (const MaterialPtr& m : r->materials)
-      if (m && m->transparent() == transparent) items.push_back({&r->mesh, m.get(), r->receiveShadows, d, &ri->model});
+      if (m && m->transparent() == transparent) items.push_back({&r->mesh, m.get(), r->receiveShadows, d, ri->model});
   }
   std::vector<std::uint32_t>& order = w.order;
   order.resize(items.size());
@@ -215,8 +220,6 @@ void BuildBatches(const std::vector<const RenderItem*>& renderers, Vector3 eye, 
 
 namespace {
 
-bool Drawable(const MeshRenderer* r) { return r->mesh && !r->mesh->triangles.empty() && !r->materials.empty(); }
-
 // The transforms' chain hashes of this frame, each worked out once: scenery pieces share
 // their parents, so most renderers cost one link and one look-up.
 class ChainMemo {
@@ -229,16 +232,16 @@ class ChainMemo {
     filled_ = 0;
   }
   std::uint64_t Hash(const Transform* t) {
-    if (!t) return kTransformChainRoot;
+    if (!t) return Transform::kChainRoot;
     // Kept at most half full, so that probing stays short and always ends on a free slot.
-    if (filled_ * 2 >= slots_.size()) return TransformChainHash(t);
+    if (filled_ * 2 >= slots_.size()) return Transform::ChainHash(t);
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = (reinterpret_cast<std::uintptr_t>(t) >> 4) & mask;
     while (slots_[i].stamp == stamp_) {
       if (slots_[i].transform == t) return slots_[i].hash;
       i = (i + 1) & mask;
     }
-    const std::uint64_t h = TransformChainLink(Hash(t->parent()), *t);
+    const std::uint64_t h = Transform::ChainLink(Hash(t->parent()), *t);
     // The parents may have taken this slot meanwhile: place it on the next free one.
     while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
     if (filled_ * 2 < slots_.size()) {
@@ -266,9 +269,10 @@ void Gather(std::vector<RenderItem>& items) {
   memo.Start(renderers.size() * 2);
   items.clear();
   for (const MeshRenderer* r : renderers) {
-    if (!Drawable(r)) continue;
+    if (r->materials.empty() || !r->mesh) continue;
     Bounds box;
-    const Matrix4x4& m = r->worldMatrix(memo.Hash(&r->transform()), box);
+    const Matrix4x4* m = r->DrawnWorldMatrix(memo.Hash(&r->transform()), box);
+    if (!m) continue;
     bool opaque = false;
     for (const MaterialPtr& mat : r->materials) opaque |= mat && !mat->transparent();
     items.push_back({r, m, box, r->gameObject().layer, r->castShadows && opaque});

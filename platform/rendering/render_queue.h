@@ -22,6 +22,7 @@ struct DrawBatch {
 
 struct Frustum {
   Plane planes[6];
+  Vector3 absNormals[6];  // the planes' normals, each component made positive (box reach)
   static Frustum FromMatrix(const Matrix4x4& viewProjection);
   bool Intersects(const Bounds& box) const;
 };
@@ -52,7 +53,7 @@ struct FramePlan {
 // A renderer as the frame sees it: its matrix and world box, worked out once for every pass.
 struct RenderItem {
   const MeshRenderer* renderer;
-  Matrix4x4 model;
+  const Matrix4x4* model;  // the renderer's own, valid until its transforms change
   Bounds bounds;
   int layer = 0;             // its object's
   bool castsShadow = false;  // casts and has an opaque material

@@ -50,15 +50,23 @@ void RaceScenario::Start(const std::string& name) {
   StartRace(RaceChoice{challenge, OwnCarOf(*records_, *challenge)});
 }
 
+void RaceScenario::Start(const ChallengeDefinition& challenge, const std::string& car) {
+  StartRace(RaceChoice{&challenge, records_->FindCar(car)});
+}
+
 void RaceScenario::Step(int frames) { world_->Step(frames, Time::fixedDeltaTime()); }
 
 bool RaceScenario::RunUntil(RaceSequence state, float seconds) {
   const int frames = static_cast<int>(seconds / Time::fixedDeltaTime());
-  for (int i = 0; i < frames; ++i) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (int i = 0; i < frames && std::chrono::steady_clock::now() < giveUp;) {
     if (race() && race()->current() == state) return true;
-    // Scenes load on worker threads: give them time rather than frames.
+    // Scenes load on worker threads: a busy machine needs more wall time, not more game time,
+    // so frames spent waiting for a load do not count.
     if (Loading* loading = Loading::instance(); loading && !loading->operations.empty())
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    else
+      ++i;
     Step();
   }
   return race() && race()->current() == state;

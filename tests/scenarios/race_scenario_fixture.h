@@ -30,6 +30,8 @@ class RaceScenario {
 
   // Selects the challenge with its own car and starts the launch from the garage.
   void Start(const std::string& challenge);
+  // The same with a challenge of the test's own (it must outlive the race), with `car`.
+  void Start(const ChallengeDefinition& challenge, const std::string& car);
   // Steps fixed frames until the state is reached; false if it was not within `seconds`.
   bool RunUntil(RaceSequence state, float seconds);
   void Step(int frames = 1);

@@ -7,6 +7,9 @@
 #include "game/core/scene_names.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
+#include "game/ghost/ghost_player.h"
+#include "game/ghost/ghost_recorder.h"
+#include "game/track/race_track_manager.h"
 #include "platform/physics.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle.h"
@@ -96,6 +99,73 @@ TEST(RaceScenarios, PauseFreezesTheCarsAndAReloadInPlaceRestartsTheRace) {
   EXPECT_GT(game.launch().playerCar->GetComponent<CarController>()->speed(), 5);
 }
 
+// Both cars on interface 2 of the circuit (at z = 20, facing +z, lanes at x = -4.2, 0, 4.2, all
+// driven forward): the opponent takes the first lane of the race's direction, or the last
+// lane when there is none; the player stands mirrored across the centre, 5 m back.
+TEST(RaceScenarios, TheOpponentsLaneAndThePlayersPlaceOnASharedStart) {
+  struct Case {
+    bool directWay;
+    float opponentX, playerX, opponentFacingZ;
+  };
+  for (const Case& c : {Case{true, -4.2f, 4.2f, 1}, Case{false, 4.2f, -4.2f, -1}}) {
+    SCOPED_TRACE(c.directWay ? "forward" : "reversed");
+    // The player's own car: a computer-driven player car would start on lane 0 instead.
+    RaceScenario game(false);
+    ChallengeDefinition challenge = *game.records().FindChallenge("Q17_Circuit_Race");
+    challenge.name = "Test_Shared_Start";
+    challenge.playerSpawnInterface = 2;
+    challenge.aiSpawnInterface = 2;
+    challenge.directWay = c.directWay;
+    game.Start(challenge, "Q17");
+    ASSERT_TRUE(game.RunUntil(RaceSequence::COUNTDOWN, 30));
+    const Vector3 player = game.launch().playerCar->transform().position();
+    const Transform& opponent = game.launch().opponentCar->transform();
+    EXPECT_NEAR(opponent.position().x, c.opponentX, 0.3f);
+    EXPECT_NEAR(opponent.position().z, 20, 0.3f);
+    EXPECT_NEAR(opponent.forward().z, c.opponentFacingZ, 0.05f);
+    EXPECT_NEAR(player.x, c.playerX, 0.3f);
+    EXPECT_NEAR(player.z, 15, 0.3f);
+  }
+}
+
+TEST(RaceScenarios, ATimeAttackLeavesExactlyOneGhostAndARunWithoutOpponentNoSetBack) {
+  RaceScenario game;
+  GameObject* decoy = GameObject::Create("Old ghost");
+  decoy->tag = "Ghost";
+  DontDestroyOnLoad(decoy);
+  game.Start("Q17_Coast_TimeAttack");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::COUNTDOWN, 60));
+  EXPECT_EQ(GameObject::FindGameObjectsWithTag("Ghost").size(), 1u);
+  EXPECT_FALSE(game.launch().opponentCar);
+  const TrackInterface& spawn = *RaceTrackManager::instance()->GetInterface(
+      game.records().FindChallenge("Q17_Coast_TimeAttack")->playerSpawnInterface);
+  const Vector3 offset = game.launch().playerCar->transform().position() - spawn.position();
+  EXPECT_LT(std::abs(Vector3::Dot(offset, spawn.look())), 0.5f);
+}
+
+TEST(RaceScenarios, ATimeAttackRacesTheShippedGhostWithGapsToTheResults) {
+  RaceScenario game;
+  game.Start("Q17_Coast_TimeAttack");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 60));
+  GhostPlayer* ghost = game.launch().ghostCar->GetComponent<GhostPlayer>();
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->isReplaying);
+  EXPECT_TRUE(game.launch().playerCar->GetComponent<GhostRecorder>());
+  const Vector3 start = ghost->transform().position();
+  // The shipped ghost was driven by the same computer driver, so the two cars pass most
+  // interfaces in the same step: the gap line shows the measured gaps however small.
+  UIDashboardDisplay& hud = *UIDashboardDisplay::Find();
+  bool gapShown = false;
+  for (int i = 0; i < 40000 && game.race()->current() == RaceSequence::DRIVE; ++i) {
+    game.Step();
+    gapShown = gapShown || !hud.GapTime->Info->text.empty();
+  }
+  EXPECT_GT(Vector3::Distance(ghost->transform().position(), start), 100);
+  EXPECT_TRUE(gapShown);
+  ASSERT_EQ(game.race()->current(), RaceSequence::RESULTS);
+  EXPECT_TRUE(game.race()->lastResult.recorded);
+}
+
 TEST(RaceScenarios, ATrackThatFailsToLoadMidLaunchReturnsToTheGarage) {
   TempFolder data;
   const std::filesystem::path tracks = std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "tracks";
@@ -105,9 +175,13 @@ TEST(RaceScenarios, ATrackThatFailsToLoadMidLaunchReturnsToTheGarage) {
     std::ofstream(data.path() / "tracks" / ("Circuit_RaceTrackManager" + std::string(variant) + ".json")) << "{ broken";
   RaceScenario game(true, data.path().string());
   game.Start("Q17_Circuit_Race");
-  game.Step(static_cast<int>(15 / Time::fixedDeltaTime()));
+  EXPECT_TRUE(game.world().StepUntil(
+      [] {
+        Scene* active = Engine::Current().scenes().GetActiveScene();
+        return active && active->name() == scene_names::kGarage;
+      },
+      3000, Time::fixedDeltaTime()));
   EXPECT_TRUE(game.world().log().Contains("not built"));
-  EXPECT_EQ(Engine::Current().scenes().GetActiveScene()->name(), scene_names::kGarage);
   EXPECT_EQ(game.race(), nullptr);
 }
 

@@ -122,7 +122,7 @@ TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
   PlayerCarController& player = *game->launch().playerCar->GetComponent<PlayerCarController>();
   for (int i = 0; i < 30000 && game->race()->current() != RaceSequence::RESULTS; ++i) {
     const float toEnd = std::abs(player.endPlane.GetDistanceToPoint(player.transform().position()));
-    if (player.lapCount >= 1 && toEnd < 40) Attach(true);
+    Attach(toEnd < 40);
     game->Step();
   }
   ASSERT_EQ(game->race()->current(), RaceSequence::RESULTS);

@@ -97,5 +97,28 @@ TEST(SqliteFiles, TokensOfFilesFromBeforeTokenOrderingStayValid) {
   EXPECT_EQ(storage.PlayerForToken("fresh", 100)->playerId, 1);
 }
 
+TEST(SqliteFiles, ScoresOfFilesFromBeforeReportDatesStayReadable) {
+  TempFolder folder;
+  std::string path = folder.File("old.db");
+  {
+    SqliteConnection db(path);
+    db.Execute(
+        "CREATE TABLE players(id INTEGER PRIMARY KEY, device TEXT NOT NULL UNIQUE, alias TEXT NOT NULL,"
+        " hidden INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE scores(board TEXT NOT NULL, player INTEGER NOT NULL, value INTEGER NOT NULL,"
+        " sort_key INTEGER NOT NULL, seq INTEGER NOT NULL, hidden INTEGER NOT NULL,"
+        " PRIMARY KEY(board, player)) WITHOUT ROWID;"
+        "INSERT INTO players(id, device, alias) VALUES(1, 'a', 'Old'), (2, 'b', 'New');"
+        "INSERT INTO scores VALUES('Race_BE', 1, 8000, 8000, 1, 0);");
+  }
+  SqliteStorage storage(path);
+  storage.ReportScore("Race_BE", ScoreOrder::LowerIsBetter, 2, 7000, 1'800'000'000);
+  auto top = storage.Top("Race_BE", ScoreOrder::LowerIsBetter, 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].reportedAt, 1'800'000'000);
+  EXPECT_EQ(top[1].alias, "Old");
+  EXPECT_EQ(top[1].reportedAt, 0);
+}
+
 }  // namespace
 }  // namespace kestrova::services::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,7 +22,10 @@ struct Face {
 }  // namespace
 
 void DrawCarModel(cv::Mat& canvas, cv::Rect box, const models::CarStyle& style) {
-  Engine engine;
+  // The model is built in the running engine when there is one (a test's), else in one of
+  // its own for the drawing, and gone again afterwards.
+  std::optional<Engine> own;
+  if (!Engine::TryCurrent()) own.emplace();
   GameObject* car = models::BuildCarModel(style, "Target Car");
   Vector3 eye{-5.2f, 2.6f, 6.0f}, at{0, 0.55f, 0};
   Matrix4x4 view = Matrix4x4::View(eye, Quaternion::LookRotation(at - eye));
@@ -63,6 +67,7 @@ void DrawCarModel(cv::Mat& canvas, cv::Rect box, const models::CarStyle& style) 
       faces.push_back(f);
     }
   }
+  DestroyImmediate(car);
   if (faces.empty()) return;
   std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
   double scale = std::min(box.width / (maxX - minX), box.height / (maxY - minY));
@@ -74,8 +79,9 @@ void DrawCarModel(cv::Mat& canvas, cv::Rect box, const models::CarStyle& style) 
   for (const Face& f : faces) {
     std::array<cv::Point, 3> p;
     for (int k = 0; k < 3; ++k)
-      p[static_cast<std::size_t>(k)] = {static_cast<int>(std::lround((f.points[static_cast<std::size_t>(k)].x * scale + ox) * (1 << kShift))),
-              static_cast<int>(std::lround((f.points[static_cast<std::size_t>(k)].y * scale + oy) * (1 << kShift)))};
+      p[static_cast<std::size_t>(k)] = {
+          static_cast<int>(std::lround((f.points[static_cast<std::size_t>(k)].x * scale + ox) * (1 << kShift))),
+          static_cast<int>(std::lround((f.points[static_cast<std::size_t>(k)].y * scale + oy) * (1 << kShift)))};
     drawn.push_back(p);
     const cv::Point* ring = p.data();
     int n = 3;

@@ -73,8 +73,8 @@ SyntheticView RenderView(const cv::Mat& target, const ViewSpec& spec, int width,
 
 namespace {
 
-ViewSpec Draw(Dice& dice, float maxTilt, float minHeight, float maxHeight, float minBlur, float maxBlur,
-              float minNoise, float maxNoise) {
+ViewSpec Draw(Dice& dice, float maxTilt, float minHeight, float maxHeight, float minBlur, float maxBlur, float minNoise,
+              float maxNoise) {
   auto in = [&](float lo, float hi) { return static_cast<float>(lo + (hi - lo) * dice.Unit()); };
   ViewSpec v;
   v.tiltDegrees = in(0, maxTilt);

@@ -14,13 +14,13 @@
 namespace kestrova::targetgen {
 
 struct ViewSpec {
-  float tiltDegrees = 0;      // the picture turned away from the camera
-  float tiltAxisDegrees = 0;  // the axis of that turn in the picture plane (0: its horizontal)
-  float rollDegrees = 0;      // turned in the image plane
-  float heightFraction = 0.5f;  // the untilted picture's height over the frame height
+  float tiltDegrees = 0;                 // the picture turned away from the camera
+  float tiltAxisDegrees = 0;             // the axis of that turn in the picture plane (0: its horizontal)
+  float rollDegrees = 0;                 // turned in the image plane
+  float heightFraction = 0.5f;           // the untilted picture's height over the frame height
   float centreX = 0.5f, centreY = 0.5f;  // where its centre falls, in frame fractions
-  float blurSigma = 0;        // pixels
-  float noiseSigma = 0;       // grey levels
+  float blurSigma = 0;                   // pixels
+  float noiseSigma = 0;                  // grey levels
   float contrast = 1, brightness = 0;
   std::uint64_t clutterSeed = 1;
 };

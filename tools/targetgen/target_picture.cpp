@@ -28,8 +28,8 @@ std::uint64_t SeedOf(const std::string& text) {
 
 void PaintTexture(cv::Mat& canvas, std::uint64_t seed, int shapes) {
   Dice dice(seed);
-  const cv::Scalar palette[] = {{0, 0, 0},       {255, 255, 255}, {30, 30, 220}, {220, 60, 20},
-                                {20, 200, 240},  {40, 170, 30},   {200, 40, 180}, {90, 90, 90}};
+  const cv::Scalar palette[] = {{0, 0, 0},      {255, 255, 255}, {30, 30, 220},  {220, 60, 20},
+                                {20, 200, 240}, {40, 170, 30},   {200, 40, 180}, {90, 90, 90}};
   canvas.setTo(palette[dice.Int(0, 7)]);
   int w = canvas.cols, h = canvas.rows;
   // Big blocks give coarse structure for far views, small ones fine corners for near views;
@@ -54,7 +54,10 @@ void PaintTexture(cv::Mat& canvas, std::uint64_t seed, int shapes) {
     cv::Scalar colour = palette[s.colour];
     cv::Point c = s.centre;
     switch (s.kind) {
-      case 0: cv::rectangle(canvas, cv::Rect(c.x - s.size / 2, c.y - s.size / 3, s.size, s.size * 2 / 3 + 1), colour, cv::FILLED); break;
+      case 0:
+        cv::rectangle(canvas, cv::Rect(c.x - s.size / 2, c.y - s.size / 3, s.size, s.size * 2 / 3 + 1), colour,
+                      cv::FILLED);
+        break;
       case 1: cv::circle(canvas, c, s.size / 2, colour, cv::FILLED, cv::LINE_AA); break;
       case 2: {
         cv::Point p[3] = {c, s.a, s.b};

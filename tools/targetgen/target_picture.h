@@ -11,7 +11,7 @@
 
 namespace kestrova::targetgen {
 
-inline constexpr int kTargetWidth = 840, kTargetHeight = 592;  // A5 landscape at ~100 dpi
+inline constexpr int kTargetWidth = 840, kTargetHeight = 592;            // A5 landscape at ~100 dpi
 inline constexpr float kPrintedWidth = 0.210f, kPrintedHeight = 0.148f;  // metres
 
 // A small deterministic generator (the same pictures on every machine and library).
@@ -32,8 +32,8 @@ std::uint64_t SeedOf(const std::string& text);
 void PaintTexture(cv::Mat& canvas, std::uint64_t seed, int shapes);
 
 struct TargetLook {
-  std::string id;       // seeds the texture
-  std::string name;     // printed under the car
+  std::string id;    // seeds the texture
+  std::string name;  // printed under the car
   models::CarStyle car;
 };
 

@@ -32,12 +32,15 @@ TargetSet BuildTargetSet(const GameRecords& records) {
   return set;
 }
 
-bool GoodEnough(const cvbackend::FeatureQuality& q) { return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.20f; }
+bool GoodEnough(const cvbackend::FeatureQuality& q) {
+  return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.20f;
+}
 
 std::string QualityLine(const BuiltTarget& t) {
   char line[160];
   std::snprintf(line, sizeof line, "%-6s %4d features, %3.0f%% of the picture's cells, spread %.2f  %s", t.id.c_str(),
-                t.quality.features, t.quality.coverage * 100, t.quality.spread, GoodEnough(t.quality) ? "good" : "POOR");
+                t.quality.features, t.quality.coverage * 100, t.quality.spread,
+                GoodEnough(t.quality) ? "good" : "POOR");
   return line;
 }
 
@@ -83,9 +86,15 @@ bool WriteViewSequence(const TargetSet& set, const std::string& id, const std::s
   for (int i = 0; i < kFrames; ++i) {
     float s = static_cast<float>(i) / (kFrames - 1);
     // The picture comes into view, turns and tilts a little as a hand would hold it.
-    ViewSpec v{.tiltDegrees = 15 + 15 * s, .tiltAxisDegrees = 30, .rollDegrees = -10 + 25 * s,
-               .heightFraction = 0.45f + 0.15f * s, .centreX = 0.42f + 0.16f * s, .centreY = 0.52f,
-               .blurSigma = 0.6f, .noiseSigma = 2, .clutterSeed = 77};
+    ViewSpec v{.tiltDegrees = 15 + 15 * s,
+               .tiltAxisDegrees = 30,
+               .rollDegrees = -10 + 25 * s,
+               .heightFraction = 0.45f + 0.15f * s,
+               .centreX = 0.42f + 0.16f * s,
+               .centreY = 0.52f,
+               .blurSigma = 0.6f,
+               .noiseSigma = 2,
+               .clutterSeed = 77};
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%03d.png", i);
     if (!cv::imwrite(folder + name, RenderView(i < 3 ? cv::Mat() : target->picture, v).bgr)) {

@@ -336,7 +336,10 @@ GameObject* BuildPhotoMode(GarageUIManager& m) {
   Ref<GarageUIManager> self(&m);
   GameObject* bar = Place(&canvas->gameObject(), "Bar", {0.5f, 0}, {0, 20}, {300, 76});
   AddPanel(*bar);
-  IconAction(bar, "Share", {0, 0.5f}, {30, 0}, "icon_share", [self] {
+  Ref<GameObject> barRef(&canvas->gameObject());
+  IconAction(bar, "Share", {0, 0.5f}, {30, 0}, "icon_share", [self, barRef] {
+    // The picture shows the car alone; the share's end brings the garage screen back.
+    if (barRef) barRef->SetActive(false);
     if (self) self->ScreenshotAndShare();
   });
   IconAction(bar, "Back", {1, 0.5f}, {-30, 0}, "icon_close", [self] {
@@ -370,7 +373,6 @@ GarageUIManager& BuildGarageScreen() {
   ui::Canvas* canvas = ui::CreateCanvas("GarageCanvas", 10);
   canvas->matchWidthOrHeight = 0.5f;
   GameObject* root = &canvas->gameObject();
-  root->AddComponent<ui::EventSystem>();
   // Fields are set before Awake, as the scene authors them.
   root->SetActive(false);
   auto* m = root->AddComponent<GarageUIManager>();
@@ -398,7 +400,10 @@ GarageUIManager& BuildGarageScreen() {
   m->carInfoPanel->SetActive(false);
   m->colorsPanel->SetActive(false);
 
-  auto* keys = root->AddComponent<GarageKeys>();
+  // Input stays on while photo mode switches the screen's canvas off.
+  GameObject* input = GameObject::Create("GarageInput");
+  input->AddComponent<ui::EventSystem>();
+  auto* keys = input->AddComponent<GarageKeys>();
   keys->closable = {m->LeaderBoardPanel, m->settingsCanvas, history, help};
   root->SetActive(true);
   return *m;

@@ -84,6 +84,7 @@ void Build() {
   GameObject* prompt = Place(root, "PressToStart", {0.5f, 0}, {0, 70}, {800, 60});
   loading->pressToStart = AddText(*prompt, Localization::Instance().Get("Loading.TapToStart"), 34,
                                   TextAnchor::MiddleCenter, garage_ui::kAccent, ui::FontStyle::Bold);
+  prompt->SetActive(false);  // shown once the load is done, never for the first frame
 
   VariantPictures("Circuit", loading->circuitSprites, loading->circuitMinimaps);
   VariantPictures("Coast", loading->coastSprites, loading->coastMinimaps);

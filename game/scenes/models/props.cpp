@@ -70,12 +70,12 @@ Mesh Build(const std::string& kind) {
     for (float z : {-6.0f, 0.0f, 6.0f}) AppendBox(m, {-0.02f, 1.6f, z}, {0.05f, 1.6f, 2.3f}, door);
     AppendBox(m, {3.0f, 5.7f, 0}, {3.05f, 0.3f, 10.02f}, stripe);
   } else if (kind == "tyres") {
-    // Stacks of tyres, five along z, three high.
-    for (int s = 0; s < 5; ++s)
-      for (int h = 0; h < 3; ++h)
-        AppendCylinder(m, 0.32f, 0.24f, 8, Color{0.06f, 0.06f, 0.07f, 1},
-                       h == 1 ? Color{0.9f, 0.9f, 0.9f, 1} : Color{0.15f, 0.15f, 0.16f, 1},
-                       Matrix4x4::TRS({0, 0.12f + h * 0.25f, -2.0f + s * 1.0f},
+    // Stacks of tyres, seven along z, four high, the middle row painted white.
+    for (int s = 0; s < 7; ++s)
+      for (int h = 0; h < 4; ++h)
+        AppendCylinder(m, 0.36f, 0.26f, 8, h == 2 ? Color{0.85f, 0.85f, 0.85f, 1} : Color{0.06f, 0.06f, 0.07f, 1},
+                       Color{0.12f, 0.12f, 0.13f, 1},
+                       Matrix4x4::TRS({0, 0.13f + h * 0.27f, -2.25f + s * 0.75f},
                                       Quaternion::AngleAxis(90, Vector3::forward()), Vector3::one()));
   } else if (kind == "lamp") {
     // A street lamp on the roadside, its arm over the road (to -x).

@@ -6,6 +6,7 @@
 #include "game/core/player_data.h"
 #include "game/core/scene_names.h"
 #include "game/driving/hud_widgets.h"
+#include "game/driving/mobile_buttons.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/garage/ui_kit.h"
 #include "game/race/race_sequence_manager.h"
@@ -130,15 +131,16 @@ void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
 }
 
 void BuildMinimap(GameObject* canvas) {
-  GameObject* frame = Place(canvas, "Minimap", {0, 0}, {24, 24}, {220, 220});
-  ui::RectOf(*frame).pivot = {0, 0};
+  // Under the information lines: the lower corners belong to the driving controls.
+  GameObject* frame = Place(canvas, "Minimap", {0, 1}, {24, -184}, {170, 170});
+  ui::RectOf(*frame).pivot = {0, 1};
   frame->AddComponent<ui::Image>()->color = {0, 0, 0, 0.45f};
-  GameObject* view = Place(frame, "MinimapView", {0.5f, 0.5f}, {}, {210, 210});
+  GameObject* view = Place(frame, "MinimapView", {0.5f, 0.5f}, {}, {162, 162});
   auto* raw = view->AddComponent<ui::RawImage>();
   auto texture = std::make_shared<RenderTexture>(256, 256);
   raw->texture = texture;
-  GameObject* picture = Place(canvas, "TrackPicture", {0, 0}, {252, 24}, {96, 96});
-  ui::RectOf(*picture).pivot = {0, 0};
+  GameObject* picture = Place(canvas, "TrackPicture", {0, 1}, {204, -184}, {96, 96});
+  ui::RectOf(*picture).pivot = {0, 1};
   auto* trackImage = picture->AddComponent<ui::Image>();
   trackImage->preserveAspect = true;
 
@@ -151,6 +153,8 @@ void BuildMinimap(GameObject* canvas) {
   camera->depth = -5;
   auto* minimap = cameraObject->AddComponent<MinimapCamera>();
   minimap->minimapRenderer = trackImage;
+  // The map is for the drive; the countdown and the results keep the screen clear.
+  canvas->AddComponent<HudEnabler>()->toDisable = {frame, picture};
 }
 }  // namespace
 
@@ -176,15 +180,15 @@ UIDashboardDisplay* BuildRaceHud() {
   hud->DisclaimerText = AddText(*Place(root, "Disclaimer", {0.5f, 0}, {0, 14}, {900, 22}), "", 14,
                                 TextAnchor::MiddleCenter, garage_ui::kMutedInk);
 
-  GameObject* tacho = Place(root, "Tachometer", {1, 0}, {-150, 150}, {260, 260});
+  GameObject* tacho = Place(root, "Tachometer", {1, 0}, {-210, 20}, {260, 260});
   hud->TachometerParent = tacho;
-  GameObject* speed = Place(root, "Speed", {1, 0}, {-150, 110}, {150, 56});
+  GameObject* speed = Place(root, "Speed", {1, 0}, {-265, 70}, {150, 56});
   for (int p = 0; p < 3; ++p) {
     // Units on the right, hundreds on the left.
     GameObject* digit = Place(speed, "Digit" + std::to_string(p), {0.5f, 0.5f}, {40.0f - 40.0f * p, 0}, {40, 56});
     hud->KMHLabel.emplace_back(AddText(*digit, "", 48, TextAnchor::MiddleCenter, garage_ui::kInk, ui::FontStyle::Bold));
   }
-  hud->GearLabel = BigLabel(root, "Gear", {1, 0}, {-150, 190}, {60, 40}, 30, garage_ui::kAccent);
+  hud->GearLabel = BigLabel(root, "Gear", {1, 0}, {-310, 190}, {60, 40}, 30, garage_ui::kAccent);
 
   GameObject* gaugeFrame = Place(root, "DamageGaugeFrame", {0.5f, 0}, {0, 60}, {260, 22});
   gaugeFrame->AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
@@ -199,9 +203,14 @@ UIDashboardDisplay* BuildRaceHud() {
   // results, half dark behind the pause menu), which cover every other interface; a canvas
   // inside another would take its order, so theirs is a root of its own.
   ui::Canvas* panels = ui::CreateCanvas("RaceHUD Panels", kFaderCanvasOrder + 1);
+  panels->gameObject().AddComponent<ui::EventSystem>();  // the race's buttons take taps and clicks
   BuildResults(*hud, &panels->gameObject());
   BuildPause(*hud, &panels->gameObject());
   BuildControlChoice(*hud, &panels->gameObject());
+
+  // The driving controls feed the player's car and show the touch zones during the countdown.
+  MobileButtons* controls = BuildMobileButtons(*root, *canvas);
+  controls->pauseButton = hud->pauseButton;
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);

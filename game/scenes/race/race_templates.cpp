@@ -78,7 +78,10 @@ void TachometerTemplate(const CarDefinition* car) {
     needle->GearPos = garage_ui::Place(dial, "GearPos", {0.5f, 0.5f}, {0, 40}, {60, 40});
     GameObject* unit = garage_ui::Place(dial, "Unit", {0.5f, 0.5f}, {0, -78}, {120, 22});
     needle->KMHtext = garage_ui::AddText(*unit, "km/h", 16, ui::TextAnchor::MiddleCenter, garage_ui::kMutedInk);
-    needle->maxEngineRotation = car->ID == "RZ64" ? 9000.0f : 7500.0f;
+    // The dial spans the car's own engine, idle to the limiter.
+    const VehicleTuning tuning = TuningForCar(car->ID);
+    needle->minEngineRotation = tuning.idleRpm;
+    needle->maxEngineRotation = tuning.maxRpm;
   }));
 }
 

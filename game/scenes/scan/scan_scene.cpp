@@ -27,7 +27,7 @@ namespace {
 using garage_ui::Place;
 
 constexpr int kGaugeSegments = 5;
-constexpr float kCarLengthOnTarget = 0.7f;  // share of the printed width the car covers
+constexpr float kCarLengthOnTarget = 0.6f;  // share of the printed width the car covers
 
 ui::RawImage* FullScreenPicture(GameObject* parent, const std::string& name) {
   GameObject* object = ui::CreateUIObject(name, parent);
@@ -80,7 +80,8 @@ Camera* BuildArCamera() {
   camera->farClipPlane = 20;
   camera->clearFlags = CameraClearFlags::SolidColor;
   camera->backgroundColor = {0, 0, 0, 0};  // clear where no car is, so the picture shows
-  camera->targetTexture = std::make_shared<RenderTexture>(std::max(64, Input::screenWidth()), std::max(64, Input::screenHeight()));
+  camera->targetTexture =
+      std::make_shared<RenderTexture>(std::max(64, Input::screenWidth()), std::max(64, Input::screenHeight()));
   eye->AddComponent<CameraFocus>();
   GameObject* sun = GameObject::Create("Scan Light");
   sun->transform().SetRotation(Quaternion::Euler(50, -30, 0));
@@ -98,6 +99,10 @@ ui::Button* TextButton(GameObject* parent, const std::string& name, Vector2 anch
 
 CarScanManager* BuildScanScene(const std::vector<const CarDefinition*>& cars) {
   Camera* camera = BuildArCamera();
+
+  // Taps reach the interface (this screen's and the pop-up layer's) through the scene's own
+  // event system.
+  GameObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
 
   ui::Canvas* back = ui::CreateCanvas("ScanBackground", -20);
   auto* view = camera->gameObject().AddComponent<ScanCameraView>();
@@ -143,7 +148,8 @@ CarScanManager* BuildScanScene(const std::vector<const CarDefinition*>& cars) {
         if (self) self->PressCantScan();
       });
   GameObject* debugLine = Place(screen, "DebugScanState", {1, 0}, {-20, 20}, {420, 30});
-  manager->debugScanStateText = garage_ui::AddText(*debugLine, "", 16, ui::TextAnchor::LowerRight, garage_ui::kMutedInk);
+  manager->debugScanStateText =
+      garage_ui::AddText(*debugLine, "", 16, ui::TextAnchor::LowerRight, garage_ui::kMutedInk);
 
   // Said when the camera cannot be used; the way on is the garage.
   GameObject* unavailable = Place(screen, "CameraUnavailable", {0.5f, 0.5f}, {0, 0}, {700, 260});

@@ -95,7 +95,11 @@ void BuildPortion(SceneBuild& build) {
     MaterialPtr wallMaterial = track ? track->wallMaterial : nullptr;
     if (!roadMaterial) roadMaterial = Fallback("Road", Color{0.22f, 0.22f, 0.24f, 1});
     if (!wallMaterial) wallMaterial = Fallback("Walls", Color{0.85f, 0.85f, 0.82f, 1});
+    // Everything of a portion is on the "Road" layer, which the cars' sensors do not see: a
+    // portion that arrives in some frame must not change what a computer driver does.
+    const int roadLayer = LayerMask::NameToLayer("Road");
     GameObject* root = GameObject::Create("Portion " + data->id);
+    root->layer = roadLayer;
     // The portion registers with the manager when it wakes; its fields are set by then.
     auto* portion = root->AddComponent<RTPortion>();
     portion->ID = data->id;
@@ -107,16 +111,19 @@ void BuildPortion(SceneBuild& build) {
     GameObject* roadGo = GameObject::Create("Road " + range);
     roadGo->transform().SetParent(&root->transform(), false);
     roadGo->tag = "Road";
+    roadGo->layer = roadLayer;
     roadGo->AddComponent<MeshRenderer>(road, roadMaterial);
     roadGo->AddComponent<MeshCollider>()->sharedMesh = road;
     GameObject* wallGo = GameObject::Create("Walls " + range);
     wallGo->transform().SetParent(&root->transform(), false);
     wallGo->tag = "RoadSide";
+    wallGo->layer = roadLayer;
     wallGo->AddComponent<MeshRenderer>(walls, wallMaterial);
     wallGo->AddComponent<MeshCollider>()->sharedMesh = walls;
     for (std::size_t i = 0; i < data->sections.size(); ++i) {
       const auto [from, to] = data->sections[i];
       GameObject* volume = GameObject::Create("Portion trigger");
+      volume->layer = roadLayer;
       volume->transform().SetParent(&root->transform(), false);
       volume->transform().SetPosition((from + to) * 0.5f);
       if ((to - from).sqrMagnitude() > 1e-6f) volume->transform().SetRotation(Quaternion::LookRotation(to - from));
@@ -241,20 +248,6 @@ std::vector<std::string> PortionIDs(const std::string& trackScene) {
   if (std::shared_ptr<PortionTrack> t = TrackOf(trackScene))
     for (int k = 0; k < static_cast<int>(t->pieces.size()); ++k) ids.push_back(IdOf(k));
   return ids;
-}
-
-std::vector<int> PortionSections(const std::string& trackScene, const std::string& portionID) {
-  std::vector<int> sections;
-  std::shared_ptr<PortionTrack> t = TrackOf(trackScene);
-  if (!t) return sections;
-  const int n = t->road.GetInterfaceCount();
-  for (int k = 0; k < static_cast<int>(t->pieces.size()); ++k) {
-    if (IdOf(k) != portionID) continue;
-    std::lock_guard lock(gMutex);
-    PieceRange r = PieceOf(*t, k, t->anchorPiece, t->direction);
-    for (int s = r.first; s <= r.last; ++s) sections.push_back(s == n ? 0 : s);
-  }
-  return sections;
 }
 
 }  // namespace kestrova

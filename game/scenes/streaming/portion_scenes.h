@@ -34,7 +34,5 @@ bool AddPortionStreaming(GameObject& trackRoot, const std::string& trackScene, M
 
 // The identifiers of a registered track's portions in driving order, CORE first (tests).
 std::vector<std::string> PortionIDs(const std::string& trackScene);
-// The road sections a portion holds (section i runs from interface i-1 to i), for tests.
-std::vector<int> PortionSections(const std::string& trackScene, const std::string& portionID);
 
 }  // namespace kestrova

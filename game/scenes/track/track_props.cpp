@@ -145,7 +145,9 @@ std::vector<PropPlacement> PlaceProps(const RaceTrackChain& road, const std::vec
         if (i % 2 == 0) out.push_back({"pits", beside(ti, 1.0f, half + 12.0f), yaw, 1.0f});
       } else if (range.kind == "tyres") {
         // Behind the barrier on the outside of the bend, where a car runs wide.
-        if (bend != 0) out.push_back({"tyres", beside(ti, -static_cast<float>(bend), half + 1.0f), yaw, 1.0f});
+        // They stand on the verge at road level, where the barrier's foot is.
+        if (bend != 0)
+          out.push_back({"tyres", ti.position() + ti.right() * (-static_cast<float>(bend) * (half + 1.0f)), yaw, 1.0f});
       } else if (range.kind == "tunnel") {
         if (i % 2 == 0) out.push_back({"tunnel_light", ti.position() + ti.up() * 6.3f, yaw, 1.0f});
       }

@@ -35,6 +35,11 @@ const char* SceneryTag(const std::string& kind) {
   return "Extra";
 }
 
+// A circuit's fields run on to the horizon, a little under its land so that they never show
+// through it.
+constexpr float kFarGroundMargin = 2500.0f;
+constexpr float kFarGroundDrop = 4.0f;
+
 // The textures a track scene draws with, read on the loading thread.
 constexpr const char* kTextures[] = {"road_circuit", "road_coast", "grass", "gravel", "rock", "sand",
                                      "concrete",     "barrier",    "kerb",  "house",  "roof", "water"};
@@ -157,7 +162,6 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
     if (data->layout.variants[i].name == data->layout.roadVariant) road = &data->variants[i];
   TrackMeshOptions options;
   options.interfacesPerPiece = data->layout.interfacesPerPortion;
-  options.textureLength = 10.0f;
   data->pieces = BuildTrackPieces(road->chain, options);
   data->coast = data->layout.scene.find("Coast") != std::string::npos;
   TrackTerrainOptions land;
@@ -169,7 +173,7 @@ std::shared_ptr<TrackSceneData> LoadTrackScene(const std::string& dataDir, const
   if (data->coast)
     data->sea = terrain.SeaMesh();
   else
-    data->ground = BuildGroundMesh(road->chain, 2500.0f, 4.0f);
+    data->ground = BuildGroundMesh(road->chain, kFarGroundMargin, kFarGroundDrop);
   // Kerbs belong to a race circuit; a public road keeps its plain edge lines.
   if (!data->coast) data->kerbs = BuildKerbMesh(road->chain);
   data->runOff = BuildRunOffMesh(road->chain, data->layout.scenery);
@@ -295,7 +299,7 @@ void BuildTrackScene(SceneBuild& build, std::shared_ptr<const TrackSceneData> da
       const bool lit = p.kind == "tunnel_light";
       MeshRenderer* r =
           AddMesh(*go, mesh, lit ? lampGlow : materials->Of("Prop " + p.kind, Color::white(), kind->texture), false);
-      r->castShadows = false;
+      r->castShadows = !lit && p.kind != "bush";
     }
   });
   build.AddStep([data, track, materials] {

@@ -24,9 +24,9 @@ struct DescriptorMatch {
 };
 
 struct MatchRules {
-  int maxDistance = 64;      // of 256 bits
-  float ratio = 0.9f;        // best must beat second best by this factor
-  bool crossCheck = true;    // the train row's best query must be this query
+  int maxDistance = 64;    // of 256 bits
+  float ratio = 1.0f;      // best must beat second best by this factor (1: off; the cross-check decides)
+  bool crossCheck = true;  // the train row's best query must be this query
 };
 
 std::vector<DescriptorMatch> MatchDescriptors(const PackedDescriptors& query, const PackedDescriptors& train,

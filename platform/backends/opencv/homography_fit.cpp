@@ -11,8 +11,8 @@ std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targe
   if (targetPoints.size() < static_cast<std::size_t>(rules.minInliers) || targetPoints.size() != framePoints.size())
     return std::nullopt;
   std::vector<unsigned char> mask;
-  cv::Mat h = cv::findHomography(targetPoints, framePoints, cv::RANSAC, rules.reprojectionPx, mask,
-                                 rules.maxIterations, 0.995);
+  cv::Mat h =
+      cv::findHomography(targetPoints, framePoints, cv::RANSAC, rules.reprojectionPx, mask, rules.maxIterations, 0.995);
   if (h.empty()) return std::nullopt;
   HomographyFit fit;
   fit.homography = cv::Matx33d(h);

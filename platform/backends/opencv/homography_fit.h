@@ -11,15 +11,15 @@
 namespace kestrova::cvbackend {
 
 struct FitRules {
-  int maxIterations = 1000;    // RANSAC iterations, capped so a bad frame costs little
-  double reprojectionPx = 4.0; // inlier threshold in frame pixels
+  int maxIterations = 1000;     // RANSAC iterations, capped so a bad frame costs little
+  double reprojectionPx = 4.0;  // inlier threshold in frame pixels
   int minInliers = 15;
   float minInlierRatio = 0.15f;
 };
 
 struct HomographyFit {
-  cv::Matx33d homography;         // target pixels to frame pixels
-  std::vector<int> inliers;       // indices into the point lists given
+  cv::Matx33d homography;    // target pixels to frame pixels
+  std::vector<int> inliers;  // indices into the point lists given
 };
 
 std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targetPoints,

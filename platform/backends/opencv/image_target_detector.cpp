@@ -20,7 +20,8 @@ ImageTargetDetector::ImageTargetDetector(const TargetDatabase& database, Detecto
     mine.height = target.imageHeight;
     int n = static_cast<int>(std::min(target.keypoints.size(), target.descriptors.size() / kDescriptorBytes));
     for (int i = 0; i < n; ++i) {
-      mine.points.emplace_back(target.keypoints[static_cast<std::size_t>(i)].x, target.keypoints[static_cast<std::size_t>(i)].y);
+      mine.points.emplace_back(target.keypoints[static_cast<std::size_t>(i)].x,
+                               target.keypoints[static_cast<std::size_t>(i)].y);
       trainTarget_.push_back(static_cast<int>(t));
       trainPoint_.push_back(i);
     }
@@ -46,8 +47,10 @@ TargetObservation ImageTargetDetector::Observe(int target, const cv::Matx33d& h,
   o.target = target;
   o.inliers = inliers;
   o.tracked = tracked;
-  auto quad = ProjectCorners(h, targets_[static_cast<std::size_t>(target)].width, targets_[static_cast<std::size_t>(target)].height);
-  for (int i = 0; i < 4; ++i) o.corners[static_cast<std::size_t>(i)] = {quad[static_cast<std::size_t>(i)].x, quad[static_cast<std::size_t>(i)].y};
+  auto quad = ProjectCorners(h, targets_[static_cast<std::size_t>(target)].width,
+                             targets_[static_cast<std::size_t>(target)].height);
+  for (int i = 0; i < 4; ++i)
+    o.corners[static_cast<std::size_t>(i)] = {quad[static_cast<std::size_t>(i)].x, quad[static_cast<std::size_t>(i)].y};
   return o;
 }
 
@@ -93,7 +96,8 @@ bool ImageTargetDetector::Follow(int target, const std::vector<cv::Mat>& pyramid
   std::vector<unsigned char> status;
   std::vector<float> error;
   const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-  cv::calcOpticalFlowPyrLK(previousPyramid_, pyramid, f.framePoints, next, status, error, kFlowWindow, kFlowLevels, stop);
+  cv::calcOpticalFlowPyrLK(previousPyramid_, pyramid, f.framePoints, next, status, error, kFlowWindow, kFlowLevels,
+                           stop);
   // Back again: a point that does not return to where it was has slid and would drag the
   // pose away frame after frame.
   std::vector<cv::Point2f> back;
@@ -125,15 +129,26 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
   cv::Mat descriptors;
   features_.Detect(grey, keypoints, descriptors);
   if (keypoints.empty()) return;
-  std::vector<DescriptorMatch> matches = MatchDescriptors(PackedDescriptors::From(descriptors), trainDescriptors_, rules_.match);
+  std::vector<DescriptorMatch> matches =
+      MatchDescriptors(PackedDescriptors::From(descriptors), trainDescriptors_, rules_.match);
   std::vector<std::vector<cv::Point2f>> targetPts(targets_.size()), framePts(targets_.size());
   for (const DescriptorMatch& m : matches) {
     int t = trainTarget_[static_cast<std::size_t>(m.train)];
-    targetPts[static_cast<std::size_t>(t)].push_back(targets_[static_cast<std::size_t>(t)].points[static_cast<std::size_t>(trainPoint_[static_cast<std::size_t>(m.train)])]);
+    targetPts[static_cast<std::size_t>(t)].push_back(
+        targets_[static_cast<std::size_t>(t)]
+            .points[static_cast<std::size_t>(trainPoint_[static_cast<std::size_t>(m.train)])]);
     framePts[static_cast<std::size_t>(t)].push_back(keypoints[static_cast<std::size_t>(m.query)].pt);
   }
-  for (int t = 0; t < static_cast<int>(targets_.size()); ++t) {
-    auto fit = FitHomography(targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)], rules_.detectFit);
+  // The targets with the most matches are tried, not all: a frame rarely holds more than a
+  // couple, and each fit costs its RANSAC iterations.
+  std::vector<int> order(targets_.size());
+  for (std::size_t t = 0; t < order.size(); ++t) order[t] = static_cast<int>(t);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return targetPts[static_cast<std::size_t>(a)].size() > targetPts[static_cast<std::size_t>(b)].size(); });
+  if (static_cast<int>(order.size()) > rules_.targetsPerSearch) order.resize(static_cast<std::size_t>(rules_.targetsPerSearch));
+  for (int t : order) {
+    auto fit =
+        FitHomography(targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)], rules_.detectFit);
     if (!fit) continue;
     const Target& info = targets_[static_cast<std::size_t>(t)];
     if (!QuadIsPlausible(ProjectCorners(fit->homography, info.width, info.height), grey.cols, grey.rows)) continue;
@@ -159,7 +174,8 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
       f.framePoints.push_back(framePts[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)]);
     }
   }
-  std::sort(out.begin(), out.end(), [](const TargetObservation& a, const TargetObservation& b) { return a.target < b.target; });
+  std::sort(out.begin(), out.end(),
+            [](const TargetObservation& a, const TargetObservation& b) { return a.target < b.target; });
 }
 
 }  // namespace kestrova::cvbackend

@@ -17,7 +17,7 @@
 namespace kestrova::cvbackend {
 
 struct DetectorRules {
-  int frameFeatures = 900;
+  int frameFeatures = 800;
   int frameLevels = 4;  // the targets' own pyramids cover the far views
   int frameFastThreshold = 12;
   MatchRules match;
@@ -25,9 +25,10 @@ struct DetectorRules {
   FitRules trackFit{100, 3.0, 12, 0.5f};
   int minTrackedPoints = 40;  // fewer surviving points: search in full at the next frame
   int maxTrackedPoints = 160;
-  int searchEvery = 10;       // frames between full searches while something is followed
-  float maxFlowError = 1.0f;  // pixels a followed point may miss by when flowed back
-  float refreshPixels = 2.5f; // mean corner gap beyond which a search replaces the followed pose
+  int targetsPerSearch = 2;    // targets with the most matches that a search fits
+  int searchEvery = 10;        // frames between full searches while something is followed
+  float maxFlowError = 1.0f;   // pixels a followed point may miss by when flowed back
+  float refreshPixels = 2.5f;  // mean corner gap beyond which a search replaces the followed pose
 };
 
 class ImageTargetDetector : public FrameAnalyzer {

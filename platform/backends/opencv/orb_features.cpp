@@ -26,7 +26,8 @@ ImageTarget ExtractTargetFeatures(const cv::Mat& grey, const std::string& name, 
     buckets[static_cast<std::size_t>(band * cells + cy * rules.gridColumns + cx)].push_back(k);
   }
   for (auto& bucket : buckets)
-    std::stable_sort(bucket.begin(), bucket.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.response > b.response; });
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.response > b.response; });
   std::vector<cv::KeyPoint> chosen;
   for (std::size_t round = 0; static_cast<int>(chosen.size()) < rules.maxFeatures; ++round) {
     bool any = false;
@@ -44,23 +45,29 @@ ImageTarget ExtractTargetFeatures(const cv::Mat& grey, const std::string& name, 
   target.name = name;
   target.imageWidth = grey.cols;
   target.imageHeight = grey.rows;
-  auto keep = [&target](const std::vector<cv::KeyPoint>& points, const cv::Mat& d, float scale) {
+  auto keep = [&target](const std::vector<cv::KeyPoint>& points, const cv::Mat& d, float scaleX, float scaleY) {
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
       const cv::KeyPoint& k = points[static_cast<std::size_t>(i)];
-      target.keypoints.push_back({k.pt.x / scale, k.pt.y / scale, k.size / scale, k.angle, k.response, k.octave});
+      target.keypoints.push_back(
+          {k.pt.x / scaleX, k.pt.y / scaleY, k.size / std::min(scaleX, scaleY), k.angle, k.response, k.octave});
       target.descriptors.insert(target.descriptors.end(), d.ptr(i), d.ptr(i) + kDescriptorBytes);
     }
   };
-  keep(chosen, descriptors, 1.0f);
-  for (float scale : rules.softScales) {
-    cv::Mat soft;
-    cv::resize(grey, soft, cv::Size(), scale, scale, cv::INTER_AREA);
-    cv::GaussianBlur(soft, soft, {0, 0}, rules.softBlur);
-    auto small = cv::ORB::create(rules.softFeatures, rules.scaleFactor, 3, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 8);
+  keep(chosen, descriptors, 1.0f, 1.0f);
+  auto soft = [&](float scaleX, float scaleY, int features) {
+    cv::Mat copy;
+    cv::resize(grey, copy, cv::Size(), scaleX, scaleY, cv::INTER_AREA);
+    cv::GaussianBlur(copy, copy, {0, 0}, rules.softBlur);
+    auto small = cv::ORB::create(features, rules.scaleFactor, 3, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 8);
     std::vector<cv::KeyPoint> points;
     cv::Mat d;
-    small->detectAndCompute(soft, cv::noArray(), points, d);
-    keep(points, d, scale);
+    small->detectAndCompute(copy, cv::noArray(), points, d);
+    keep(points, d, scaleX, scaleY);
+  };
+  for (float scale : rules.softScales) soft(scale, scale, rules.softFeatures);
+  for (float scale : rules.slantScales) {
+    soft(scale * rules.slantSqueeze, scale, rules.slantFeatures);
+    soft(scale, scale * rules.slantSqueeze, rules.slantFeatures);
   }
   return target;
 }

@@ -13,15 +13,20 @@
 namespace kestrova::cvbackend {
 
 struct TargetFeatureRules {
-  int maxFeatures = 300;
+  int maxFeatures = 250;
   int pyramidLevels = 12;
   float scaleFactor = 1.2f;
   int gridColumns = 8, gridRows = 6;
   // Far views come out small and soft: features found on shrunk, blurred copies of the
   // picture (positions mapped back) match them far better than the sharp picture's.
   std::vector<float> softScales{0.6f, 0.45f, 0.33f, 0.25f, 0.18f};
-  float softBlur = 1.2f;       // pixels of the shrunk copy
-  int softFeatures = 90;       // per copy
+  float softBlur = 1.2f;  // pixels of the shrunk copy
+  int softFeatures = 70;  // per copy
+  // Far views seen at a slant: shrunk copies squeezed along one axis by this factor (about a
+  // 45-degree tilt), at the smaller soft scales.
+  float slantSqueeze = 0.7f;
+  std::vector<float> slantScales{0.33f, 0.22f};
+  int slantFeatures = 60;  // per copy and axis
 };
 
 // The target's keypoints and descriptors from its picture (grey, 8 bits).

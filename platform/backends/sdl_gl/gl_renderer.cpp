@@ -12,6 +12,7 @@ GlRenderer::GlRenderer(SdlWindow& window)
     : window_(window),
       resources_(std::make_unique<GlResources>()),
       scene_("scene", shaders::kSceneVertex, shaders::kSceneFragment),
+      sceneDissolve_("scene dissolve", shaders::kSceneVertex, shaders::SceneFragmentWithDissolve()),
       depth_("depth", shaders::kDepthVertex, shaders::kDepthFragment),
       sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
   glGenVertexArrays(1, &skyVao_);
@@ -122,8 +123,9 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
+      // The sky is drawn after the opaque scene, where nothing stands in front of it: its
+      // clouds then cost only the pixels that show them.
       glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(pass, light);
       ++stats.otherDrawCalls;
       break;
     case CameraClearFlags::SolidColor:
@@ -134,27 +136,14 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
     case CameraClearFlags::Nothing: break;
   }
 
-  const RenderSettings& rs = RenderSettings::current();
-  scene_.Use();
-  scene_.Set("uViewProjection", pass.projection * pass.view);
-  scene_.Set("uEye", pass.position);
-  scene_.Set("uSunDirection", light.towardsSun);
-  scene_.Set("uSunColor", light.sun);
-  scene_.Set("uAmbient", rs.ambientLight);
-  scene_.Set("uFog", rs.fog ? (rs.fogMode == FogMode::Linear ? 1 : 2) : 0);
-  scene_.Set("uFogColor", rs.fogColor);
-  scene_.Set("uFogParams", Vector3{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
-  scene_.Set("uLightViewProjection", plan.shadow.lightViewProjection);
-  scene_.Set("uShadowStrength", light.shadowStrength);
-  scene_.Set("uShadowTexel", plan.shadow.resolution > 0 ? 1.0f / plan.shadow.resolution : 0.0f);
-  scene_.Set("uTexture", 0);
-  scene_.Set("uShadowMap", 1);
+  SetSceneUniforms(pass, plan, light);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, plan.shadow.enabled ? shadowMap_ : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glDisable(GL_BLEND);
   DrawBatches(pass.opaque, false, plan.shadow);
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(pass, light);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   DrawBatches(pass.transparent, true, plan.shadow);
@@ -163,9 +152,36 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   glDisable(GL_SCISSOR_TEST);
 }
 
+void GlRenderer::SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light) {
+  const RenderSettings& rs = RenderSettings::current();
+  for (GlProgram* program : {&scene_, &sceneDissolve_}) {
+    GlProgram& p = *program;
+    p.Use();
+    p.Set("uViewProjection", pass.projection * pass.view);
+    p.Set("uEye", pass.position);
+    p.Set("uSunDirection", light.towardsSun);
+    p.Set("uSunColor", light.sun);
+    p.Set("uAmbient", rs.ambientLight);
+    p.Set("uFog", rs.fog ? (rs.fogMode == FogMode::Linear ? 1 : 2) : 0);
+    p.Set("uFogColor", rs.fogColor);
+    p.Set("uFogParams", Vector3{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
+    p.Set("uLightViewProjection", plan.shadow.lightViewProjection);
+    p.Set("uShadowStrength", light.shadowStrength);
+    p.Set("uShadowTexel", plan.shadow.resolution > 0 ? 1.0f / plan.shadow.resolution : 0.0f);
+    p.Set("uTexture", 0);
+    p.Set("uShadowMap", 1);
+  }
+}
+
 void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow) {
+  const GlProgram* current = nullptr;
   for (const DrawBatch& b : batches) {
     const Material& mat = *b.material;
+    GlProgram& scene = mat.HasFloat("_DissolveAmount") ? sceneDissolve_ : scene_;
+    if (&scene != current) {
+      scene.Use();
+      current = &scene;
+    }
     if (blended) {
       if (mat.blend == BlendMode::Additive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -176,16 +192,15 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    scene_.Set("uColor", mat.color);
-    scene_.Set("uEmission", mat.emission);
-    scene_.Set("uGlow", mat.GetFloat("_Glow", 1.0f));
-    scene_.Set("uSmoothness", mat.smoothness);
-    scene_.Set("uHasTexture", mat.mainTexture ? 1 : 0);
-    scene_.Set("uDissolve", mat.HasFloat("_DissolveAmount") ? 1 : 0);
-    scene_.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
-    scene_.Set("uWaves", mat.GetFloat("_Waves"));
-    scene_.Set("uWaveTime", mat.GetFloat("_WaveTime"));
-    scene_.Set("uShadows", shadow.enabled && b.receiveShadows ? (shadow.soft ? 2 : 1) : 0);
+    scene.Set("uColor", mat.color);
+    scene.Set("uEmission", mat.emission);
+    scene.Set("uGlow", mat.GetFloat("_Glow", 1.0f));
+    scene.Set("uSmoothness", mat.smoothness);
+    scene.Set("uHasTexture", mat.mainTexture ? 1 : 0);
+    scene.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
+    scene.Set("uWaves", mat.GetFloat("_Waves"));
+    scene.Set("uWaveTime", mat.GetFloat("_WaveTime"));
+    scene.Set("uShadows", shadow.enabled && b.receiveShadows ? (shadow.soft ? 2 : 1) : 0);
     glBindTexture(GL_TEXTURE_2D, resources_->Texture(mat.mainTexture));
     const GpuMesh& m = resources_->Mesh(b.mesh);
     glBindVertexArray(m.vao);
@@ -198,7 +213,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
 
 void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   const RenderSettings& rs = RenderSettings::current();
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane (depth 1): it passes the depth test only where nothing was drawn.
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   sky_.Use();
@@ -213,7 +228,6 @@ void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 }
 

@@ -44,11 +44,13 @@ class GlRenderer : public Renderer {
   void RenderShadowMap(const ShadowPass& shadow);
   void RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats);
   void DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow);
+  // The camera's uniforms, on both scene programs.
+  void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light);
   void DrawSky(const CameraPass& pass, const Lighting& light);
 
   SdlWindow& window_;
   std::unique_ptr<GlResources> resources_;
-  GlProgram scene_, depth_, sky_;
+  GlProgram scene_, sceneDissolve_, depth_, sky_;
   GLuint skyVao_ = 0;
   GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
   int shadowSize_ = 0;

@@ -54,7 +54,6 @@ uniform float uGlow;
 uniform float uSmoothness;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
-uniform int uDissolve;
 uniform float uDissolveAmount;
 uniform vec3 uSunDirection;   // towards the sun
 uniform vec4 uSunColor;       // rgb × intensity
@@ -81,7 +80,10 @@ float Lit() {
 }
 
 void main() {
-  if (uDissolve == 1 && vLocalHeight * 100.0 > uDissolveAmount) discard;
+#ifdef DISSOLVE
+  // Only this variant may discard: a shader that can discard loses the early depth test.
+  if (vLocalHeight * 100.0 > uDissolveAmount) discard;
+#endif
   vec4 base = uColor * vColor;
   if (uHasTexture == 1) base *= texture(uTexture, vUv);
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
@@ -192,5 +194,11 @@ void main() {
   fragColor = vCoverage > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }
 )";
+
+std::string SceneFragmentWithDissolve() {
+  std::string source = kSceneFragment;
+  const std::string version = "#version 330 core\n";
+  return version + "#define DISSOLVE\n" + source.substr(version.size());
+}
 
 }  // namespace kestrova::shaders

@@ -133,5 +133,14 @@ TEST(DeveloperMode, TheAccessCodeTogglesDevModeExactly) {
   DeveloperConsole::Reset();
 }
 
+TEST(DeveloperMode, ARunInDeveloperModeSavesNothing) {
+  CoreGame game;
+  DebugOptions::SetSessionDeveloperMode(true);
+  EXPECT_TRUE(DebugOptions::IsDeveloperMode());
+  EXPECT_FALSE(game.prefs().HasKey("DevMode"));
+  DebugOptions::SetSessionDeveloperMode(false);
+  EXPECT_FALSE(DebugOptions::IsDeveloperMode());
+}
+
 }  // namespace
 }  // namespace kestrova::testing

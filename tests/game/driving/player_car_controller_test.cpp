@@ -64,6 +64,16 @@ TEST(PlayerTracking, FallingBackUnwindsTheTargetAndTheLaneFollowsTheCar) {
   EXPECT_EQ(p.player->GetCurrentRaceLine(), 1);
 }
 
+TEST(PlayerTracking, MovedFarAlongTheTrackItTracksFromItsNewSectionWithAWarning) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  p.Into(2);
+  p.Into(25);  // a reload or a crash put it half a lap further
+  EXPECT_EQ(p.player->GetCurrentTarget(), 25);
+  EXPECT_EQ(p.player->previousInterface(), 24);
+  EXPECT_TRUE(p.w.world.log().Contains("tracking again from interface 25"));
+  EXPECT_EQ(p.player->lapCount, 0);
+}
+
 TEST(PlayerFinish, OneLapRaceEndsAtTheSpawnAfterTheCheckpointAndWinsBeforeTheOpponent) {
   PlayerOnCircle p(ChallengeType::RACE, 0, 0, 1);
   for (int i = 2; i <= 9; ++i) p.Into(i);
@@ -72,6 +82,32 @@ TEST(PlayerFinish, OneLapRaceEndsAtTheSpawnAfterTheCheckpointAndWinsBeforeTheOpp
   EXPECT_EQ(p.player->lapCount, 1);
   EXPECT_EQ(p.w.race->current(), RaceSequence::RESULTS);
   EXPECT_TRUE(p.w.race->playerVictory);
+}
+
+TEST(PlayerFinish, ARunToAnotherInterfaceEndsThereOnItsLastLap) {
+  PlayerOnCircle p(ChallengeType::TIME_ATTACK, 0, 4, 1);
+  for (int i = 2; i <= 3; ++i) p.Into(i);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::DRIVE);
+  p.Into(4);
+  EXPECT_EQ(p.player->lapCount, 0);
+  EXPECT_EQ(p.w.race->current(), RaceSequence::RESULTS) << "a one-lap stage ends at its first arrival";
+}
+
+TEST(PlayerFinish, LapsNeededAtTheEndInterface) {
+  struct Case {
+    int spawn, end, laps, target, lapCount;
+    bool ends;
+  };
+  for (const Case& c :
+       {Case{2, 2, 2, 2, 1, false}, Case{2, 2, 2, 2, 2, true}, Case{40, 440, 1, 440, 0, true},
+        Case{40, 440, 2, 440, 0, false}, Case{40, 440, 2, 440, 1, true}, Case{40, 440, 1, 439, 3, false}}) {
+    ChallengeDefinition challenge;
+    challenge.playerSpawnInterface = c.spawn;
+    challenge.endChallengeInterface = c.end;
+    challenge.lapNumber = c.laps;
+    EXPECT_EQ(FinishReached(challenge, c.target, c.lapCount), c.ends)
+        << c.spawn << "->" << c.end << " x" << c.laps << " at " << c.target << " after " << c.lapCount;
+  }
 }
 
 TEST(PlayerFinish, VictoryPerChallengeType) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "game/core/profile_keys.h"
+#include "game/core/scene_names.h"
 #include "game/garage/floating_label.h"
 #include "game/garage/unlockable_car.h"
 #include "platform/rendering.h"
@@ -182,6 +183,27 @@ TEST(GarageCamera, ABonusCarTapAfterADragDoesNotMoveTheCamera) {
   bonus->OnTap({605, 303});
   EXPECT_EQ(game.orbit().orbitTarget.get(), &bonus->gameObject());
   EXPECT_EQ(game.gm().carSelectedIndex, selected);
+}
+
+// An empty garage sends the first press to the scan; the cars hide in other scenes and stand
+// again when the garage loads.
+TEST(GarageScan, AnEmptyGarageSendsTheFirstPressToTheScan) {
+  GarageGame game;
+  game.world().scenes().RegisterScene(std::string(scene_names::kCarScan), SceneDefinition{nullptr, [](SceneBuild&) {}});
+  CarCusto* car = game.gm().ownedCars[0].get();
+  game.world().scenes().LoadScene("Loading");
+  game.world().Step(1);
+  EXPECT_FALSE(car->gameObject().activeInHierarchy());
+  game.LoadGarage();
+  EXPECT_TRUE(car->gameObject().activeInHierarchy());
+
+  game.profile().unlockedCars.clear();
+  game.Refill();
+  ASSERT_TRUE(game.gm().ownedCars.empty());
+  game.world().input().MouseDown(0);
+  game.world().Step(2);
+  game.world().input().MouseUp(0);
+  EXPECT_EQ(game.world().scenes().GetActiveScene()->name(), scene_names::kCarScan);
 }
 
 TEST(GarageScan, AScannedCarIsPlacedAndSelectedWhenTheGarageLoads) {

@@ -84,6 +84,11 @@ TEST(GarageScreen, SwitchingPaintRepaintsTheBodyAndIsStored) {
   EXPECT_EQ(game.prefs().GetInt(id + "_COLOR", -1), 2);
   ASSERT_TRUE(car.mesh);
   EXPECT_EQ(car.mesh->materials[0]->name, car.carDefRef->carPaints[2].garagePaintMat);
+  // The profile's entry follows, so the race's car wears the same paint.
+  auto entry = std::find_if(game.profile().unlockedCars.begin(), game.profile().unlockedCars.end(),
+                            [&](const CarPlayerValues& owned) { return owned.carID == id; });
+  ASSERT_NE(entry, game.profile().unlockedCars.end());
+  EXPECT_EQ(entry->colorIndex, 2);
   // Out of range: nothing changes.
   game.screen().SwitchColor(99);
   EXPECT_EQ(car.currentColor, 2);
@@ -241,6 +246,24 @@ TEST(GaragePages, HistoryShowsTheSelectedCar) {
   const std::string shown = history->carName->text;
   history->LoadCarData(nullptr);
   EXPECT_EQ(history->carName->text, shown);
+}
+
+TEST(GarageScreen, PhotoModeHidesTheScreenAndEscapeBringsItBack) {
+  GarageGame game;
+  GarageUIManager& screen = game.screen();
+  screen.PhotoMode();
+  EXPECT_FALSE(screen.screenCanvas->activeSelf());
+  EXPECT_TRUE(screen.photoModeCanvas->activeSelf());
+  game.world().input().PressKey(KeyCode::Escape);
+  game.world().Step(2);
+  EXPECT_TRUE(screen.screenCanvas->activeSelf());
+  EXPECT_FALSE(screen.photoModeCanvas->activeSelf());
+  // Without a renderer or a share sheet the share says it failed, and the screen comes back.
+  screen.PhotoMode();
+  screen.ScreenshotAndShare();
+  ASSERT_TRUE(game.world().StepUntil(
+      [&] { return game.world().log().Contains("Finished sharing screenshot with result Failed"); }, 200));
+  EXPECT_TRUE(screen.screenCanvas->activeSelf());
 }
 
 TEST(GarageScreen, TheLeaderboardListsTheSelectedCarsChallenges) {

@@ -7,12 +7,16 @@
 #include <filesystem>
 
 #include "game/core/race_outcome.h"
+#include "game/core/records_loader.h"
 #include "game/ghost/ghost_file.h"
 #include "game/ghost/ghost_player.h"
 #include "game/ghost/ghost_recorder.h"
+#include "game/ghost/run_inputs.h"
+#include "game/race/race_sequence_manager.h"
 #include "game/track/race_track_manager.h"
 #include "platform/device.h"
 #include "platform/physics.h"
+#include "platform/rendering.h"
 #include "platform/vehicle.h"
 #include "tests/game/core/core_fixture.h"
 
@@ -110,11 +114,10 @@ TEST_F(GhostReplay, TheShippedGhostIsCopiedAndABrokenFileDoesNotReplay) {
   auto* ghost = go->AddComponent<GhostPlayer>();
   ghost->challengeName = shipped;
   game.world().Step(1, 0.02f);
-  if (Resources::LoadText(GhostResourceName(shipped))) {
-    EXPECT_TRUE(Files::Exists(GhostFilePath(shipped)));
-    EXPECT_TRUE(ghost->isReplaying);
-    EXPECT_GT(ghost->positions.size(), 100u);
-  }
+  ASSERT_TRUE(Resources::LoadText(GhostResourceName(shipped))) << "every time attack ships a ghost";
+  EXPECT_TRUE(Files::Exists(GhostFilePath(shipped))) << "copied to the player's folder";
+  EXPECT_TRUE(ghost->isReplaying);
+  EXPECT_GT(ghost->positions.size(), 1000u);
 
   ASSERT_TRUE(Files::WriteAllText(Path(), "1  2  3  0  0  0  1\n1  2  oops  0  0  0  1\n"));
   GameObject* other = GameObject::Create("Ghost 2");
@@ -124,6 +127,58 @@ TEST_F(GhostReplay, TheShippedGhostIsCopiedAndABrokenFileDoesNotReplay) {
   EXPECT_FALSE(broken->isReplaying);
   EXPECT_TRUE(broken->positions.empty());
   EXPECT_TRUE(game.world().log().Contains("line 2: field 3"));
+
+  // An enormous file (sparse here) is refused before it is read.
+  std::filesystem::resize_file(Path(), kMaxGhostFileBytes + 1);
+  auto* huge = GameObject::Create("Ghost 3")->AddComponent<GhostPlayer>();
+  huge->challengeName = kChallenge;
+  game.world().Step(1, 0.02f);
+  EXPECT_FALSE(huge->isReplaying);
+  EXPECT_TRUE(game.world().log().Contains("bytes; the ghost does not replay"));
+}
+
+TEST_F(GhostReplay, InARaceTheGhostShowsFromTheDriveTouchesNothingAndGoesAtAReload) {
+  auto* race = GameObject::Create("Race")->AddComponent<RaceSequenceManager>();
+  ASSERT_EQ(RaceSequenceManager::instance(), race);
+  GameObject* go = GameObject::Create("Ghost");
+  GameObject* body = GameObject::Create("Body");
+  body->transform().SetParent(&go->transform(), false);
+  auto* renderer =
+      body->AddComponent<MeshRenderer>(std::make_shared<const Mesh>(), MakeMaterial("Ghost", Color::white()));
+  auto* box = go->AddComponent<BoxCollider>();
+  auto* ghost = go->AddComponent<GhostPlayer>();
+  ghost->challengeName = kChallenge;
+  EXPECT_FALSE(renderer->enabled()) << "hidden until the drive";
+  EXPECT_FALSE(box->enabled()) << "a ghost collides with nothing";
+  race->SetCurrent(RaceSequence::COUNTDOWN);
+  EXPECT_FALSE(renderer->enabled());
+  race->SetCurrent(RaceSequence::DRIVE);
+  EXPECT_TRUE(renderer->enabled());
+  game.world().Step(1, 0.02f);
+  Ref<GameObject> ref = go;
+  race->SetCurrent(RaceSequence::LOAD);
+  game.world().Step(1, 0.02f);
+  EXPECT_FALSE(ref) << "a reload removes the ghost; the new race spawns its own";
+}
+
+TEST(ShippedGhosts, EveryTimeAttackShipsAGhostAndItsInputsStepForStep) {
+  RecordsResult records = LoadPackagedGameRecords();
+  ASSERT_TRUE(records.ok());
+  int checked = 0;
+  for (const auto& challenge : records.records->challenges) {
+    if (challenge->type != ChallengeType::TIME_ATTACK) continue;
+    TextFile text = Resources::LoadText(GhostResourceName(challenge->name));
+    ASSERT_TRUE(text) << challenge->name << ": " << text.error;
+    GhostReadResult ghost = ParseGhostText(text.text);
+    ASSERT_TRUE(ghost.ok) << challenge->name << ": " << ghost.error;
+    RunInputsReadResult inputs = LoadRunInputs(Resources::PathOf("ghosts/" + challenge->name + ".inputs"));
+    ASSERT_TRUE(inputs.ok) << inputs.error;
+    EXPECT_EQ(inputs.inputs.challenge, challenge->name);
+    EXPECT_TRUE(inputs.inputs.computerDriven);
+    EXPECT_EQ(inputs.inputs.steps.size(), ghost.track.positions.size()) << challenge->name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(GhostReplay, TheTrackPositionContinuesAtInterfaceZeroPastTheLast) {

@@ -91,11 +91,15 @@ TEST_F(Player, TapsGoThroughTheInterfaceLikeFingers) {
   EXPECT_EQ(clicks_, 2);  // by name, then at the centre of the screen where the button sits
   EXPECT_EQ(Play("tap 10 10\nwait 0.1\n"), ScriptPlayer::State::Passed);
   EXPECT_EQ(clicks_, 2);
+  EXPECT_EQ(Play("check-text Canvas/Start/Label \"race\"\ntap Canvas/Start\nwait 0.1\n"), ScriptPlayer::State::Passed);
+  EXPECT_EQ(clicks_, 3);
+  EXPECT_EQ(Play("tap Elsewhere/Start\n"), ScriptPlayer::State::Failed);
 }
 
 TEST_F(Player, FailedChecksAndTimeOutsSayWhy) {
-  EXPECT_EQ(Play("wait-for Finish 0.5\n"), ScriptPlayer::State::Failed);
-  EXPECT_EQ(failure_, "script line 1 (wait-for): still waiting for object Finish after 0.5 s");
+  // A time-out needs the wall clock to run out too, however fast the frames go.
+  EXPECT_EQ(Play("wait-for Finish 0.2\n", 1000000), ScriptPlayer::State::Failed);
+  EXPECT_EQ(failure_, "script line 1 (wait-for): still waiting for object Finish after 0.2 s");
   EXPECT_EQ(Play("wait 0.1\ncheck-text Start \"Stop\"\n"), ScriptPlayer::State::Failed);
   EXPECT_NE(failure_.find("script line 2 (check-text): Start shows \"Start the race"), std::string::npos);
   EXPECT_EQ(Play("tap Label\n"), ScriptPlayer::State::Passed);  // an element that takes no taps is still tapped

@@ -3,6 +3,7 @@
 #include "game/core/profile_keys.h"
 #include "game/scan/ar_session.h"
 #include "game/scan/car_scan_anim.h"
+#include "platform/ui.h"
 #include "tests/game/scan/scan_fixture.h"
 
 namespace kestrova::testing {
@@ -91,7 +92,7 @@ TEST(CarScan, ARecognisedCarIsShownAndDissolvesIn) {
   ASSERT_FALSE(anim->materials.empty());
   EXPECT_FLOAT_EQ(anim->materials[0]->GetFloat(CarScanAnim::kDissolveProperty), CarScanAnim::kHidden);
   const float dt = 1.0f / 32;  // exact in binary, so the frames add up to the second exactly
-  game.world().Step(16, dt);    // written before the clock moves: the frame that began at 15/32 s
+  game.world().Step(16, dt);   // written before the clock moves: the frame that began at 15/32 s
   EXPECT_FLOAT_EQ(anim->materials[0]->GetFloat(CarScanAnim::kDissolveProperty), -400 + 800 * 15 / 32.0f);
   EXPECT_TRUE(anim->isPlaying);
   game.world().Step(20, dt);
@@ -139,6 +140,15 @@ TEST(CarScan, TheStatusLineNamesTheTargetAndItsStatus) {
   ASSERT_NE(scanned, nullptr);
   EXPECT_EQ(std::get<std::string>(scanned->params.at("carID")), "MIRO");
   EXPECT_EQ(std::get<std::string>(scanned->params.at("trackableID")), "MIRO");
+}
+
+TEST(CarScan, TheScreensButtonsTakeTaps) {
+  ScanGame game;
+  GameObject* back = GameObject::Find("BackButton");
+  ASSERT_NE(back, nullptr);
+  game.world().input().Tap(back->GetComponent<ui::RectTransform>()->screenRect().center());
+  game.world().Step(3);
+  EXPECT_EQ(game.garageLoads(), 1);
 }
 
 }  // namespace

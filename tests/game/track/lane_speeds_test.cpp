@@ -85,18 +85,22 @@ TEST_P(ShippedLaneSpeeds, FitTheCarWithTheLeastGrip) {
         const RaceLineNode& node = *ti.GetRaceLineNode(j);
         top = std::max(top, node.speed());
         const float holds = std::sqrt(grip * kG * Radius(chain, i, j)) * 3.6f;
-        if (node.speed() > holds + 0.05f)
-          ++faults, ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": " << node.speed()
-                                  << " km/h on a radius that holds " << holds;
+        if (node.speed() > holds + 0.05f) {
+          ++faults;
+          ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": " << node.speed()
+                        << " km/h on a radius that holds " << holds;
+        }
         // The lane's next interface in its own direction of travel.
         const int next = node.reverse() ? i - 1 : i + 1;
         const float metres = Vector3::Distance(Lane(chain, i, j), Lane(chain, next, j));
         const float v0 = node.speed() / 3.6f,
                     v1 = chain.GetInterface(WrapIndex(next, n))->GetMatchingRaceLineNode(j)->speed() / 3.6f;
         const float braking = (v0 * v0 - v1 * v1) / (2.0f * metres);
-        if (braking > 0.8f * kG + 0.05f)
-          ++faults, ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": braking " << braking / kG
-                                  << " g to the next interface";
+        if (braking > 0.8f * kG + 0.05f) {
+          ++faults;
+          ADD_FAILURE() << v.name << " interface " << i << " lane " << j << ": braking " << braking / kG
+                        << " g to the next interface";
+        }
       }
     }
     EXPECT_FLOAT_EQ(top, chain._autopop_MaxSpeed) << v.name;
@@ -111,7 +115,9 @@ TEST_P(ShippedLaneSpeeds, FitTheCarWithTheLeastGrip) {
         fastest = std::max(fastest, chain.GetInterface(WrapIndex(k + 1, n))->GetRaceLineNode(0)->speed());
         ++k;
       }
-      if (metres >= 400.0f) EXPECT_FLOAT_EQ(fastest, chain._autopop_MaxSpeed) << v.name << " straight after " << i;
+      if (metres >= 400.0f) {
+        EXPECT_FLOAT_EQ(fastest, chain._autopop_MaxSpeed) << v.name << " straight after " << i;
+      }
     }
   }
 }
@@ -186,7 +192,9 @@ TEST_P(ShippedLaneSpeeds, TopSpeedChallengesEndAfterAStraightWhereTheTargetIsRea
               << ", straight " << straight << " m\n";
     ++checked;
   }
-  if (std::string(GetParam()) == "Race_Circuit") EXPECT_GT(checked, 0);
+  if (std::string(GetParam()) == "Race_Circuit") {
+    EXPECT_GT(checked, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedLaneSpeeds, ::testing::Values("Race_Circuit", "Coast_Road_new"));

@@ -170,8 +170,10 @@ TEST_P(ShippedTrack, SceneLoadsOnAWorkerAndBuildsItsObjects) {
   auto* meshes = track->GetComponent<TrackMeshes>();
   ASSERT_NE(meshes, nullptr);
   EXPECT_GT(meshes->pieces.size(), 4u);
-  EXPECT_FALSE(GameObject::FindGameObjectsWithTag("Road").empty());
-  EXPECT_FALSE(GameObject::FindGameObjectsWithTag("RoadSide").empty());
+  // The developer switches hide scenery by these groups; the coast has rocks, the circuit none.
+  std::vector<std::string> groups{"Road", "RoadSide", "Vegetation", "Extra"};
+  if (std::string(GetParam()) == "Coast_Road_new") groups.push_back("Rocks");
+  for (const std::string& tag : groups) EXPECT_FALSE(GameObject::FindGameObjectsWithTag(tag).empty()) << tag;
 
   // A race launch puts a test drive in place: its brake zones come with it.
   const Prefab* testDrive = nullptr;

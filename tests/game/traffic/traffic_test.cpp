@@ -3,12 +3,15 @@
 // once, and go back to the pool once the player has left them behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include "game/core/scene_names.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/track/track_scenes.h"
 #include "game/track/race_track_manager.h"
 #include "game/traffic/traffic_manager.h"
+
 #include "platform/physics.h"
+#include "platform/rendering.h"
 #include "platform/vehicle.h"
 #include "tests/support/test_world.h"
 
@@ -109,6 +112,40 @@ TEST_F(Traffic, CarsArriveBeyondTheSpawnDistanceOnTheLanesOfEitherWayAndReturnTo
 
   traffic->ratioReverse = 1;
   EXPECT_GE(Drive(300, true), 1);
+}
+
+TEST_F(Traffic, NoCarAppearsInThePlayersView) {
+  // The player's camera looks down the road from just behind the car.
+  GameObject* eye = GameObject::Create("Main Camera");
+  eye->tag = "MainCamera";
+  auto* camera = eye->AddComponent<Camera>();
+  camera->farClipPlane = 1500;
+  const Transform& car = player->transform();
+  eye->transform().SetPositionAndRotation(car.position() - car.forward() * 6 + Vector3{0, 2.5f, 0}, car.rotation());
+  ASSERT_EQ(Camera::main(), camera);
+  race->SetCurrent(RaceSequence::DRIVE);
+  std::vector<bool> wasActive(traffic->carPool.size(), false);
+  int placements = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    world.Step(1, 0.02f);
+    for (std::size_t i = 0; i < traffic->carPool.size(); ++i) {
+      GameObject* placed = traffic->carPool[i].get();
+      if (placed->activeSelf() && !wasActive[i]) {
+        ++placements;
+        const Vector3 to = placed->transform().position() + Vector3::up() - eye->transform().position();
+        const Vector3 local = eye->transform().InverseTransformDirection(to);
+        const float halfWidth =
+            std::atan(std::tan(camera->fieldOfView * 0.5f * Mathf::Deg2Rad) * camera->aspect()) * Mathf::Rad2Deg;
+        const bool inCone = local.z > 0 && std::atan2(std::fabs(local.x), local.z) * Mathf::Rad2Deg <= halfWidth;
+        RaycastHit hit;
+        const bool hidden = Physics::Raycast(eye->transform().position(), to.normalized(), hit, to.magnitude() - 1,
+                                             LayerMask::DefaultRaycastLayers() & ~LayerMask::GetMask({"Car"}));
+        EXPECT_TRUE(!inCone || hidden) << placed->name << " appeared in view";
+      }
+      wasActive[i] = placed->activeSelf();
+    }
+  }
+  EXPECT_GE(placements, 1) << "placed out of view";
 }
 
 TEST_F(Traffic, ATrackWithinTheSpawnDistanceGetsNoTraffic) {

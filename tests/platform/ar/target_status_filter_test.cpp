@@ -21,11 +21,11 @@ TEST(TargetStatusFilter, StatusesFollowSightingsWithAShortHold) {
     TrackableStatus status;
   };
   const Step steps[] = {
-      {0.00, false, 0, TrackableStatus::NO_POSE},  {0.03, true, 1, TrackableStatus::DETECTED},
-      {0.07, true, 1, TrackableStatus::TRACKED},   {0.10, true, 0, TrackableStatus::TRACKED},
+      {0.00, false, 0, TrackableStatus::NO_POSE}, {0.03, true, 1, TrackableStatus::DETECTED},
+      {0.07, true, 1, TrackableStatus::TRACKED},  {0.10, true, 0, TrackableStatus::TRACKED},
       {0.20, false, 0, TrackableStatus::TRACKED},  // a blurred frame or two changes nothing
-      {0.35, false, 0, TrackableStatus::TRACKED},  {0.40, true, 0, TrackableStatus::TRACKED},
-      {0.60, false, 0, TrackableStatus::TRACKED},  {0.71, false, 1, TrackableStatus::NO_POSE},
+      {0.35, false, 0, TrackableStatus::TRACKED}, {0.40, true, 0, TrackableStatus::TRACKED},
+      {0.60, false, 0, TrackableStatus::TRACKED}, {0.71, false, 1, TrackableStatus::NO_POSE},
       {0.80, true, 1, TrackableStatus::DETECTED},
   };
   TargetStatusFilter filter(2);

@@ -61,7 +61,7 @@ TEST_F(DesktopMail, WritesAStandardMessageWithItsAttachmentAndSaysSaved) {
   EXPECT_NE(text.find("MIME-Version: 1.0\r\n"), std::string::npos);
   EXPECT_NE(text.find("Content-Type: image/png"), std::string::npos);
   EXPECT_NE(text.find("iVBORwABAgM="), std::string::npos);  // the picture's bytes in base64
-  EXPECT_EQ(Outbox(".png").size(), 1u);  // the copy beside the message
+  EXPECT_EQ(Outbox(".png").size(), 1u);                     // the copy beside the message
   EXPECT_TRUE(world_.log().Contains("No mail program"));
 }
 
@@ -73,7 +73,8 @@ TEST_F(DesktopMail, OutsideTextCannotAddHeadersOrOptions) {
   EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
   EXPECT_NE(text.find("Subject: HiBcc: everyone@example.org\r\n"), std::string::npos);
   EXPECT_NE(text.find("To: support@kestrova.example\r\n"), std::string::npos);
-  for (const char* bad : {"-x@y", "", "no-at-sign", "a,b@c", "x@y\n"}) EXPECT_FALSE(DesktopMailComposer::IsPlainAddress(bad)) << bad;
+  for (const char* bad : {"-x@y", "", "no-at-sign", "a,b@c", "x@y\n"})
+    EXPECT_FALSE(DesktopMailComposer::IsPlainAddress(bad)) << bad;
 }
 
 TEST_F(DesktopMail, HandsTheMailToTheDesktopWithEveryValueAsItsOwnArgument) {

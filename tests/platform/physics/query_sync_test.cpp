@@ -38,6 +38,16 @@ TEST(QuerySync, RepeatedQueriesOverAnUnchangedWorldDoNotSyncAgain) {
   EXPECT_EQ(HitAlongX(8), "Wall");
   EXPECT_EQ(impl.poseSyncs, poses + 1);
   EXPECT_EQ(impl.structureSyncs, structure);
+
+  // Carried by a parent that moves: found where the parent took it, by queries and steps.
+  GameObject* holder = GameObject::Create("Holder");
+  wall->transform().SetParent(&holder->transform());
+  s.Steps(1);
+  holder->transform().SetPosition({0, 0, -6});
+  EXPECT_EQ(HitAlongX(2), "Wall");
+  holder->transform().SetPosition({0, 0, 4});
+  s.Steps(1);
+  EXPECT_EQ(HitAlongX(12), "Wall");
 }
 
 TEST(QuerySync, QueriesSeeCollidersAddedRemovedAndReparentedSinceTheStep) {

@@ -165,12 +165,9 @@ TEST_F(RenderQueueTest, ARefilledPlanFollowsMovesParentsAndMeshes) {
   box->mesh = rod;
   EXPECT_EQ(visible(), 0);
   rod->vertices[2] = {0.5f, 0.5f, 45};
-  EXPECT_EQ(visible(), 0) << "moved in place: the box is kept until recalculated";
+  EXPECT_EQ(visible(), 0) << "changed vertices: the box is kept until recalculated";
   rod->RecalculateBounds();
   EXPECT_EQ(visible(), 1);
-  rod->vertices.push_back({0, 0, 0});  // grown: noticed without being told
-  rod->vertices[2] = {0.5f, 0.5f, 0};
-  EXPECT_EQ(visible(), 0);
 }
 
 TEST(MeshBounds, CopiesAndAppendsHaveTheirOwnBox) {
@@ -181,7 +178,7 @@ TEST(MeshBounds, CopiesAndAppendsHaveTheirOwnBox) {
   b.vertices[1] = {-4, 0, 0};
   EXPECT_EQ(b.bounds().min(), (Vector3{-4, 0, 0}));
   EXPECT_EQ(a.bounds().min(), (Vector3{0, 0, 0}));
-  a.Append(b, Matrix4x4::TRS({0, 10, 0}, {}, Vector3::one()));
+  a.Append(b, Matrix4x4::TRS({0, 10, 0}, {}, Vector3::one()));  // a grown list is noticed
   EXPECT_EQ(a.bounds().max(), (Vector3{1, 10, 3}));
   EXPECT_EQ(Mesh{}.bounds().size(), Vector3::zero());
 }

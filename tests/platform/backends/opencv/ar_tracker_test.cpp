@@ -32,7 +32,8 @@ class TrackerOnFiles : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::string Frame(const std::string& name, int target, const targetgen::ViewSpec& view) {
-    cv::Mat picture = target < 0 ? cv::Mat() : testing::ShippedTargets().pictures[static_cast<std::size_t>(target)].picture;
+    cv::Mat picture =
+        target < 0 ? cv::Mat() : testing::ShippedTargets().pictures[static_cast<std::size_t>(target)].picture;
     std::string path = (dir_ / "frames" / name).string();
     cv::imwrite(path, targetgen::RenderView(picture, view).bgr);
     return path;
@@ -54,9 +55,8 @@ TEST_F(TrackerOnFiles, ReportsTheTargetInViewOnTheMainThread) {
   std::vector<std::string> seen;
   bool started = false;
   auto s1 = tracker.onStarted.Subscribe([&] { started = true; });
-  auto s2 = tracker.onStatusChanged.Subscribe([&](std::string name, TrackableStatus, TrackableStatus next) {
-    seen.push_back(name + " " + ToString(next));
-  });
+  auto s2 = tracker.onStatusChanged.Subscribe(
+      [&](std::string name, TrackableStatus, TrackableStatus next) { seen.push_back(name + " " + ToString(next)); });
   ASSERT_TRUE(tracker.Start());
   EXPECT_FALSE(started);  // announced at the next frame, never from the worker
   ASSERT_TRUE(world_.StepUntil([&] { return seen.size() >= 2; }, 2000));

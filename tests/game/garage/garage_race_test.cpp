@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "game/core/scene_names.h"
+#include "game/race/race_launch.h"
+#include "game/race/race_sequence_manager.h"
+#include "game/scenes/race/race_session.h"
+#include "platform/physics.h"
+#include "tests/game/garage/garage_fixture.h"
+
+namespace kestrova::testing {
+namespace {
+
+// A challenge chosen in the garage runs its race with the car in its chosen paint (the race's
+// material), and the run comes back to the garage with the cars standing again.
+TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
+  GarageGame game({.prefill =
+                       [](PreferenceStore& prefs) {
+                         prefs.SetString("PrivacyOK", "true");
+                         prefs.SetString("ChallengeShown", "true");
+                         prefs.SetInt("Points", 300);
+                       },
+                   .load = false});
+  PhysicsWorld physics(game.world().engine());
+  game.LoadGarage();
+  CarCusto& car = *game.gm().SelectedCar();
+  game.screen().SwitchColor(2);
+  auto* script = game.gm().gameObject().AddComponent<RaceScript>();
+  script->maxTime = 2;
+
+  game.screen().OpenChallengeSelection();
+  game.screen().SelectChallenge(0);
+  game.screen().StartTestDrive();
+  ASSERT_TRUE(game.world().StepUntil(
+      [] {
+        RaceSequenceManager* race = RaceSequenceManager::instance();
+        return race && race->current() == RaceSequence::DRIVE;
+      },
+      3000, 0.02f));
+  EXPECT_FALSE(car.gameObject().activeInHierarchy());  // the garage's cars wait out of sight
+  RaceLaunch* launch = RaceLaunch::instance();
+  ASSERT_TRUE(launch && launch->playerCar);
+  auto* raced = launch->playerCar->GetComponentInChildren<CarCusto>();
+  ASSERT_NE(raced, nullptr);
+  EXPECT_EQ(raced->currentColor, 2);
+  ASSERT_TRUE(raced->mesh);
+  EXPECT_EQ(raced->mesh->materials[0]->name, car.carDefRef->carPaints[2].racePaintMat);
+
+  ASSERT_TRUE(game.world().StepUntil(
+      [] { return Engine::Current().scenes().GetActiveScene()->name() == scene_names::kGarage; }, 3000, 0.02f));
+  game.world().Step(5);
+  EXPECT_TRUE(car.gameObject().activeInHierarchy());
+  EXPECT_EQ(game.gm().SelectedCar(), &car);
+  EXPECT_EQ(car.mesh->materials[0]->name, car.carDefRef->carPaints[2].garagePaintMat);
+}
+
+}  // namespace
+}  // namespace kestrova::testing

@@ -1,0 +1,40 @@
+// `kestrova race` from the outside: a run recorded with --record-inputs and simulated again
+// with --inputs prints the same result line apart from the wall time.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The program's result line (its last line of standard output) for the arguments.
+nlohmann::json Race(const std::string& args) {
+  const std::string home = ::testing::TempDir() + "kestrova-race-replay";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY KESTROVA_PROFILE_DIR=" + home +
+                              "/profile KESTROVA_CONFIG_DIR=" + home + "/config " + KESTROVA_BINARY +
+                              " race --headless --no-save " + args + " 2>/dev/null";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+  }
+  const std::size_t last = output.find_last_of('{');
+  return last == std::string::npos ? nlohmann::json() : nlohmann::json::parse(output.substr(last), nullptr, false);
+}
+
+TEST(RaceReplayCommand, ARecordedRunReplaysToTheSameResultLine) {
+  const std::string inputs = ::testing::TempDir() + "kestrova-race-replay.inputs";
+  nlohmann::json recorded = Race("--challenge KB2_Coast_TimeAttack --player-ai --record-inputs " + inputs);
+  ASSERT_TRUE(recorded.is_object()) << "no result line";
+  ASSERT_EQ(recorded["outcome"], "won") << recorded.dump();
+  nlohmann::json replayed = Race("--inputs " + inputs);
+  ASSERT_TRUE(replayed.is_object()) << "no result line";
+  recorded.erase("wallSeconds");
+  replayed.erase("wallSeconds");
+  EXPECT_EQ(replayed, recorded);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Whole sessions of the real program, headless, played by the same scripts `kestrova --script`
+// offers players: a first start that scans a printed target, races it and comes back, and a
+// returning player who goes straight to the garage.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backends/sqlite/sqlite_preference_store.h"
+#include "platform/device.h"
+#include "tests/game/core/core_fixture.h"
+
+extern char** environ;
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WholeGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile_ = folder_.path() / "profile";
+    config_ = folder_.path() / "config";
+    fs::create_directories(config_ / "kestrova");
+    // No camera here: the picture of a printed target is what the scan looks at.
+    std::ofstream(config_ / "kestrova" / "settings.json") << R"({"cameraPermission": "granted", "servicesUrl": ""})";
+  }
+
+  // Runs the program on `script`; answers its exit status and keeps its log.
+  int Play(const std::string& name, const std::string& script) {
+    fs::path file = folder_.path() / (name + ".txt");
+    std::ofstream(file) << script;
+    log_ = folder_.path() / (name + ".log");
+    std::string target = std::string(KESTROVA_SOURCE_DATA_DIR) + "/scan/targets/DRN.png";
+    std::vector<std::string> args = {KESTROVA_EXE,    "--headless", "--dev",  "--profile", profile_.string(),
+                                     "--scan-source", target,       "--script", file.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_.string(), "LC_ALL=en_GB.UTF-8"};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("LC_ALL=", 0) != 0)
+        env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const {
+    std::stringstream text;
+    text << std::ifstream(log_).rdbuf();
+    return text.str();
+  }
+
+  testing::TempFolder folder_;
+  fs::path profile_, config_, log_;
+};
+
+TEST_F(WholeGame, AFirstSessionScansRacesAndComesBackAndTheNextGoesStraightToTheGarage) {
+  const char* session = R"(# Welcome: scan a car.
+wait-for WelcomePanel/ConfirmButton 30
+check-text WelcomePanel/MainText "model car"
+tap WelcomePanel/ConfirmButton
+wait-for CarScanPopup/ConfirmButton 60
+tap CarScanPopup/ConfirmButton
+wait-scene Car_Scan_be 60
+wait-scene Garage_Scene 120
+wait-for DRN_Garage 30
+# The new car's first challenge, with the privacy notice accepted, driven by the computer.
+wait 2
+tap ChallengesButton
+wait-for PrivacyPopup/ConfirmButton 10
+tap PrivacyPopup/ConfirmButton
+wait-for InfoPopup/OK 10
+tap InfoPopup/OK
+wait 0.5
+tap Card0
+wait 0.5
+tap Start
+wait-scene Loading 60
+console SetPlayerAsAI
+wait-for PressToStart 120
+tap 640 360
+wait-for OneTimeControlPanel 120
+tap Touch
+wait-scene Garage_Scene 900
+wait 1
+)";
+  ASSERT_EQ(Play("first", session), 0) << Log();
+  std::string log = Log();
+  EXPECT_NE(log.find("New state : RESULTS"), std::string::npos);
+  EXPECT_NE(log.find("Challenge ended, setting score"), std::string::npos);
+
+  {
+    std::unique_ptr<SqlitePreferenceStore> prefs = SqlitePreferenceStore::Open((profile_ / "prefs.sqlite").string());
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->GetInt("FirstLoad", 0), 1);
+    EXPECT_EQ(prefs->GetString("PrivacyOK", ""), "true");
+    EXPECT_EQ(prefs->GetString("InitialScanDone", ""), "true");
+    EXPECT_FALSE(prefs->GetString("DRN", "").empty());  // owned
+    EXPECT_EQ(prefs->GetInt("ControlMode", -1), 1);     // the first race's choice
+  }
+  std::ifstream analytics(profile_ / "analytics.jsonl");
+  std::set<std::string> events;
+  for (std::string line; std::getline(analytics, line);) events.insert(nlohmann::json::parse(line).value("event", ""));
+  for (const char* e : {"CameraAuthorized", "CarScanned", "level_start"}) EXPECT_TRUE(events.count(e)) << e;
+  EXPECT_TRUE(events.count("level_complete") || events.count("level_fail"));
+
+  ASSERT_EQ(Play("again", "wait-scene Garage_Scene 60\ncheck-missing WelcomePanel\nwait 1\n"), 0) << Log();
+  EXPECT_EQ(Log().find("Popup WelcomePanel"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrova

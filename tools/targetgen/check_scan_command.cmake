@@ -1,0 +1,28 @@
+# Makes a moving sequence of one target with the tool and runs `kestrova scan` over it: every
+# frame gets a line, and the target is found and then followed.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOOL} --data ${OUT}/data --views ${OUT}/views --view-target MIRO RESULT_VARIABLE made OUTPUT_QUIET)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "kestrova-targetgen failed: ${made}")
+endif()
+execute_process(COMMAND ${KESTROVA} scan --source ${OUT}/views --json RESULT_VARIABLE result OUTPUT_VARIABLE lines
+                ERROR_VARIABLE summary)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "kestrova scan failed (${result}): ${summary}")
+endif()
+string(REGEX MATCHALL "\"frame\":[0-9]+" frames "${lines}")
+list(LENGTH frames count)
+if(NOT count EQUAL 45)
+  message(FATAL_ERROR "expected a line for each of the 45 frames, got ${count}:\n${lines}")
+endif()
+foreach(expected "\"frame\":0,\"target\":\"-\",\"status\":\"NO_POSE\"" "\"target\":\"MIRO\",\"status\":\"DETECTED\""
+                 "\"frame\":44,\"target\":\"MIRO\",\"status\":\"TRACKED\"")
+  string(FIND "${lines}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no line with ${expected}:\n${lines}")
+  endif()
+endforeach()
+string(FIND "${summary}" "MIRO (" seen)
+if(seen EQUAL -1)
+  message(FATAL_ERROR "the summary does not name MIRO: ${summary}")
+endif()
