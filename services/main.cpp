@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"off", "optional", "required"}))
       ->capture_default_str();
   app.add_option("--game", g.gamePath, "the game executable that re-simulates posted runs");
-  app.add_option("--runs-database", g.runsDatabase, "SQLite file of the runs (default: kestrova-runs.db beside the database)");
+  app.add_option("--runs-database", g.runsDatabase,
+                 "SQLite file of the runs (default: kestrova-runs.db beside the database)");
   app.add_option("--verifiers", g.verifiers, "runs simulated at once")->capture_default_str();
   app.add_option("--verifier-cpu-seconds", g.verifierCpuSeconds, "CPU time of one simulation")->capture_default_str();
   app.add_option("--verifier-memory-mb", g.verifierMemoryMb, "address space of one simulation; 0 for none")

@@ -37,7 +37,8 @@ RunStore::~RunStore() = default;
 
 void RunStore::SetPost(const std::string& board, std::int64_t player, const RunPost& post) {
   std::lock_guard lock(mutex_);
-  db_->Prepare("INSERT OR REPLACE INTO run_posts(board, player, value, status, reason, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+  db_->Prepare(
+         "INSERT OR REPLACE INTO run_posts(board, player, value, status, reason, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
       .Bind(1, board)
       .Bind(2, player)
       .Bind(3, post.value)

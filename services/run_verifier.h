@@ -19,11 +19,11 @@
 namespace kestrova::services {
 
 struct VerifierLimits {
-  std::string game;            // the game's executable
-  int cpuSeconds = 60;         // per simulation (RLIMIT_CPU)
-  std::size_t memoryMb = 0;    // address space per simulation (RLIMIT_AS); 0: no limit
-  int wallSeconds = 120;       // a simulation still running after this is killed
-  std::string scratchFolder;   // the inputs files and the game's profile go below it
+  std::string game;           // the game's executable
+  int cpuSeconds = 60;        // per simulation (RLIMIT_CPU)
+  std::size_t memoryMb = 0;   // address space per simulation (RLIMIT_AS); 0: no limit
+  int wallSeconds = 120;      // a simulation still running after this is killed
+  std::string scratchFolder;  // the inputs files and the game's profile go below it
 };
 
 struct RunJob {

@@ -52,10 +52,10 @@ struct ServerSettings {
   // Runs posted with scores: "off" ignores them, "optional" verifies those that come, "required"
   // refuses a score without its run.
   std::string verifyRuns = "optional";
-  std::string gamePath;         // the game that re-simulates runs; without it runs are unverifiable
-  std::string gameVersion;      // the game's version (asked of it at start); other runs are unverifiable
-  std::string runsDatabase;     // SQLite file of the runs; empty: "kestrova-runs.db" beside the database
-  int verifiers = 2;            // simulations at once
+  std::string gamePath;          // the game that re-simulates runs; without it runs are unverifiable
+  std::string gameVersion;       // the game's version (asked of it at start); other runs are unverifiable
+  std::string runsDatabase;      // SQLite file of the runs; empty: "kestrova-runs.db" beside the database
+  int verifiers = 2;             // simulations at once
   int verifierCpuSeconds = 120;  // CPU time of one simulation
   int verifierMemoryMb = 2048;   // address space of one simulation; 0: no limit
   int verifierWallSeconds = 300;

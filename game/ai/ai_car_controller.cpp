@@ -202,6 +202,12 @@ bool AICarController::NavigationStep() {
     _laneChangeDecisionCounter += 1;
     _laneChangeInterpolator += dt;
   }
+  if (Rigidbody* body = rigid.get(); body && body->outOfWorld()) {
+    // The physics froze the body below the kill depth: nothing can bring it back.
+    if (!reportedOutOfWorld_) Log::Warning(gameObject().name + ": fell out of the world; it stops driving");
+    reportedOutOfWorld_ = true;
+    return false;
+  }
   if (!RefreshTrack() || heading::NonFinite(_currentPosition) || OffTrack()) {
     const bool placed = Relocate();
     ClearStepReports();

@@ -147,6 +147,7 @@ class AICarController : public AbstractCarController {
   float _crashTimer = 0;
   bool _resettingCar = false;
   int lastValidInterface_ = -1;
+  bool reportedOutOfWorld_ = false;
   int resetCount_ = 0;
   int recoveryCount_ = 0;
 };

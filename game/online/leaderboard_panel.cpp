@@ -50,6 +50,8 @@ GameObject* Card(GameObject* parent, const char* name, const char* titleKey, con
   GameObject* text = Place(card, "Text", {0.5f, 0.5f}, {0, 14}, {560, 150});
   ui::Text* body = AddText(*text, T(textKey), 21, ui::TextAnchor::MiddleCenter);
   body->resizeTextForBestFit = true;
+  body->resizeTextMinSize = 15;
+  body->resizeTextMaxSize = 21;
   cover->SetActive(false);
   return card;
 }
@@ -65,6 +67,7 @@ LeaderboardPanel BuildLeaderboardPanel(GameObject& parent) {
   LeaderboardPanel built;
   GameObject* screen = ui::CreateUIObject("LeaderBoardPanel", &parent);
   ui::RectOf(*screen).Stretch();
+  screen->AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};  // the garage steps back behind it
   screen->SetActive(false);
   GameObject* sheet = Place(screen, "Sheet", {0.5f, 0.5f}, {}, {1200, 660});
   AddPanel(*sheet);

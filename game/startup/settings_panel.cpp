@@ -69,6 +69,7 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
   SettingsPanel built;
   GameObject* screen = ui::CreateUIObject("SettingsPanel", &parent);
   ui::RectOf(*screen).Stretch();
+  screen->AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};  // the garage steps back behind it
   screen->SetActive(false);
   built.root = screen;
   GameObject* sheet = Place(screen, "Sheet", {0.5f, 0.5f}, {}, {1100, 640});

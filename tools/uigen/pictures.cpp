@@ -91,6 +91,26 @@ void Stamp(Canvas& c) {
   c.Paint(Segment(28, 41, 45, 23, 4.5f), kWhite);
 }
 
+void Check(Canvas& c) {
+  c.Paint(Segment(16, 33, 27, 44, 5.5f), kWhite);
+  c.Paint(Segment(27, 44, 48, 20, 5.5f), kWhite);
+}
+
+// A speaker, with sound waves or struck through.
+void Speaker(Canvas& c, bool on) {
+  c.Paint(RoundedBox(17, 32, 6, 8, 1.5f), kWhite);
+  c.Paint(Segment(20, 32, 33, 18, 6), kWhite);
+  c.Paint(Segment(20, 32, 33, 46, 6), kWhite);
+  c.Paint(RoundedBox(31, 32, 3, 14, 1), kWhite);
+  if (on) {
+    c.Paint(Arc(36, 32, 9, 3, -55, 55), kWhite);
+    c.Paint(Arc(36, 32, 17, 3, -55, 55), kWhite);
+  } else {
+    c.Paint(Segment(40, 24, 54, 40, 4), kWhite);
+    c.Paint(Segment(54, 24, 40, 40, 4), kWhite);
+  }
+}
+
 void Cross(Canvas& c) {
   c.Paint(Segment(18, 18, 46, 46, 4.5f), kWhite);
   c.Paint(Segment(46, 18, 18, 46, 4.5f), kWhite);
@@ -228,6 +248,9 @@ std::map<std::string, Image> GaragePictures() {
   out["icon_lock@2x"] = Icon(Padlock);
   out["icon_stamp@2x"] = Icon(Stamp);
   out["icon_close@2x"] = Icon(Cross);
+  out["icon_check@2x"] = Icon(Check);
+  out["icon_sound_on@2x"] = Icon([](Canvas& c) { Speaker(c, true); });
+  out["icon_sound_off@2x"] = Icon([](Canvas& c) { Speaker(c, false); });
   out["icon_scan@2x"] = Icon(ScanFrame);
   out["icon_help@2x"] = Icon(Question);
   out["icon_camera@2x"] = Icon(Camera);

@@ -25,7 +25,7 @@ struct DescriptorMatch {
 
 struct MatchRules {
   int maxDistance = 64;    // of 256 bits
-  float ratio = 1.0f;      // best must beat second best by this factor (1: off; the cross-check decides)
+  float ratio = 0.9f;      // best must beat second best by this factor
   bool crossCheck = true;  // the train row's best query must be this query
 };
 

@@ -143,9 +143,11 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
   // couple, and each fit costs its RANSAC iterations.
   std::vector<int> order(targets_.size());
   for (std::size_t t = 0; t < order.size(); ++t) order[t] = static_cast<int>(t);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return targetPts[static_cast<std::size_t>(a)].size() > targetPts[static_cast<std::size_t>(b)].size(); });
-  if (static_cast<int>(order.size()) > rules_.targetsPerSearch) order.resize(static_cast<std::size_t>(rules_.targetsPerSearch));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return targetPts[static_cast<std::size_t>(a)].size() > targetPts[static_cast<std::size_t>(b)].size();
+  });
+  if (static_cast<int>(order.size()) > rules_.targetsPerSearch)
+    order.resize(static_cast<std::size_t>(rules_.targetsPerSearch));
   for (int t : order) {
     auto fit =
         FitHomography(targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)], rules_.detectFit);

@@ -135,6 +135,18 @@ TEST(AiDriver, ThrownOffTheTrackItIsPutBackAtItsLastInterfaceWithAWarning) {
   EXPECT_LT(r.ai->GetCurrentTarget(), r.track->GetInterfaceCount());
 }
 
+TEST(AiDriver, FallenBelowTheKillDepthItStopsDrivingWithOneWarning) {
+  CircleRace r;
+  r.w.physics.killDepth = -10;
+  r.w.Steps(50);
+  r.car->transform().SetPosition(r.car->transform().position() + Vector3{0, -12, 0});  // through the road
+  r.w.Steps(300);
+  EXPECT_TRUE(r.car->GetComponent<Rigidbody>()->outOfWorld());
+  EXPECT_EQ(r.w.world.log().Count("fell out of the world; it stops driving"), 1);
+  EXPECT_EQ(r.ai->resetCount(), 0) << "no reset can bring a frozen body back";
+  EXPECT_EQ(r.car->throttleInput, 0.0f);
+}
+
 TEST(AiDriver, NonFiniteSpeedsNeverReachTheVehicle) {
   CircleRace r;
   r.w.Steps(100);

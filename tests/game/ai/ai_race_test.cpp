@@ -16,10 +16,16 @@ namespace {
 
 using testing::DriversWorld;
 
-std::vector<const ChallengeDefinition*> RaceChallenges(const GameRecords& records) {
-  std::vector<const ChallengeDefinition*> out;
-  for (const auto& c : records.challenges)
-    if (c->type == ChallengeType::RACE) out.push_back(c.get());
+const GameRecords& Records() {
+  static const RecordsResult result = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records");
+  return *result.records;
+}
+
+// Every race challenge of the shipped records, by name.
+std::vector<std::string> RaceChallenges() {
+  std::vector<std::string> out;
+  for (const auto& c : Records().challenges)
+    if (c->type == ChallengeType::RACE) out.push_back(c->name);
   return out;
 }
 
@@ -29,58 +35,59 @@ struct PlayerIsAi {
   ~PlayerIsAi() { DebugOptions::Current().playerIsAi = false; }
 };
 
-TEST(AiRace, BothDriversOfEveryRaceFinishCloseTogetherWithoutDrivingThroughEachOther) {
-  const RecordsResult records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records");
-  ASSERT_TRUE(records.ok());
-  const auto races = RaceChallenges(*records.records);
-  ASSERT_FALSE(races.empty());
-  PlayerIsAi playerIsAi;
-  for (const ChallengeDefinition* c : races) {
-    DriversWorld w;
-    RaceTrackManager* track = w.LoadTrack(c->sceneName, c->trackManager);
-    ASSERT_NE(track, nullptr) << c->name;
-    w.StartSession(c->type, c->playerSpawnInterface, c->endChallengeInterface, c->lapNumber);
-    w.challenge.aiSpawnInterface = c->aiSpawnInterface;
-    w.challenge.directWay = c->directWay;
-    // The launch: the player's car on lane 0 of its spawn, the opponent on the first lane of
-    // the direction of travel (turned round for a reversed race), 5 m ahead of the player.
-    const TrackInterface& J = *track->GetInterface(c->aiSpawnInterface);
-    int k = J.raceLineNodeCount() - 1;
-    for (int i = 0; i < J.raceLineNodeCount(); ++i)
-      if (J.GetRaceLineNode(i)->reverse() != c->directWay) {
-        k = i;
-        break;
-      }
-    CarController* playerCar = w.SpawnCar(c->playerSpawnInterface, 0, false, "Player");
-    playerCar->transform().SetPosition(playerCar->transform().position() - playerCar->transform().forward() * 5);
-    AddCarDrivers(playerCar->gameObject());
-    VehicleSettings::Get().SetActivePlayerVehicle(playerCar);
-    PlayerCarController* player = MakePlayerDriven(playerCar->gameObject());
-    CarController* opponentCar = w.SpawnCar(c->aiSpawnInterface, k, !c->directWay, "Opponent");
-    AddCarDrivers(opponentCar->gameObject());
-    AICarController* opponent = MakeComputerDriven(opponentCar->gameObject(), !c->directWay, c->directWay ? k : 0);
-    w.Steps(25);
-    w.Drive();
+class AiRace : public ::testing::TestWithParam<std::string> {};
 
-    float closest = Mathf::Infinity;
-    const int maxSteps = static_cast<int>(900 / testing::kStep);
-    for (int step = 0; step < maxSteps && w.race->current() == RaceSequence::DRIVE; ++step) {
-      w.Steps(1);
-      closest =
-          std::min(closest, Vector3::Distance(playerCar->transform().position(), opponentCar->transform().position()));
+TEST_P(AiRace, BothDriversFinishCloseTogetherWithoutDrivingThroughEachOther) {
+  const ChallengeDefinition* c = Records().FindChallenge(GetParam());
+  ASSERT_NE(c, nullptr);
+  PlayerIsAi playerIsAi;  // outlives the world
+  DriversWorld w;
+  RaceTrackManager* track = w.LoadTrack(c->sceneName, c->trackManager);
+  ASSERT_NE(track, nullptr) << c->name;
+  w.StartSession(c->type, c->playerSpawnInterface, c->endChallengeInterface, c->lapNumber);
+  w.challenge.aiSpawnInterface = c->aiSpawnInterface;
+  w.challenge.directWay = c->directWay;
+  // As the launch does it: the player's car on lane 0, 5 m behind its spawn interface, the
+  // opponent on the first lane of the direction of travel (turned round for a reversed race).
+  const TrackInterface& J = *track->GetInterface(c->aiSpawnInterface);
+  int k = J.raceLineNodeCount() - 1;
+  for (int i = 0; i < J.raceLineNodeCount(); ++i)
+    if (J.GetRaceLineNode(i)->reverse() != c->directWay) {
+      k = i;
+      break;
     }
-    ASSERT_EQ(w.race->current(), RaceSequence::RESULTS) << c->name << ": the player's car did not finish";
-    // The gap at the line: the opponent's lead when it arrived first, otherwise the last time gap
-    // the session measured between the two cars.
-    const float gap = opponent->hasArrived ? w.race->raceTimer - w.race->opponentTimer : -w.race->currentTimeGap;
-    std::printf("%s%s: the player's car %s by %.1f s; closest approach %.2f m\n", c->name.c_str(),
-                c->directWay ? "" : " (opponent reversed)", w.race->playerVictory ? "won" : "lost", gap, closest);
-    EXPECT_GT(closest, 1.0f) << c->name << ": the two cars overlapped";
-    // Cars driving the same way, one performance: they finish close together.
-    if (c->directWay) EXPECT_LT(std::fabs(gap), 10.0f) << c->name;
-    EXPECT_NE(player, nullptr);
+  CarController* playerCar = w.SpawnCar(c->playerSpawnInterface, 0, false, "Player");
+  playerCar->transform().SetPosition(playerCar->transform().position() - playerCar->transform().forward() * 5);
+  AddCarDrivers(playerCar->gameObject());
+  VehicleSettings::Get().SetActivePlayerVehicle(playerCar);
+  PlayerCarController* player = MakePlayerDriven(playerCar->gameObject());
+  CarController* opponentCar = w.SpawnCar(c->aiSpawnInterface, k, !c->directWay, "Opponent");
+  AddCarDrivers(opponentCar->gameObject());
+  AICarController* opponent = MakeComputerDriven(opponentCar->gameObject(), !c->directWay, c->directWay ? k : 0);
+  w.Steps(25);
+  w.Drive();
+
+  float closest = Mathf::Infinity;
+  const int maxSteps = static_cast<int>(900 / testing::kStep);
+  for (int step = 0; step < maxSteps && w.race->current() == RaceSequence::DRIVE; ++step) {
+    w.Steps(1);
+    closest =
+        std::min(closest, Vector3::Distance(playerCar->transform().position(), opponentCar->transform().position()));
   }
+  ASSERT_EQ(w.race->current(), RaceSequence::RESULTS) << c->name << ": the player's car did not finish";
+  // The gap at the line: the opponent's lead when it arrived first, otherwise the last time gap
+  // the session measured between the two cars.
+  const float gap = opponent->hasArrived ? w.race->raceTimer - w.race->opponentTimer : -w.race->currentTimeGap;
+  std::printf("%s%s: the player's car %s by %.1f s; closest approach %.2f m\n", c->name.c_str(),
+              c->directWay ? "" : " (opponent reversed)", w.race->playerVictory ? "won" : "lost", gap, closest);
+  EXPECT_GT(closest, 1.0f) << c->name << ": the two cars overlapped";
+  // Cars driving the same way, one performance: they finish close together.
+  if (c->directWay) EXPECT_LT(std::fabs(gap), 10.0f) << c->name;
+  EXPECT_NE(player, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedRaces, AiRace, ::testing::ValuesIn(RaceChallenges()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace kestrova

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <cmath>
 #include "game/core/scene_names.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/track/track_scenes.h"
@@ -115,14 +117,18 @@ TEST_F(Traffic, CarsArriveBeyondTheSpawnDistanceOnTheLanesOfEitherWayAndReturnTo
 }
 
 TEST_F(Traffic, NoCarAppearsInThePlayersView) {
-  // The player's camera looks down the road from just behind the car.
-  GameObject* eye = GameObject::Create("Main Camera");
-  eye->tag = "MainCamera";
-  auto* camera = eye->AddComponent<Camera>();
+  // The player's camera (the track scene's own, else one made here) looks down the road from
+  // just behind the car.
+  Camera* camera = Camera::main();
+  if (!camera) {
+    GameObject* made = GameObject::Create("Main Camera");
+    made->tag = "MainCamera";
+    camera = made->AddComponent<Camera>();
+  }
   camera->farClipPlane = 1500;
+  GameObject* eye = &camera->gameObject();
   const Transform& car = player->transform();
   eye->transform().SetPositionAndRotation(car.position() - car.forward() * 6 + Vector3{0, 2.5f, 0}, car.rotation());
-  ASSERT_EQ(Camera::main(), camera);
   race->SetCurrent(RaceSequence::DRIVE);
   std::vector<bool> wasActive(traffic->carPool.size(), false);
   int placements = 0;

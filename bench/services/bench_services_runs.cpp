@@ -1,0 +1,144 @@
+// Verified runs: how many two-lap circuit races one core re-simulates a second (the game's
+// own headless race in a verifier process, as the server runs it), and what a score post
+// costs with verification on (the run is checked, kept and queued; the post never waits for
+// the simulation) against the same post with verification off. The run is recorded once by
+// the game with the computer driving.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "services/api.h"
+#include "services/run_verifier.h"
+#include "services/sqlite_storage.h"
+
+namespace {
+
+using namespace kestrova::services;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kChallenge = "KB2_Circuit_Race";
+
+struct Recorded {
+  std::string inputs;
+  std::int64_t value = 0;
+};
+
+fs::path Folder() {
+  static fs::path folder = [] {
+    fs::path path = fs::temp_directory_path() / ("kestrova-bench-runs-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const Recorded& Run() {
+  static Recorded run = [] {
+    fs::path inputs = Folder() / "run.inputs", result = Folder() / "run.json";
+    std::string command = "env -u DISPLAY KESTROVA_PROFILE_DIR=" + (Folder() / "profile").string() +
+                          " KESTROVA_CONFIG_DIR=" + (Folder() / "config").string() + " " + KESTROVA_GAME +
+                          " race --challenge " + kChallenge + " --player-ai --no-save --record-inputs " +
+                          inputs.string() + " --json " + result.string() + " >/dev/null 2>&1";
+    Recorded recorded;
+    if (std::system(command.c_str()) != 0) return recorded;
+    recorded.inputs = ReadFile(inputs);
+    json line = json::parse(ReadFile(result), nullptr, false);
+    if (line.is_object()) recorded.value = PostedValue(line.value("score", 0.0), false);
+    return recorded;
+  }();
+  return run;
+}
+
+void BM_VerifyCircuitRace(benchmark::State& state) {
+  const Recorded& run = Run();
+  if (run.inputs.empty()) {
+    state.SkipWithError("the game did not record a run");
+    return;
+  }
+  VerifierLimits limits{KESTROVA_GAME, 120, 2048, 300, Folder().string()};
+  RunJob job{std::string(kChallenge) + "_BE", kChallenge, false, 1, run.value, run.inputs};
+  long verified = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    verified += VerifyRun(limits, job).status == RunStatus::Verified;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["verifications/s/core"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["verified"] = static_cast<double>(verified);
+  state.counters["run_KB"] = static_cast<double>(run.inputs.size()) / 1024;
+}
+
+// Posts by one player, in process (no HTTP), with verification off (score only) or optional
+// (score and run, two verifiers simulating the queued runs meanwhile).
+void PostRun(benchmark::State& state, bool verify) {
+  const Recorded& run = Run();
+  if (run.inputs.empty()) {
+    state.SkipWithError("the game did not record a run");
+    return;
+  }
+  fs::path folder = Folder() / (verify ? "on" : "off");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ServerSettings settings;
+  std::string board = std::string(kChallenge) + "_BE";
+  settings.leaderboards = {{board, ScoreOrder::LowerIsBetter}};
+  settings.database = (folder / "services.db").string();
+  settings.verifyRuns = verify ? "optional" : "off";
+  settings.gamePath = KESTROVA_GAME;
+  settings.gameVersion = "0.1.0";
+  settings.runQueue = 1 << 20;
+  GeoLookup geo("", "");
+  auto storage = std::make_unique<SqliteStorage>(settings.database);
+  auto api = std::make_unique<Api>(*storage, settings, geo);
+  ApiRequest signIn{"POST", "/v1/sign-in", {}, "", "", "127.0.0.1", json{{"device", "bench"}}.dump()};
+  std::string token = json::parse(api->Handle(signIn).body).value("token", "");
+  json body = {{"value", run.value}};
+  if (verify) body["run"] = run.inputs;
+  ApiRequest post{"POST", "/v1/leaderboards/" + board + "/scores", {}, "Bearer " + token, "", "127.0.0.1", body.dump()};
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    ApiResponse answer = api->Handle(post);
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (answer.status != 200) {
+      state.SkipWithError("a post was refused");
+      break;
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  if (!micros.empty()) {
+    state.counters["post_p50_ms"] = micros[micros.size() / 2] / 1000;
+    state.counters["post_p99_ms"] = micros[micros.size() * 99 / 100] / 1000;
+  }
+  state.counters["body_KB"] = static_cast<double>(post.body.size()) / 1024;
+  api.reset();  // the verifiers finish the simulations running; the queued ones are dropped
+}
+
+void BM_ScorePostVerificationOff(benchmark::State& state) { PostRun(state, false); }
+void BM_ScorePostVerificationOn(benchmark::State& state) { PostRun(state, true); }
+
+BENCHMARK(BM_VerifyCircuitRace)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScorePostVerificationOff)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePostVerificationOn)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
