@@ -89,7 +89,8 @@ void BM_VerifyCircuitRace(benchmark::State& state) {
 }
 
 // Posts by one player, in process (no HTTP), with verification off (score only) or optional
-// (score and run, two verifiers simulating the queued runs meanwhile).
+// (score and run, two verifiers simulating the queued runs meanwhile). The body is made
+// outside the timing; its parsing is inside.
 void PostRun(benchmark::State& state, bool verify) {
   const Recorded& run = Run();
   if (run.inputs.empty()) {
@@ -112,11 +113,14 @@ void PostRun(benchmark::State& state, bool verify) {
   auto api = std::make_unique<Api>(*storage, settings, geo);
   ApiRequest signIn{"POST", "/v1/sign-in", {}, "", "", "127.0.0.1", json{{"device", "bench"}}.dump()};
   std::string token = json::parse(api->Handle(signIn).body).value("token", "");
-  json body = {{"value", run.value}};
-  if (verify) body["run"] = run.inputs;
-  ApiRequest post{"POST", "/v1/leaderboards/" + board + "/scores", {}, "Bearer " + token, "", "127.0.0.1", body.dump()};
+  ApiRequest post{"POST", "/v1/leaderboards/" + board + "/scores", {}, "Bearer " + token, "", "127.0.0.1", ""};
   std::vector<double> micros;
+  std::int64_t value = run.value;
   for (auto _ : state) {
+    // Each post improves on the last, so each one writes (the board's best, or the run's state).
+    json body = {{"value", value--}};
+    if (verify) body["run"] = run.inputs;
+    post.body = body.dump();
     auto start = std::chrono::steady_clock::now();
     ApiResponse answer = api->Handle(post);
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());

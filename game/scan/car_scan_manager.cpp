@@ -23,6 +23,13 @@
 
 namespace kestrova {
 
+namespace {
+std::string GameManagerPendingCar() {
+  GameManager* gm = GameManager::instance();
+  return gm ? gm->carScanned : std::string();
+}
+}  // namespace
+
 void CarScanManager::Start() {
   timeInScreen = 0;
   Ref<CarScanManager> self(this);
@@ -86,7 +93,9 @@ void CarScanManager::Update() {
     float percent = std::clamp(timeInScreen / gaugeFillTime * 100, 0.0f, 100.0f);
     percentageText->text = std::to_string(static_cast<int>(std::floor(percent))) + "%";
   }
-  if (timeInScreen >= gaugeFillTime) CloseScanMode();
+  // Only a recognised car ends the screen: before one, the clock runs on (the gauge's text
+  // shows it) but the player keeps the time it takes to aim the camera.
+  if (timeInScreen >= gaugeFillTime && !GameManagerPendingCar().empty()) CloseScanMode();
 }
 
 void CarScanManager::ValidateCarFound(const std::string& carName, GameObject* carGo) {

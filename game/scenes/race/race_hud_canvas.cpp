@@ -209,8 +209,7 @@ UIDashboardDisplay* BuildRaceHud() {
   BuildControlChoice(*hud, &panels->gameObject());
 
   // The driving controls feed the player's car and show the touch zones during the countdown.
-  MobileButtons* controls = BuildMobileButtons(*root, *canvas);
-  controls->pauseButton = hud->pauseButton;
+
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);

@@ -23,6 +23,8 @@ struct World {
     std::filesystem::remove(path);
     settings.leaderboards = {{"Race_BE", ScoreOrder::LowerIsBetter}, {"Speed_BE", ScoreOrder::HigherIsBetter}};
     settings.trustedProxies = {"10.0.0.1"};
+    settings.runsDatabase = path + ".runs";
+    std::filesystem::remove(settings.runsDatabase);
     storage = std::make_unique<SqliteStorage>(path);
     api = std::make_unique<Api>(*storage, settings, geo);
     ApiRequest signIn{"POST", "/v1/sign-in", {}, "", "", "127.0.0.1", R"({"device":"fuzz"})"};

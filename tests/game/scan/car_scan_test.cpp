@@ -30,6 +30,16 @@ TEST(CarScan, GaugeSegmentsAndPercentageFollowTheClock) {
   EXPECT_EQ(game.garageLoads(), 1);
 }
 
+TEST(CarScan, WithoutARecognisedCarTheScreenStaysOpen) {
+  ScanGame game;
+  game.world().StepSeconds(6.0f);
+  EXPECT_EQ(game.garageLoads(), 0);
+  EXPECT_FALSE(game.scan().closing);
+  game.Report("Q58", S::NO_POSE, S::DETECTED);
+  game.world().StepSeconds(2.5f);
+  EXPECT_EQ(game.garageLoads(), 1);
+}
+
 TEST(CarScan, AFullGaugeLoadsTheGarageOnceWithThePendingCar) {
   ScanGame game;
   game.Report("Q58", S::NO_POSE, S::DETECTED);
