@@ -194,10 +194,12 @@ int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
     auto now = std::chrono::steady_clock::now();
     float dt = headless_ ? kHeadlessFrame : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
-    if (script_ && script_->Advance() != ScriptPlayer::State::Running) break;
+    // The frame after the script's last step still runs, so that its screenshot is drawn.
+    const bool scriptDone = script_ && script_->Advance() != ScriptPlayer::State::Running;
     engine_->Tick(dt);
     ++frame;
     if (afterFrame) afterFrame(frame);
+    if (scriptDone) break;
   }
   int shot = SaveFinalScreenshot();
   if (script_ && script_->state() == ScriptPlayer::State::Failed) return 1;

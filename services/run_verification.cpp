@@ -47,7 +47,7 @@ ApiResponse RunVerification::Post(const std::string& board, std::int64_t player,
     return Reply(200, {{"accepted", true}, {"status", ToString(post.status)}, {"reason", post.reason}}, player);
   }
   Store().SetPost(board, player, post);
-  RunJob job{board, challenge, settings_.speedBoards.count(board) > 0, player, value, text};
+  RunJob job{board, challenge, settings_.speedBoards.count(board) > 0, player, value, text, now};
   if (!pool_->Submit(std::move(job))) {
     post.status = RunStatus::Rejected;
     post.reason = "the verifiers are busy";
@@ -65,7 +65,7 @@ void RunVerification::Enter(const std::string& board, std::int64_t player, std::
 void RunVerification::Finish(const RunJob& job, const Verdict& verdict) {
   try {
     std::int64_t now = clock_();
-    RunPost post{job.claimed, verdict.status, verdict.reason, now};
+    RunPost post{job.claimed, verdict.status, verdict.reason, job.postedAt};
     if (verdict.status == RunStatus::Verified) {
       auto found = settings_.leaderboards.find(job.board);
       bool higher = found != settings_.leaderboards.end() && found->second == ScoreOrder::HigherIsBetter;
@@ -74,7 +74,10 @@ void RunVerification::Finish(const RunJob& job, const Verdict& verdict) {
     } else if (verdict.status != RunStatus::Rejected && settings_.verifyRuns != "required") {
       Enter(job.board, job.player, job.claimed, now);  // the verifier failed, not the run
     }
-    Store().SetPost(job.board, job.player, post);
+    // A later post of the player has its own state: this verdict does not overwrite it.
+    auto current = Store().Post(job.board, job.player);
+    if (!current || (current->at == job.postedAt && current->value == job.claimed))
+      Store().SetPost(job.board, job.player, post);
   } catch (const StorageError&) {
     // The post stays pending; the player sees it and may post again.
   }

@@ -92,7 +92,6 @@ bool RunGame(const VerifierLimits& limits, const Scratch& scratch, const std::st
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ::kill(-pid, SIGKILL);  // whatever the game left running
   if (WIFSIGNALED(status)) {
     int signal = WTERMSIG(status);
     reason = signal == SIGXCPU || signal == SIGKILL ? "the simulation went over its CPU time"

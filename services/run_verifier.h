@@ -33,6 +33,7 @@ struct RunJob {
   std::int64_t player = 0;
   std::int64_t claimed = 0;
   std::string inputs;
+  std::int64_t postedAt = 0;  // tells this post from a later one of the same player
 };
 
 struct Verdict {

@@ -3,6 +3,7 @@
 #include "game/ai/heading.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
+#include "game/core/profile_keys.h"
 #include "game/driving/controls_help.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
@@ -239,7 +240,10 @@ MobileButtons* BuildMobileButtons(GameObject& hud, ui::Canvas& canvas) {
   buttons->rightButton = control("Right", {0.34f, 0.18f}, {120, 150})->AddComponent<TouchButton>();
   GameObject* wheelObject = control("Steering Wheel", {0.25f, 0.30f}, {260, 260});
   buttons->wheel = wheelObject->AddComponent<SteeringWheel>();
-  buttons->wheel->multiplier = VehicleSettings::Get().steeringWheelSensitivity;
+  // The player's steering sensitivity, as the settings store it.
+  PlayerData* profile = PlayerData::instance();
+  buttons->wheel->multiplier = profile ? profile->GetFloat(profile_keys::kSteeringWheelSensi, 1.5f)
+                                       : VehicleSettings::Get().steeringWheelSensitivity;
   buttons->accelPosition = control("Throttle Anchor", {0.90f, 0.18f}, {1, 1});
   buttons->brakePosition = control("Brake Anchor", {0.10f, 0.18f}, {1, 1});
   // Only the chosen kind of steering shows: buttons for the touch screen, the wheel for the

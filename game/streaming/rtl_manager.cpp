@@ -53,20 +53,13 @@ void RTPortion::OnDestroy() {
 
 void RTPortion::PlayerEntered(Collider& other) {
   if (!IsPlayer(other)) return;
-  if (playerInside_++ > 0) return;
-  if (RTLManager* m = RTLManager::Get()) StartTask(m->OnPlayerEnter(Ref<RTPortion>(this)));
-}
-
-void RTPortion::PlayerLeft(Collider& other) {
-  if (IsPlayer(other) && playerInside_ > 0) --playerInside_;
+  RTLManager* m = RTLManager::Get();
+  if (!m || m->currentPortion.get() == this) return;
+  StartTask(m->OnPlayerEnter(Ref<RTPortion>(this)));
 }
 
 void RTPortionTrigger::OnTriggerEnter(Collider& other) {
   if (auto* portion = gameObject().GetComponentInParent<RTPortion>()) portion->PlayerEntered(other);
-}
-
-void RTPortionTrigger::OnTriggerExit(Collider& other) {
-  if (auto* portion = gameObject().GetComponentInParent<RTPortion>()) portion->PlayerLeft(other);
 }
 
 void RTLManager::Awake() {

@@ -78,27 +78,20 @@ class RTPortion : public Component {
   std::string GetNextPortionID() const;
   std::string GetPrevPortionID() const;
 
-  // Called by the portion's trigger volumes (which may sit on child objects): the player's
-  // car entered one of them.
+  // Called by the portion's trigger volumes (which may sit on child objects): a collider
+  // entered one of them. The player's car entering a portion that is not the current one
+  // starts OnPlayerEnter; moving on between the volumes of the current portion does not.
   void PlayerEntered(Collider& other);
-  // The player's collider left a volume; a portion counts as entered again only once it has
-  // left all of them.
-  void PlayerLeft(Collider& other);
 
   void Awake() override;
   void OnDestroy() override;
   void OnTriggerEnter(Collider& other) override { PlayerEntered(other); }
-  void OnTriggerExit(Collider& other) override { PlayerLeft(other); }
-
- private:
-  int playerInside_ = 0;
 };
 
 // Forwards a child trigger volume's reports to the portion above it.
 class RTPortionTrigger : public Component {
  public:
   void OnTriggerEnter(Collider& other) override;
-  void OnTriggerExit(Collider& other) override;
 };
 
 }  // namespace kestrova

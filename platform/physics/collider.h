@@ -3,7 +3,7 @@
 // becomes part of that body; one without a Rigidbody above it is static. A trigger reports
 // overlaps (OnTriggerEnter/Stay/Exit) and does not collide. Fields may be changed at any time:
 // the physics world picks the change up at its next step. Queries see colliders added, removed
-// and moved since, and a field change only from that step on.
+// and moved since; a field change alone (nothing moved) waits for that step.
 
 #include <memory>
 

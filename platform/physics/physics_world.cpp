@@ -170,10 +170,12 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
 void PhysicsWorld::Sync() {
   ScopedTimer timer(measureTime, timeSpent_.layer);
   Impl& m = *impl_;
-  const std::uint64_t hierarchy = Transform::hierarchyChangeCount(), presence = Rigidbody::presenceChangeCount();
-  const bool structure = m.structureDirty || hierarchy != m.syncedHierarchy || presence != m.syncedPresence;
-  if (!structure && Transform::changeCount() == m.syncedTransforms) return;
-  if (structure) m.SyncStructure();
+  // A moved transform may also move or scale a collider within its body, so anything that
+  // changed means the whole sync; nothing changed means none.
+  if (!m.structureDirty && Transform::hierarchyChangeCount() == m.syncedHierarchy &&
+      Rigidbody::presenceChangeCount() == m.syncedPresence && Transform::changeCount() == m.syncedTransforms)
+    return;
+  m.SyncStructure();
   m.SyncPoses(0);
   m.MarkSynced();
 }

@@ -38,8 +38,8 @@ class PhysicsWorld : public EngineSystem {
   void FixedStep(float dt) override;
   void Draw() override;  // places interpolated bodies between the last two steps
 
-  // Brings Bullet up to date with the objects now (queries call it): nothing when no transform,
-  // parent or collider set changed since the last sync; the collider set only when it changed.
+  // Brings Bullet up to date with the objects now (queries call it); nothing to do, and nothing
+  // done, when no transform, parent, body or collider set changed since the last sync.
   void Sync();
 
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask, bool hitTriggers);

@@ -34,10 +34,10 @@ struct Recorded {
 
 const Recorded& GenuineRun() {
   static Recorded run = [] {
-    TempFolder* folder = new TempFolder;  // kept for the process: the run is read from it
-    std::string inputs = folder->File("run.inputs"), result = folder->File("run.json");
-    std::string command = "env -u DISPLAY KESTROVA_PROFILE_DIR=" + folder->File("profile") +
-                          " KESTROVA_CONFIG_DIR=" + folder->File("config") + " " + KESTROVA_GAME +
+    TempFolder folder;
+    std::string inputs = folder.File("run.inputs"), result = folder.File("run.json");
+    std::string command = "env -u DISPLAY KESTROVA_PROFILE_DIR=" + folder.File("profile") +
+                          " KESTROVA_CONFIG_DIR=" + folder.File("config") + " " + KESTROVA_GAME +
                           " race --challenge KB2_Coast_TimeAttack --player-ai --no-save --record-inputs " + inputs +
                           " --json " + result + " >/dev/null 2>&1";
     Recorded recorded;

@@ -47,6 +47,26 @@ TEST(ServerSettings, BadFilesAreReportedWithTheirProblem) {
   EXPECT_NE(ValidateSettings(settings), "");
 }
 
+TEST(ServerSettings, RunVerificationSettings) {
+  TempFolder folder;
+  Write(folder.File("s.json"), R"({"verify_runs":"required","game":"/opt/kestrova","verifiers":4,"max_run":65536})");
+  ServerSettings settings;
+  ASSERT_EQ(LoadSettingsFile(folder.File("s.json"), settings), "");
+  EXPECT_EQ(settings.verifyRuns, "required");
+  EXPECT_EQ(settings.gamePath, "/opt/kestrova");
+  EXPECT_EQ(ValidateSettings(settings), "");
+  // A score post may carry a run; other requests keep the small body limit.
+  EXPECT_GT(BodyLimit(settings), 65536u);
+  settings.verifyRuns = "off";
+  EXPECT_EQ(BodyLimit(settings), settings.maxBodyBytes);
+  settings.database = folder.File("services.db");
+  EXPECT_EQ(RunsDatabasePath(settings), folder.File("kestrova-runs.db"));
+  for (const char* mode : {"sometimes", ""}) {
+    settings.verifyRuns = mode;
+    EXPECT_NE(ValidateSettings(settings), "") << mode;
+  }
+}
+
 TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
   TempFolder folder;
   Write(folder.File("challenges.json"), R"({"challenges":[
@@ -63,6 +83,7 @@ TEST(ServerSettings, ChallengeRecordsBecomeLeaderboards) {
                                                {"Coast_TopSpeed_BE", ScoreOrder::HigherIsBetter},
                                                {"Q17_Circuit_Race_BE", ScoreOrder::LowerIsBetter},
                                                {"Q17_Circuit_TopSpeed_BE", ScoreOrder::HigherIsBetter}}));
+  EXPECT_EQ(settings.speedBoards, std::set<std::string>{"Q17_Circuit_TopSpeed_BE"});  // shown in km/h
 }
 
 TEST(ServerSettings, ChallengeRecordsBoundTheirBoardsScores) {

@@ -104,7 +104,14 @@ void BuildPause(UIDashboardDisplay& hud, GameObject* canvas) {
 
 // The first race asks how to steer; the choice is stored and the race goes on.
 void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
-  GameObject* panel = Panel(canvas, "OneTimeControlPanel", {640, 300});
+  // Shown with the pause panel (the first race pauses to ask), so it covers it whole.
+  GameObject* panel = Place(canvas, "OneTimeControlPanel", {0.5f, 0.5f}, {}, {700, 420});
+  garage_ui::AddPanel(*panel, "panel", Color::white());
+  GameObject* backing = ui::CreateUIObject("Backing", panel);
+  ui::RectTransform& fill = ui::RectOf(*backing);
+  fill.Stretch();
+  fill.sizeDelta = {-12, -12};  // inside the panel's rim
+  backing->AddComponent<ui::Image>()->color = {0.09f, 0.10f, 0.12f, 1};
   AddText(*Place(panel, "Title", {0.5f, 1}, {0, -50}, {600, 50}), L("RacingHUD.Controls.Title"), 26,
           TextAnchor::MiddleCenter);
   struct Choice {
@@ -209,7 +216,8 @@ UIDashboardDisplay* BuildRaceHud() {
   BuildControlChoice(*hud, &panels->gameObject());
 
   // The driving controls feed the player's car and show the touch zones during the countdown.
-
+  MobileButtons* controls = BuildMobileButtons(*root, *canvas);
+  controls->pauseButton = hud->pauseButton;
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);

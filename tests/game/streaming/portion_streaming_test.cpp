@@ -34,8 +34,8 @@ class PortionStreaming : public ::testing::Test {
     Log::SetConsoleLevel(LogLevel::Error);
     RegisterTrackScenes(world.engine(), kData);
     ASSERT_TRUE(RegisterPortionScenes(world.engine(), kData, kCoast));
-    auto op = world.scenes().LoadSceneAsync(kCoast);
-    ASSERT_TRUE(world.StepUntil([&] { return op->isDone(); }, 5000));
+    // At once: a loaded machine must not make the test wait on a worker thread.
+    ASSERT_NE(world.scenes().LoadScene(kCoast), nullptr);
     ASSERT_TRUE(world.StepUntil([] { return Loaded() == std::set<std::string>{"CORE", "01"}; }, 5000));
     ids = PortionIDs(kCoast);
   }
@@ -105,6 +105,27 @@ TEST_F(PortionStreaming, ALapLoadsAheadAndUnloadsBehindInOrder) {
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(entered[i], ids[i]);
   EXPECT_EQ(entered.back(), "CORE");
   EXPECT_FALSE(world.log().Contains("Portion scene"));
+}
+
+TEST_F(PortionStreaming, AReloadedCarStreamsFromWhereItStandsAndAgainWhereTheOldOneWasLost) {
+  RaceTrackManager* road = RaceTrackManager::instance();
+  auto place = [&](GameObject* car, int interfaceIndex) {
+    car->transform().SetPosition(road->GetInterface(interfaceIndex)->position() + Vector3{0, 1, 0});
+    world.Step();
+    Settle();
+  };
+  GameObject* car = MakePlayer(road->GetInterface(40)->position() + Vector3{0, 1, 0});
+  for (int i = 40; i <= 60; i += 2) place(car, i);
+  ASSERT_EQ(RTLManager::Get()->currentPortion->ID, "01");
+  // A reload: the car goes inside portion 01 and a new one starts back in CORE.
+  DestroyImmediate(car);
+  car = MakePlayer(road->GetInterface(40)->position() + Vector3{0, 1, 0});
+  place(car, 40);
+  EXPECT_EQ(RTLManager::Get()->currentPortion->ID, "CORE");
+  EXPECT_EQ(Loaded(), (std::set<std::string>{ids.back(), "CORE", "01", "02"}));
+  for (int i = 40; i <= 60; i += 2) place(car, i);
+  EXPECT_EQ(RTLManager::Get()->currentPortion->ID, "01") << "entering 01 again counts";
+  EXPECT_EQ(Loaded(), (std::set<std::string>{"CORE", "01", "02", "03"}));
 }
 
 TEST_F(PortionStreaming, NeighboursFollowTheFirstActiveVariantThatNamesOne) {

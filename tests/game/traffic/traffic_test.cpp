@@ -25,8 +25,8 @@ class Traffic : public ::testing::Test {
   void SetUp() override {
     Log::SetConsoleLevel(LogLevel::Error);
     RegisterTrackScenes(world.engine(), KESTROVA_SOURCE_DATA_DIR);
-    auto op = world.scenes().LoadSceneAsync(scene_names::kCoastRoad);
-    ASSERT_TRUE(world.StepUntil([&] { return op->isDone(); }, 5000));
+    // At once: a loaded machine must not make the test wait on a worker thread.
+    ASSERT_NE(world.scenes().LoadScene(scene_names::kCoastRoad), nullptr);
     track = RaceTrackManager::instance();
     ASSERT_NE(track, nullptr);
     const TrackInterface* start = track->GetInterface(40);

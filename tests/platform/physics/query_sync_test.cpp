@@ -1,5 +1,5 @@
 // Queries between steps: they bring Bullet up to date only when something changed, and then
-// still see every collider where it is now and on the body it belongs to now.
+// see every collider where it is now and on the body it belongs to now.
 #include <gtest/gtest.h>
 
 #include "platform/physics/bullet_world.h"
@@ -32,12 +32,12 @@ TEST(QuerySync, RepeatedQueriesOverAnUnchangedWorldDoNotSyncAgain) {
   EXPECT_EQ(impl.structureSyncs, structure);
   EXPECT_EQ(impl.poseSyncs, poses);
 
-  // A moved static collider: one pose sync, no look at every collider.
+  // A moved static collider: one sync, then none again.
   wall->transform().SetPosition({5, 0.5f, 8});
   EXPECT_EQ(HitAlongX(3), "");
   EXPECT_EQ(HitAlongX(8), "Wall");
   EXPECT_EQ(impl.poseSyncs, poses + 1);
-  EXPECT_EQ(impl.structureSyncs, structure);
+  EXPECT_EQ(impl.structureSyncs, structure + 1);
 
   // Carried by a parent that moves: found where the parent took it, by queries and steps.
   GameObject* holder = GameObject::Create("Holder");
