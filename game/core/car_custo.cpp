@@ -1,5 +1,7 @@
 #include "game/core/car_custo.h"
 
+#include "game/core/interface_palette.h"
+
 #include <map>
 
 #include "game/core/game_manager.h"
@@ -126,6 +128,11 @@ void CarCusto::SetupMinimap() {
   if (minimapRendererBorder) {
     minimapRendererBorder->gameObject().SetActive(player);
     PutOnMinimap(*minimapRendererBorder, 45);
+    // The player's ring takes the palette's colour, so it reads apart from every paint.
+    const Color ring = InterfacePalette::Current().minimapPlayer;
+    minimapRendererBorder->SetMaterial(NamedMaterial(
+        InterfacePalette::colourBlindSafe() ? "Minimap player ring (safe)" : "Minimap player ring",
+        [ring] { return MakeMaterial("Minimap player ring", ring); }));
   }
   PutOnMinimap(*minimapRenderer, 35);
   if (carDefRef && currentColor >= 0 && currentColor < static_cast<int>(carDefRef->carPaints.size())) {

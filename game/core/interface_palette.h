@@ -1,6 +1,6 @@
 #pragma once
-// The colours that carry meaning on the race screens: the time gap ahead or behind, the
-// player's and the other cars' minimap markers, warnings. Players with colour vision
+// The colours that carry meaning on the race screens: the time gap ahead or behind and the
+// player's minimap marker. Players with colour vision
 // deficiency can switch to a palette that keeps them apart by hue and lightness (blue and
 // orange instead of green and red).
 
@@ -9,11 +9,9 @@
 namespace kestrova {
 
 struct InterfacePalette {
-  Color gapAhead;       // the player leads
+  Color gapAhead;       // the player leads (and the damage gauge)
   Color gapBehind;      // the player trails
-  Color minimapPlayer;  // the player's marker
-  Color minimapRival;   // the opponent, the ghost and traffic
-  Color warning;        // damage, wrong way
+  Color minimapPlayer;  // the ring round the player's minimap marker
 
   static const InterfacePalette& Standard();
   static const InterfacePalette& ColourBlindSafe();

@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.peer = NextLine(input);
   request.body = input;
   ApiResponse response = world.api->Handle(request);
-  if (response.status < 200 || response.status > 599 || response.body.empty() || response.body.front() != '{')
-    __builtin_trap();  // every answer is a JSON object with a real status
+  // Every answer has a real status and is a JSON object, or a whole page of the web pages.
+  const bool page = response.contentType.rfind("text/html", 0) == 0;
+  const char* start = page ? "<!DOCTYPE html>" : "{";
+  if (response.status < 200 || response.status > 599 || response.body.rfind(start, 0) != 0) __builtin_trap();
   return 0;
 }
