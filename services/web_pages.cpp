@@ -98,7 +98,10 @@ std::string WebPages::RenderBoard(const std::string& id, const std::vector<Ranke
   body += "<table><thead><tr><th>#</th><th>Driver</th><th class=\"value\">";
   body += speed ? "Top speed" : "Time";
   body += "</th>";
-  if (runs_) body += "<th title=\"the server simulated the run again and got this result\">Verified</th>";
+  if (runs_)
+    body +=
+        "<th class=\"verified\" title=\"verified: the server drove the run again and got this result\">"
+        "&#10003;</th>";
   body += "<th>Date</th></tr></thead><tbody>\n";
   for (const auto& entry : top) {
     body += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"alias\"><bdi>" +

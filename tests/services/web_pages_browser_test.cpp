@@ -37,6 +37,7 @@ bool RunBrowser(const std::string& browser, std::vector<std::string> args, const
                                    "--disable-background-networking",
                                    "--disable-component-update",
                                    "--disable-sync",
+                                   "--disable-crash-reporter",
                                    "--user-data-dir=" + profile.File("profile")};
   if (::geteuid() == 0) argv.push_back("--no-sandbox");  // the sandbox refuses to run as root
   argv.insert(argv.end(), args.begin(), args.end());
