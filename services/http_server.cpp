@@ -11,9 +11,9 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/threads/worker_pool.h"
 #include "services/connection_loop.h"
 #include "services/url_coding.h"
-#include "services/worker_pool.h"
 
 namespace kestrova::services {
 namespace {
@@ -143,11 +143,11 @@ void HttpServer::Serve() {
   LoopTimes times{std::chrono::seconds(settings_.readTimeoutSeconds),
                   std::chrono::seconds(settings_.writeTimeoutSeconds), std::chrono::seconds(settings_.keepAliveSeconds),
                   std::chrono::seconds(settings_.stopGraceSeconds)};
-  workers_ = std::make_unique<WorkerPool>(settings_.threads);
+  workers_ = std::make_unique<WorkerPool>(static_cast<std::size_t>(std::max(1, settings_.threads)));
   ConnectionLoop::Hooks hooks;
   hooks.request = [this](ConnectionLoop& loop, ConnectionLoop::Ticket ticket, HttpRequest request,
                          const std::string& peer) {
-    workers_->Post([this, &loop, ticket = std::move(ticket), request = std::move(request), peer] {
+    workers_->Submit([this, &loop, ticket = std::move(ticket), request = std::move(request), peer] {
       loop.Answer(ticket, Respond(request, peer), !request.keepAlive);
     });
   };

@@ -14,10 +14,13 @@
 #include "services/http_request_parser.h"
 #include "services/server_settings.h"
 
+namespace kestrova {
+class WorkerPool;
+}  // namespace kestrova
+
 namespace kestrova::services {
 
 class ConnectionLoop;
-class WorkerPool;
 
 class HttpServer {
  public:

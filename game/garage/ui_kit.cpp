@@ -57,14 +57,7 @@ ui::SpritePtr Load(const std::string& resource, const std::string& name, bool gr
       int luma = (p[i] * 30 + p[i + 1] * 59 + p[i + 2] * 11) / 100;
       for (int c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(luma * 3 / 5 + 40);
     }
-  auto texture = std::make_shared<Texture2D>(picture.width, picture.height);
-  texture->name = resource;
-  // Files store rows top down, textures bottom up.
-  auto& pixels = texture->mutablePixels();
-  const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-  for (int y = 0; y < picture.height; ++y)
-    std::copy_n(&picture.rgba[static_cast<std::size_t>(y) * row], row,
-                &pixels[static_cast<std::size_t>(picture.height - 1 - y) * row]);
+  Texture2DPtr texture = TextureFromImage(picture, resource);
   texture->Apply();
   auto sprite = std::make_shared<ui::Sprite>();
   sprite->name = name;

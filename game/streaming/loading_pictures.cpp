@@ -18,14 +18,7 @@ ui::SpritePtr Load(const std::string& path) {
     Log::Warning("Picture missing: " + path);
     return nullptr;
   }
-  auto texture = std::make_shared<Texture2D>(picture.width, picture.height);
-  texture->name = path;
-  // Files store rows top down, textures bottom up.
-  auto& pixels = texture->mutablePixels();
-  const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-  for (int y = 0; y < picture.height; ++y)
-    std::copy_n(&picture.rgba[static_cast<std::size_t>(y) * row], row,
-                &pixels[static_cast<std::size_t>(picture.height - 1 - y) * row]);
+  Texture2DPtr texture = TextureFromImage(picture, path);
   texture->Apply();
   auto sprite = std::make_shared<ui::Sprite>();
   sprite->name = path;
