@@ -78,6 +78,9 @@ std::shared_ptr<const IWaypointSource> BuildFlatGround(const SandboxOptions& opt
 }
 
 void Build(const SandboxOptions& options) {
+  // The track scenes carry a race's screens; the sandbox is no race.
+  for (const char* screen : {"RaceHUD", "RaceHUD Panels"})
+    if (GameObject* hud = GameObject::Find(screen)) hud->SetActive(false);
   RaceTrackManager* track = options.trackScene.empty() ? nullptr : RaceTrackManager::instance();
   models::ApplySky(options.trackScene == "Coast_Road_new" ? models::SkyLook::Coast : models::SkyLook::Circuit);
   models::BuildSun();
