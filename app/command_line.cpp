@@ -37,8 +37,9 @@ CommandLine::CommandLine()
   cli.add_option("--script", o.script,
                  "Play this script of taps, keys, waits and checks; the run ends with it (exit 1 when a check fails)")
       ->check(CLI::ExistingFile);
-  cli.add_option("--scan-source", o.scanSource,
-                 "What the car scan looks at: camera, camera:N, /dev/videoN, a picture, a folder of pictures or a video");
+  cli.add_option(
+      "--scan-source", o.scanSource,
+      "What the car scan looks at: camera, camera:N, /dev/videoN, a picture, a folder of pictures or a video");
 }
 
 CommandLine::~CommandLine() = default;

@@ -120,7 +120,8 @@ void OfferDebugActions() {
       action(car.command, (std::string("owns the ") + car.label + " and places it in the garage").c_str(), car.run);
     action("AddAllCars", "owns every car not owned yet", &DebugOptions::AddAllCars);
     action("GetAllTrophies", "every challenge counted and given a best result", &DebugOptions::GetAllTrophies);
-    action("ClearSavedData", "deletes the preferences, the account's values and the ghosts", &DebugOptions::ClearSavedData);
+    action("ClearSavedData", "deletes the preferences, the account's values and the ghosts",
+           &DebugOptions::ClearSavedData);
     action("ToggleAutoGas", "the player car accelerates by itself (toggle)", &DebugOptions::ToggleAutoGas);
     action("ToggleHUD", "shows or hides the race dashboard", &DebugOptions::ToggleHUD);
   });

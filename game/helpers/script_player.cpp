@@ -26,10 +26,10 @@ struct Arity {
   int min, max;
 };
 const std::map<std::string, Arity, std::less<>> kCommands = {
-    {"wait", {1, 1}},        {"wait-scene", {1, 2}},   {"wait-for", {1, 2}},     {"tap", {1, 2}},
-    {"key", {1, 1}},         {"hold", {2, 2}},         {"type", {1, 1}},         {"check-scene", {1, 1}},
-    {"check-exists", {1, 1}}, {"check-missing", {1, 1}}, {"check-text", {2, 2}},  {"check-log", {1, 1}},    {"screenshot", {1, 1}},
-    {"mark", {1, 1}},        {"console", {1, 1}},      {"quit", {0, 0}}};
+    {"wait", {1, 1}},         {"wait-scene", {1, 2}},    {"wait-for", {1, 2}},   {"tap", {1, 2}},
+    {"key", {1, 1}},          {"hold", {2, 2}},          {"type", {1, 1}},       {"check-scene", {1, 1}},
+    {"check-exists", {1, 1}}, {"check-missing", {1, 1}}, {"check-text", {2, 2}}, {"check-log", {1, 1}},
+    {"screenshot", {1, 1}},   {"mark", {1, 1}},          {"console", {1, 1}},    {"quit", {0, 0}}};
 
 bool Number(const std::string& s, float& out) {
   if (s.empty()) return false;
@@ -237,7 +237,8 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
     // Both clocks must run out: a headless run's frames outpace the worker threads that
     // load scenes, and a window run's frames can stall.
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
-    if (waited_ > timeout && wall > timeout) Fail(step, "still waiting for " + what + " after " + FloatSeconds(timeout));
+    if (waited_ > timeout && wall > timeout)
+      Fail(step, "still waiting for " + what + " after " + FloatSeconds(timeout));
     return false;
   };
   if (c == "wait") {

@@ -69,7 +69,8 @@ void GeoCountry::LookForCountry() {
   std::string url = GeolocationUrl();
   if (!web || url.empty()) {
     // Nothing to ask: not a failure, the language decides.
-    Log::Info(web ? "No geolocation address is set: the country follows the language" : "No network access: the country follows the language");
+    Log::Info(web ? "No geolocation address is set: the country follows the language"
+                  : "No network access: the country follows the language");
     AssignCountryWithLanguage();
     return;
   }

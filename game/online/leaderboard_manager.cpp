@@ -32,7 +32,8 @@ void LeaderboardManager::OnEnable() {
   GameManager* gm = GameManager::instance();
   CarCusto* car = gm ? gm->SelectedCar() : nullptr;
   if (leaderBoardTitle && car && car->carDefRef)
-    leaderBoardTitle->text = FormatText(StringExtensions::Localize("Leaderboard.CarLeaderboard"), car->carDefRef->carNameText);
+    leaderBoardTitle->text =
+        FormatText(StringExtensions::Localize("Leaderboard.CarLeaderboard"), car->carDefRef->carNameText);
   SelectChallenge(0);
   if (!challengeBorders.empty()) SelectChall(challengeBorders[0].get());
   PlayerData* profile = PlayerData::instance();

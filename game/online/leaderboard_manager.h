@@ -20,7 +20,7 @@ class LeaderboardManager : public Component {
   static constexpr int kTopCount = 100;
 
   Ref<ui::Text> leaderBoardTitle;
-  Prefab entryPrefab;  // one row, carrying a LeaderboardEntry
+  Prefab entryPrefab;             // one row, carrying a LeaderboardEntry
   Ref<GameObject> entriesParent;  // the rows are its children
   Ref<LeaderboardEntry> playerScoreEntry;
   Ref<GameObject> loadingSprite;

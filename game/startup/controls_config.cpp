@@ -92,7 +92,8 @@ void ControlsConfig::Update() {
     const Ref<ui::Button>& button;
     const Ref<ui::Image>& image;
     int mode;
-  } choices[] = {{touchScreenButton, touchScreenImage, 1}, {accelerometerButton, accelerometerImage, 2},
+  } choices[] = {{touchScreenButton, touchScreenImage, 1},
+                 {accelerometerButton, accelerometerImage, 2},
                  {steeringButton, steeringImage, 3}};
   for (const Choice& c : choices) {
     if (c.button) c.button->interactable = c.mode != mode;

@@ -121,8 +121,8 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
   bind(SmallButton(sheet, "SensitivityMore", "+", {444, -418}), [](ControlsConfig& c) { c.UpSensitivity(); });
 
   Label(sheet, "GarageUI.Settings.InterfaceScale", {40, -470});
-  config->interfaceScaleSlider =
-      AddSlider(sheet, "InterfaceScaleSlider", {40, -516}, ControlsConfig::kMinInterfaceScale, ControlsConfig::kMaxInterfaceScale);
+  config->interfaceScaleSlider = AddSlider(sheet, "InterfaceScaleSlider", {40, -516},
+                                           ControlsConfig::kMinInterfaceScale, ControlsConfig::kMaxInterfaceScale);
   config->interfaceScaleSlider->onValueChanged.AddListener([self](float v) {
     if (self) self->SetInterfaceScale(v);
   });
@@ -149,13 +149,12 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
     Ref<GameObject>*on, *off;
   };
   AudioManager* audio = AudioManager::instance();
-  Volume volumes[] = {
-      {"GarageUI.Settings.Sound", "Sound", AudioListener::volume(), &ControlsConfig::SetSoundVolume, &config->SoundOn,
-       &config->SoundOff},
-      {"GarageUI.Settings.Music", "Music", audio ? audio->MusicVolume() : 1, &ControlsConfig::SetMusicVolume,
-       &config->MusicOn, &config->MusicOff},
-      {"GarageUI.Settings.Effects", "Sfx", audio ? audio->SfxVolume() : 1, &ControlsConfig::SetSfxVolume,
-       &config->SfxOn, &config->SfxOff}};
+  Volume volumes[] = {{"GarageUI.Settings.Sound", "Sound", AudioListener::volume(), &ControlsConfig::SetSoundVolume,
+                       &config->SoundOn, &config->SoundOff},
+                      {"GarageUI.Settings.Music", "Music", audio ? audio->MusicVolume() : 1,
+                       &ControlsConfig::SetMusicVolume, &config->MusicOn, &config->MusicOff},
+                      {"GarageUI.Settings.Effects", "Sfx", audio ? audio->SfxVolume() : 1,
+                       &ControlsConfig::SetSfxVolume, &config->SfxOn, &config->SfxOff}};
   for (int i = 0; i < 3; ++i) {
     float y = -90 - 90.0f * i;
     Label(sheet, volumes[i].key, {600, y});

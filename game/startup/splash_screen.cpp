@@ -38,12 +38,9 @@ void SignIn() {
 
 const char* LanguageCodeFor(SystemLanguage language) {
   switch (language) {
-    case SystemLanguage::French:
-      return "fr";
-    case SystemLanguage::Dutch:
-      return "nl";
-    default:
-      return "en";
+    case SystemLanguage::French: return "fr";
+    case SystemLanguage::Dutch: return "nl";
+    default: return "en";
   }
 }
 }  // namespace
@@ -81,7 +78,8 @@ Task SplashScreen::ExtractObbDatasets() {
     Log::Info("File exists : " + source + " " + (Files::Exists(source) ? "True" : "False"));
     std::string folder = Files::Join(Application::persistentDataPath(), kTrackerDatasetFolder);
     std::string destination = Files::Join(folder, name);
-    if (FileResult made = Files::CreateDirectories(folder); !made) Log::Error("Could not create " + folder + ": " + made.error);
+    if (FileResult made = Files::CreateDirectories(folder); !made)
+      Log::Error("Could not create " + folder + ": " + made.error);
     ByteFile bytes = Resources::LoadBytes(relative);
     if (!bytes) Log::Error("Could not read " + source + ": " + bytes.error);
     Log::Info(std::string("Saving ") + name);
@@ -135,7 +133,8 @@ void SplashScreen::LoadGarage() {
 void SplashScreen::LoadInitialScan() { StartTask(WaitForCameraAuthorization()); }
 
 void SplashScreen::InitialiseTracker() {
-  if (!ArTracker::backend()) Log::Warning("No camera tracker on this build: the scan will say the camera is unavailable");
+  if (!ArTracker::backend())
+    Log::Warning("No camera tracker on this build: the scan will say the camera is unavailable");
 }
 
 Task SplashScreen::WaitForCameraAuthorization() {

@@ -68,10 +68,11 @@ void BuildPrivacyPopup(GameObject& root) {
 }  // namespace
 
 void RegisterStartupPopups() {
-  TemplateCatalog::Register(Prefab(std::string(PopupController::kTemplateFolder) + "WelcomePanel", [](GameObject& root) {
-    auto* info = root.AddComponent<PopupInfo>();
-    BuildPopupPanel(root, *info, Localized("WelcomePanel", true));
-  }));
+  TemplateCatalog::Register(
+      Prefab(std::string(PopupController::kTemplateFolder) + "WelcomePanel", [](GameObject& root) {
+        auto* info = root.AddComponent<PopupInfo>();
+        BuildPopupPanel(root, *info, Localized("WelcomePanel", true));
+      }));
   TemplateCatalog::Register(Prefab(SplashPrivacyPopup::kTemplate, BuildPrivacyPopup));
 }
 

@@ -24,9 +24,7 @@ float Authored(const Canvas& c) {
 }
 }  // namespace
 
-void Canvas::SetInterfaceScale(float scale) {
-  playerInterfaceScale = std::isfinite(scale) && scale > 0 ? scale : 1;
-}
+void Canvas::SetInterfaceScale(float scale) { playerInterfaceScale = std::isfinite(scale) && scale > 0 ? scale : 1; }
 
 float Canvas::interfaceScale() { return playerInterfaceScale; }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "game/core/math_utils.h"
 #include "game/core/race_outcome.h"
 #include "game/online/leaderboard_manager.h"
 #include "game/online/leaderboard_values.h"
@@ -23,7 +24,6 @@
 #include "platform/backends/services/online_game_services.h"
 #include "platform/backends/services/online_leaderboards.h"
 #include "platform/backends/services/score_outbox.h"
-#include "game/core/math_utils.h"
 #include "platform/threads/main_thread.h"
 #include "tests/game/core/core_fixture.h"
 
@@ -53,15 +53,24 @@ class Server {
   ~Server() { Kill(); }
   void Start() {
     std::string portFile = (folder_ / ("port-" + std::to_string(++starts_))).string();
-    std::vector<std::string> args = {KESTROVA_SERVICES_EXE, "--port", std::to_string(port_), "--port-file", portFile,
-                                     "--storage", "sqlite", "--database", (folder_ / "services.sqlite").string(),
-                                     "--records", std::string(KESTROVA_SOURCE_DATA_DIR) + "/records"};
+    std::vector<std::string> args = {KESTROVA_SERVICES_EXE,
+                                     "--port",
+                                     std::to_string(port_),
+                                     "--port-file",
+                                     portFile,
+                                     "--storage",
+                                     "sqlite",
+                                     "--database",
+                                     (folder_ / "services.sqlite").string(),
+                                     "--records",
+                                     std::string(KESTROVA_SOURCE_DATA_DIR) + "/records"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; i < 400 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -144,7 +153,9 @@ class OnlineSession : public ::testing::Test {
   void Win(float seconds, bool reported = true) {
     RaceOutcome::SetSource([] { return true; });
     game_->profile().AddChallengeScore(*timed_, seconds, true);
-    auto answers = [&] { return game_->world().log().Count("finished successfully.") + game_->world().log().Count(" failed."); };
+    auto answers = [&] {
+      return game_->world().log().Count("finished successfully.") + game_->world().log().Count(" failed.");
+    };
     if (reported) EXPECT_TRUE(RunUntil(*game_, [&] { return answers() > reports_; }));
     reports_ = answers();
   }

@@ -6,11 +6,9 @@
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/streaming/loading.h"
-#include "platform/backends/sdl_gl/gl_renderer.h"
-#include "platform/backends/sdl_gl/sdl_window.h"
-#include "platform/backends/sdl_gl/ui_renderer.h"
 #include "platform/rendering.h"
 #include "tests/scenarios/race_scenario_fixture.h"
+#include "tests/support/test_window.h"
 
 namespace kestrova::testing {
 namespace {
@@ -28,40 +26,28 @@ class RaceWindow : public ::testing::Test {
     game = std::make_unique<RaceScenario>();
     game->world().input().SetScreen(1280, 720);
     Input::Get().SetScreen(1280, 720);
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.hidden = true;
-    window = SdlWindow::Open(options);
-    ASSERT_TRUE(window);
-    renderer = std::make_unique<GlRenderer>(*window);
-    ui = UiRenderer::Create(renderer->resources());
-    ASSERT_TRUE(ui);
-    renderer->SetInterfaceDrawer([this](int w, int h) { return ui->Draw(w, h); });
+    ASSERT_TRUE(screen.Open());
   }
 
   void TearDown() override {
-    if (renderer && game && attached) game->world().engine().RemoveSystem(renderer.get());
+    if (screen.renderer && game && attached) game->world().engine().RemoveSystem(screen.renderer.get());
     game.reset();
-    ui.reset();
-    renderer.reset();
-    window.reset();
+    screen.Close();
   }
 
   void Attach(bool on) {
     if (on == attached) return;
     if (on)
-      game->world().engine().AddSystem(renderer.get());
+      game->world().engine().AddSystem(screen.renderer.get());
     else
-      game->world().engine().RemoveSystem(renderer.get());
+      game->world().engine().RemoveSystem(screen.renderer.get());
     attached = on;
   }
 
   Image Shot(const std::string& name, int frames = 2) {
     Attach(true);
     game->Step(frames);
-    Image frame = renderer->ReadScreen();
+    Image frame = screen.renderer->ReadScreen();
     WritePng("race_window_" + name + ".png", frame);
     Attach(false);
     return frame;
@@ -94,9 +80,7 @@ class RaceWindow : public ::testing::Test {
   }
 
   std::unique_ptr<RaceScenario> game;
-  std::unique_ptr<SdlWindow> window;
-  std::unique_ptr<GlRenderer> renderer;
-  std::unique_ptr<UiRenderer> ui;
+  testing::TestWindow screen;
   bool attached = false;
 };
 

@@ -40,7 +40,7 @@ class WholeGame : public ::testing::Test {
     std::ofstream(file) << script;
     log_ = folder_.path() / (name + ".log");
     std::string target = std::string(KESTROVA_SOURCE_DATA_DIR) + "/scan/targets/DRN.png";
-    std::vector<std::string> args = {KESTROVA_EXE,    "--headless", "--dev",  "--profile", profile_.string(),
+    std::vector<std::string> args = {KESTROVA_EXE,    "--headless", "--dev",    "--profile",  profile_.string(),
                                      "--scan-source", target,       "--script", file.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

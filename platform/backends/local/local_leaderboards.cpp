@@ -38,8 +38,8 @@ void LocalLeaderboards::ReportScore(const std::string& id, std::int64_t value, R
   } else {
     std::vector<Entry>& board = boards_[id];
     auto mine = std::find_if(board.begin(), board.end(), [&](const Entry& e) { return e.playerId == player.id; });
-    bool better = mine == board.end() ||
-                  (*order == ScoreOrder::LowerIsBetter ? value < mine->value : value > mine->value);
+    bool better =
+        mine == board.end() || (*order == ScoreOrder::LowerIsBetter ? value < mine->value : value > mine->value);
     if (better) {
       if (mine == board.end()) mine = board.insert(board.end(), Entry{player.id, player.alias});
       mine->alias = player.alias;
@@ -120,12 +120,13 @@ void LocalLeaderboards::Load() {
     hidden_.clear();
   };
   if (!file) return refuse(file.error);
-  if (!doc.is_object() || doc.value("format", 0) != kFormat || !doc["boards"].is_object()) return refuse("not a boards file");
+  if (!doc.is_object() || doc.value("format", 0) != kFormat || !doc["boards"].is_object())
+    return refuse("not a boards file");
   try {
     for (auto& [id, entries] : doc["boards"].items()) {
       for (const auto& e : entries) {
-        Entry entry{e.at("player").get<std::string>(), e.at("alias").get<std::string>(), e.at("value").get<std::int64_t>(),
-                    e.at("sequence").get<std::int64_t>()};
+        Entry entry{e.at("player").get<std::string>(), e.at("alias").get<std::string>(),
+                    e.at("value").get<std::int64_t>(), e.at("sequence").get<std::int64_t>()};
         nextSequence_ = std::max(nextSequence_, entry.sequence + 1);
         boards_[id].push_back(std::move(entry));
       }

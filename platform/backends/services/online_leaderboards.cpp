@@ -46,19 +46,18 @@ void OnlineLeaderboards::ReportScore(const std::string& id, std::int64_t value, 
 
 void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, bool kept, ReportDone done) {
   std::weak_ptr<bool> alive = alive_;
-  services_.Session().Call(
-      "POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
-      [this, alive, id, value, kept, done = std::move(done)](const ServicesAnswer& answer) {
-        // No answer, or a server that could not take it: the report may still count later.
-        // A refusal (4xx) never will.
-        bool retry = !answer.error.empty() && (answer.status == 0 || answer.status >= 500);
-        if (!alive.expired() && outbox_) {
-          if (answer.error.empty() && kept) outbox_->Remove(id, value);
-          if (!answer.error.empty() && !retry && kept) outbox_->Remove(id, value);
-          if (retry && !kept) outbox_->Add(id, value);
-        }
-        if (done) done(answer.error);
-      });
+  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
+                           [this, alive, id, value, kept, done = std::move(done)](const ServicesAnswer& answer) {
+                             // No answer, or a server that could not take it: the report may still count later.
+                             // A refusal (4xx) never will.
+                             bool retry = !answer.error.empty() && (answer.status == 0 || answer.status >= 500);
+                             if (!alive.expired() && outbox_) {
+                               if (answer.error.empty() && kept) outbox_->Remove(id, value);
+                               if (!answer.error.empty() && !retry && kept) outbox_->Remove(id, value);
+                               if (retry && !kept) outbox_->Add(id, value);
+                             }
+                             if (done) done(answer.error);
+                           });
 }
 
 void OnlineLeaderboards::PostPending() {

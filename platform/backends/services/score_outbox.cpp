@@ -37,7 +37,8 @@ void ScoreOutbox::Add(const std::string& id, std::int64_t value) {
 }
 
 void ScoreOutbox::Remove(const std::string& id, std::int64_t value) {
-  auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Report& r) { return r.id == id && r.value == value; });
+  auto it =
+      std::find_if(pending_.begin(), pending_.end(), [&](const Report& r) { return r.id == id && r.value == value; });
   if (it == pending_.end()) return;
   pending_.erase(it);
   Save();

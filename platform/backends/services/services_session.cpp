@@ -85,14 +85,14 @@ void ServicesSession::Send(WebRequest request, Done done) {
     if (!json.error.empty() || !json.value.is_object()) {
       answer.error = "unreadable answer";
       if (live)
-        LogFailure("unreadable", "Game services " + path + ": unreadable answer (status " +
-                                     std::to_string(response.status) + ")");
+        LogFailure("unreadable",
+                   "Game services " + path + ": unreadable answer (status " + std::to_string(response.status) + ")");
       done(answer);
       return;
     }
     if (live && response.status < 500) loggedFailures_.clear();
-    if (live && response.status >= 500) LogFailure("server error", "Game services " + path + ": server error " +
-                                                                        std::to_string(response.status));
+    if (live && response.status >= 500)
+      LogFailure("server error", "Game services " + path + ": server error " + std::to_string(response.status));
     answer.body = std::move(json.value);
     if (!response.Ok()) {
       auto text = answer.body.find("error");

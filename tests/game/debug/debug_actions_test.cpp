@@ -22,7 +22,8 @@ TEST(DebugActions, AddAllCarsAddsTheMissingOnesInTableOrder) {
   EXPECT_EQ(Owned(game.profile()), (std::vector<std::string>{"Q17", "RZ64", "DRN", "Q58", "HL5", "MIRO"}));
   std::vector<std::string> added;
   for (const LogEntry& e : game.world().log().Entries())
-    if (e.message.rfind("Adding ", 0) == 0 && e.message.find("unlocked") == std::string::npos) added.push_back(e.message);
+    if (e.message.rfind("Adding ", 0) == 0 && e.message.find("unlocked") == std::string::npos)
+      added.push_back(e.message);
   EXPECT_EQ(added, (std::vector<std::string>{"Adding DRN", "Adding Q58", "Adding HL5", "Adding MIRO"}));
   EXPECT_FALSE(game.world().log().Contains("Adding Q17 CLS"));
 }

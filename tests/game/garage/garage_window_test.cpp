@@ -6,14 +6,12 @@
 #include "game/garage/challenge_selection_panel.h"
 #include "game/garage/color_picker.h"
 #include "game/garage/sliding_panel.h"
-#include "platform/backends/sdl_gl/gl_renderer.h"
-#include "platform/backends/sdl_gl/sdl_window.h"
-#include "platform/backends/sdl_gl/ui_renderer.h"
 #include "platform/device.h"
 #include "platform/native_services.h"
 #include "platform/native_services/desktop_share_sheet.h"
 #include "platform/rendering.h"
 #include "tests/game/garage/garage_fixture.h"
+#include "tests/support/test_window.h"
 
 namespace kestrova::testing {
 namespace {
@@ -36,32 +34,20 @@ class GarageWindow : public ::testing::Test {
                                                       .load = false});
     game->world().input().SetScreen(1280, 720);
     Input::Get().SetScreen(1280, 720);
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.hidden = true;
-    window = SdlWindow::Open(options);
-    ASSERT_TRUE(window);
-    renderer = std::make_unique<GlRenderer>(*window);
-    ui = UiRenderer::Create(renderer->resources());
-    ASSERT_TRUE(ui);
-    renderer->SetInterfaceDrawer([this](int w, int h) { return ui->Draw(w, h); });
-    game->world().engine().AddSystem(renderer.get());
+    ASSERT_TRUE(screen.Open());
+    game->world().engine().AddSystem(screen.renderer.get());
     game->LoadGarage();
   }
 
   void TearDown() override {
-    if (renderer && game) game->world().engine().RemoveSystem(renderer.get());
+    if (screen.renderer && game) game->world().engine().RemoveSystem(screen.renderer.get());
     game.reset();
-    ui.reset();
-    renderer.reset();
-    window.reset();
+    screen.Close();
   }
 
   Image Shot(const std::string& name) {
     game->world().Step(1);
-    Image frame = renderer->ReadScreen();
+    Image frame = screen.renderer->ReadScreen();
     WritePng("garage_window_" + name + ".png", frame);
     return frame;
   }
@@ -73,9 +59,7 @@ class GarageWindow : public ::testing::Test {
   static Vector2 CentreOf(const ui::Graphic& graphic) { return graphic.rectTransform().screenRect().center(); }
 
   std::unique_ptr<GarageGame> game;
-  std::unique_ptr<SdlWindow> window;
-  std::unique_ptr<GlRenderer> renderer;
-  std::unique_ptr<UiRenderer> ui;
+  testing::TestWindow screen;
 };
 
 TEST_F(GarageWindow, ThreeCarsTheColoursPanelAndTheChallengeCards) {

@@ -32,7 +32,8 @@ struct GeoCase {
 
 TEST(GeoCountry, AnswersAndFailuresEndInAStoredCountry) {
   const GeoCase cases[] = {
-      {"fr_BE.UTF-8", "", R"({"status":"success","countryCode":"ID","query":"1.2.3.4"})", "ID", "User's Country: \"ID\""},
+      {"fr_BE.UTF-8", "", R"({"status":"success","countryCode":"ID","query":"1.2.3.4"})", "ID",
+       "User's Country: \"ID\""},
       {"C", "", R"({"status":"success","countryCode":"SG","query":"1.2.3.4"})", "MY", "Query: \"1.2.3.4\""},
       {"C", "", R"({"countryCode":"TH"})", "MY", "User's Country: \"TH\""},
       {"fr_BE.UTF-8", "", R"({"status":"success","countryCode":"FR","query":"x"})", "ID", "User's Country"},

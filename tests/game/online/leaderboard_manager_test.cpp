@@ -96,17 +96,16 @@ class LeaderboardScreen : public ::testing::Test {
     screen_->entriesParent = parent;
     screen_->entryPrefab = Prefab("Entry", [](GameObject& root) { MakeRow(root); });
     screen_->playerScoreEntry = MakeRow(*GameObject::Create("Own"))->GetComponent<LeaderboardEntry>();
-    for (auto* o : {&screen_->noPlayerScore, &screen_->playerScoreHidden, &screen_->firstTimePopup,
-                    &screen_->privacyPopup, &screen_->reconnectiOS, &screen_->reconnectAndroid, &screen_->loadingSprite}) {
+    for (auto* o :
+         {&screen_->noPlayerScore, &screen_->playerScoreHidden, &screen_->firstTimePopup, &screen_->privacyPopup,
+          &screen_->reconnectiOS, &screen_->reconnectAndroid, &screen_->loadingSprite}) {
       *o = GameObject::Create("Flag");
       (*o)->SetActive(false);
     }
   }
   void TearDown() override { NativeServices::Install({}); }
 
-  void Show() {
-    screenObject_->SetActive(true);
-  }
+  void Show() { screenObject_->SetActive(true); }
   ScorePage Own(std::int64_t rank, std::int64_t value) {
     ScorePage page;
     page.localUserScore = LeaderboardScore{"p1", "Me", value, rank};
@@ -186,7 +185,8 @@ TEST_F(LeaderboardScreen, NoOwnScoreStillLoadsTheTopList) {
   failed.error = "offline";
   boards_.Answer(failed);
   EXPECT_TRUE(game_->world().log().Contains("Error while getting top scores : offline"));
-  EXPECT_EQ(screen_->loadingText ? screen_->loadingText->key : "Leaderboard.ErrorCantLoad", "Leaderboard.ErrorCantLoad");
+  EXPECT_EQ(screen_->loadingText ? screen_->loadingText->key : "Leaderboard.ErrorCantLoad",
+            "Leaderboard.ErrorCantLoad");
 }
 
 TEST_F(LeaderboardScreen, SignedOutShowsTheRetryAndAsksNothing) {

@@ -42,10 +42,10 @@ TEST(NetDate, ParsesExactlyTheHeaderPattern) {
   EXPECT_EQ(d->day, 7);
   EXPECT_EQ(d->hour, 9);
   EXPECT_EQ(d->second, 1);
-  for (const char* bad : {"", "Sat, 7 Mar 2026 09:05:01 GMT", "sat, 07 Mar 2026 09:05:01 GMT",
-                          "Sat, 07 March 2026 09:05:01 GMT", "Sat, 07 Mar 2026 09:05:01 UTC",
-                          "Sat, 30 Feb 2026 09:05:01 GMT", "Sat, 07 Mar 2026 24:05:01 GMT",
-                          "Sat, 07 Mar 2026 09:05:01 GMT ", "Sat, 07 Mar 20x6 09:05:01 GMT"})
+  for (const char* bad :
+       {"", "Sat, 7 Mar 2026 09:05:01 GMT", "sat, 07 Mar 2026 09:05:01 GMT", "Sat, 07 March 2026 09:05:01 GMT",
+        "Sat, 07 Mar 2026 09:05:01 UTC", "Sat, 30 Feb 2026 09:05:01 GMT", "Sat, 07 Mar 2026 24:05:01 GMT",
+        "Sat, 07 Mar 2026 09:05:01 GMT ", "Sat, 07 Mar 20x6 09:05:01 GMT"})
     EXPECT_FALSE(ParseNetDate(bad)) << bad;
 }
 

@@ -29,7 +29,8 @@ class StartupFlow : public ::testing::Test {
     fs::create_directories(data_ / "scan");
     fs::copy(fs::path(KESTROVA_SOURCE_DATA_DIR) / "localization.csv", data_ / "localization.csv");
     fs::copy(fs::path(KESTROVA_SOURCE_DATA_DIR) / "audio", data_ / "audio");
-    for (const char* name : kTrackerDatasetFiles) ASSERT_TRUE(Files::WriteAllText((data_ / "scan" / name).string(), name));
+    for (const char* name : kTrackerDatasetFiles)
+      ASSERT_TRUE(Files::WriteAllText((data_ / "scan" / name).string(), name));
     Application::SetDataPath(data_.string());
     Application::SetPersistentDataPath((folder_.path() / "profile").string());
     prefs_ = SqlitePreferenceStore::Open((folder_.path() / "prefs.sqlite").string());

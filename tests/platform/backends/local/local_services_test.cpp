@@ -23,9 +23,9 @@ class Player : public GameServices {
 class LocalServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kestrova-local-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("kestrova-local-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -61,7 +61,7 @@ TEST_F(LocalServices, KeepsEachPlayersBestInTheBoardsOrder) {
     const char* player;
     const char* board;
     std::int64_t value;
-  } steps[] = {{"ann", "Lap_BE", 8000}, {"bob", "Lap_BE", 7000}, {"ann", "Lap_BE", 9000}, {"ann", "Lap_BE", 7000},
+  } steps[] = {{"ann", "Lap_BE", 8000}, {"bob", "Lap_BE", 7000},  {"ann", "Lap_BE", 9000},  {"ann", "Lap_BE", 7000},
                {"cat", "Lap_BE", 7500}, {"ann", "Speed_BE", 250}, {"bob", "Speed_BE", 251}, {"ann", "Speed_BE", 240}};
   for (const Step& s : steps) {
     p.player = {s.player, std::string("Alias ") + s.player};
