@@ -10,6 +10,7 @@
 #include "app/services_setup.h"
 #include "game/core/records_loader.h"
 #include "game/debug/debug_actions.h"
+#include "game/ghost/run_inputs_session.h"
 #include "game/scenes/garage/garage_session.h"
 #include "game/scenes/race/race_console.h"
 #include "game/scenes/startup/startup_scene.h"
@@ -38,7 +39,10 @@ int RunFullGame(const RunOptions& options) {
   RegisterGarageContent(runtime.engine(), Application::dataPath(), records);
   RegisterRaceConsoleCommand(runtime.console(), records);
   OfferDebugActions();
-  RegisterStartupScene(runtime.engine().scenes(), [&records] { BuildGarageManagers(records); });
+  RegisterStartupScene(runtime.engine().scenes(), [&records] {
+    // Every race records its run, which goes with its score to the leaderboards.
+    BuildGarageManagers(records).AddComponent<RunInputsSession>()->perRace = true;
+  });
   runtime.engine().scenes().LoadScene(kStartupScene);
   int code = runtime.Run();
   Analytics::SetSink(nullptr);

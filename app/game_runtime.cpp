@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -186,16 +188,24 @@ int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
         SDL_DisableScreenSaver();
       else
         SDL_EnableScreenSaver();
-      if (int fps = Application::targetFrameRate(); fps > 0) {
-        auto due = last + std::chrono::duration<double>(1.0 / fps);
-        std::this_thread::sleep_until(due);
-      }
+      // Fixed frames are paced to the physics steps; the display's refresh would round them up.
+      window_->window->SetVsync(!Time::fixedFrames());
+      double period = Application::targetFrameRate() > 0 ? 1.0 / Application::targetFrameRate() : 0;
+      if (Time::fixedFrames()) period = std::max(period, static_cast<double>(Time::fixedDeltaTime()));
+      if (period > 0) std::this_thread::sleep_until(last + std::chrono::duration<double>(period));
     }
     auto now = std::chrono::steady_clock::now();
-    float dt = headless_ ? kHeadlessFrame : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    float dt = Time::fixedFrames() ? Time::fixedDeltaTime()
+               : headless_         ? kHeadlessFrame
+                                   : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
     // The frame after the script's last step still runs, so that its screenshot is drawn.
     const bool scriptDone = script_ && script_->Advance() != ScriptPlayer::State::Running;
+    if (Time::fixedFrames()) {
+      // The console's fast-forward: that many steps for each frame shown.
+      const int steps = std::max(1, static_cast<int>(std::lround(Time::timeScale())));
+      for (int i = 1; i < steps; ++i) engine_->Tick(dt, false);
+    }
     engine_->Tick(dt);
     ++frame;
     if (afterFrame) afterFrame(frame);

@@ -21,6 +21,8 @@
 #include "game/core/records_loader.h"
 #include "game/debug/debug_options.h"
 #include "game/driving/player_car_controller.h"
+#include "game/ghost/ghost_file.h"
+#include "game/ghost/ghost_recorder.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/race/race_console.h"
@@ -45,7 +47,18 @@ struct RaceArgs {
   RaceInputsArgs inputs;
   RunInputs replay;       // the --inputs file, once read
   std::string telemetry;  // --telemetry FILE.csv
+  std::string ghost;      // --ghost FILE
 };
+
+// The player car's path, one pose per physics step from its spawn, for --ghost.
+GhostRecorder* FollowPlayerPath(const RaceArgs& args) {
+  if (args.ghost.empty()) return nullptr;
+  RaceLaunch* launch = RaceLaunch::instance();
+  GameObject* car = launch ? launch->playerCar.get() : nullptr;
+  if (!car) return nullptr;
+  if (auto* recorder = car->GetComponent<GhostRecorder>()) return recorder;
+  return car->AddComponent<GhostRecorder>();
+}
 
 // Without a limit of its own a drive still ends: a car left standing would never finish.
 constexpr float kDefaultTimeLimit = 600;
@@ -125,6 +138,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
 
   long frames = 0;
   int resultsFrames = 0;
+  Ref<GhostRecorder> path;
   // The results stay a little: two frames take the finish photo; a watched race also lets the
   // flash fade so that the results screen is seen (and a --screenshot shows it).
   const int resultsFramesShown = args.realtime ? 180 : 2;
@@ -138,6 +152,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   if (args.realtime) {
     exitCode = runtime.Run([&](long frame) {
       frames = frame;
+      if (!path) path = FollowPlayerPath(args);
       if (finished()) runtime.RequestStop();
     });
   } else {
@@ -150,6 +165,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
       // Every worker job (scene data) is done before the next frame takes it, so that the
       // loading takes the same frames on any machine and a replayed run repeats its result.
       WorkerPool::Shared().WaitIdle();
+      if (!path) path = FollowPlayerPath(args);
       runtime.engine().Tick(step);
       ++frames;
     }
@@ -161,6 +177,15 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   if (telemetry) {
     out["telemetryRows"] = telemetry->rows();
     if (!telemetry->Close()) exitCode = 1;
+  }
+  if (!args.ghost.empty()) {
+    const FileResult written =
+        path ? Files::WriteAllText(args.ghost, WriteGhostText(path->positions, path->rotations)) : FileResult{};
+    if (!path || !written) {
+      Log::Error("The ghost " + args.ghost + " was not written: " + (path ? written.error : "no car was driven"));
+      exitCode = 1;
+    }
+    out["ghostSamples"] = path ? path->positions.size() : 0;
   }
   if (out["outcome"] == "error") {
     Log::Error("The race " + choice.challenge->name + " did not reach its results");
@@ -212,6 +237,10 @@ int RunRace(RunOptions options, RaceArgs args) {
   }
   if (args.all && !args.telemetry.empty()) {
     std::fprintf(stderr, "--telemetry goes with --challenge: one file holds one run\n");
+    return 2;
+  }
+  if (args.all && !args.ghost.empty()) {
+    std::fprintf(stderr, "--ghost goes with --challenge or --inputs: one file holds one run\n");
     return 2;
   }
   if (args.all && !args.car.empty()) {
@@ -285,6 +314,8 @@ void AddRaceCommand(CommandLine& cli) {
                   "Write the run's seed, car, challenge and the player's inputs per physics step to this file");
   race.add_option("--inputs", args->inputs.replay,
                   "Drive the player's car from an inputs file (its challenge, car and seed are the run's)");
+  race.add_option("--ghost", args->ghost,
+                  "Write the player car's path (a pose per physics step) to this file as a ghost the game races");
   race.add_option("--telemetry", args->telemetry,
                   "Write one CSV row per physics step of the player's car to this file (see tools/plot_telemetry.py)");
 }

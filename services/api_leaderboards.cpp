@@ -8,11 +8,25 @@ namespace {
 
 using nlohmann::json;
 
-json OwnEntry(const std::optional<RankedScore>& entry) { return entry ? ToJson(*entry) : json(nullptr); }
+using VerifiedValues = std::map<std::int64_t, std::int64_t>;
 
-json Scores(const std::vector<RankedScore>& page) {
+// An entry is marked verified when its value is the one its player's verified run scored.
+json Entry(const RankedScore& score, const VerifiedValues* verified) {
+  json entry = ToJson(score);
+  if (verified) {
+    auto found = verified->find(score.playerId);
+    entry["verified"] = found != verified->end() && found->second == score.value;
+  }
+  return entry;
+}
+
+json OwnEntry(const std::optional<RankedScore>& entry, const VerifiedValues* verified = nullptr) {
+  return entry ? Entry(*entry, verified) : json(nullptr);
+}
+
+json Scores(const std::vector<RankedScore>& page, const VerifiedValues* verified) {
   json list = json::array();
-  for (const auto& score : page) list.push_back(ToJson(score));
+  for (const auto& score : page) list.push_back(Entry(score, verified));
   return list;
 }
 
@@ -75,7 +89,13 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     count = *parsed;
   }
   auto standing = storage_.EntryAndPage(id, order, player, action == "top" ? PageAt::Top : PageAt::Player, count);
-  return Reply(200, {{"scores", Scores(standing.page)}, {"player", OwnEntry(standing.entry)}}, player);
+  if (!runs_) return Reply(200, {{"scores", Scores(standing.page, nullptr)}, {"player", OwnEntry(standing.entry)}}, player);
+  const VerifiedValues verified = runs_->VerifiedValues(id);
+  return Reply(200,
+               {{"scores", Scores(standing.page, &verified)},
+                {"player", OwnEntry(standing.entry, &verified)},
+                {"run", runs_->Status(id, player)}},
+               player);
 }
 
 }  // namespace kestrova::services

@@ -167,7 +167,7 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
   if (const DeveloperSwitches* dev = DeveloperSwitches::Current(); dev && dev->AlwaysCreateGhost())
     onGhostRecordEvent.Invoke();
   if (GetInt(profile_keys::kLeaderboardPrivacy, 0) != 1)
-    ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score);
+    ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score, RaceOutcome::run(name));
 }
 
 void PlayerData::AddPoints(std::int32_t amount) {
@@ -255,14 +255,14 @@ std::string PlayerData::GetFormattedChallengeScore(const ChallengeDefinition& ch
 void PlayerData::SetBrakeAssist(float newValue) { SetFloat(profile_keys::kBrakeAssist, newValue); }
 void PlayerData::SetSteerAssist(float newValue) { SetFloat(profile_keys::kSteerAssist, newValue); }
 
-void PlayerData::ReportScoreToLeaderboard(const std::string& leaderboardID, float score) {
+void PlayerData::ReportScoreToLeaderboard(const std::string& leaderboardID, float score, const std::string& run) {
   Leaderboards* boards = NativeServices::Current().leaderboards;
   if (!boards) {
     Log::Warning("No leaderboards service: score for " + leaderboardID + " not reported");
     return;
   }
   std::int64_t value = TruncateToInteger(score);
-  boards->ReportScore(leaderboardID, value, [leaderboardID, value](const std::string& error) {
+  boards->ReportScore(leaderboardID, value, run, [leaderboardID, value](const std::string& error) {
     if (error.empty()) {
       Log::Info("Request to report score to leaderboard with GID= " + leaderboardID + " finished successfully.");
       Log::Info("New score= " + std::to_string(value) + ".");

@@ -73,7 +73,8 @@ class PlayerData : public Component, public Singleton<PlayerData> {
   void SetControlMode(VehicleSettings::MobileController controllerType);
 
   // Hands the truncated score to the game services' leaderboard `leaderboardID`.
-  void ReportScoreToLeaderboard(const std::string& leaderboardID, float score);
+  // `run`: the race's inputs file, posted with the score (empty: the score alone).
+  void ReportScoreToLeaderboard(const std::string& leaderboardID, float score, const std::string& run = "");
 
  private:
   // The cloud became ready after Load ran on the device store alone: load again so that the

@@ -4,6 +4,7 @@
 
 #include "game/ghost/ghost_file.h"
 #include "game/ghost/ghost_recorder.h"
+#include "game/ghost/rival_run.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/track/race_track_manager.h"
 #include "platform/device.h"
@@ -55,6 +56,10 @@ bool GhostPlayer::ReadFile() {
   rotations = {};
   const std::string challenge = GhostChallengeName(challengeName);
   if (challenge.empty()) return false;
+  if (const RivalRun* rival = RivalRuns::For(challenge)) {
+    Log::Info("The ghost is the run of " + rival->alias);
+    return ReadGhost(rival->ghostPath);
+  }
   const std::string path = GhostFilePath(challenge);
   if (FileResult folder = Files::CreateDirectories(GhostFolder()); !folder) {
     Log::Error("Ghost folder " + GhostFolder() + ": " + folder.error);
@@ -71,6 +76,10 @@ bool GhostPlayer::ReadFile() {
       return false;
     }
   }
+  return ReadGhost(path);
+}
+
+bool GhostPlayer::ReadGhost(const std::string& path) {
   // A file that could not hold a run is refused before it is read into memory.
   std::error_code sizeError;
   if (std::filesystem::file_size(path, sizeError) > kMaxGhostFileBytes) {
@@ -144,12 +153,12 @@ void GhostPlayer::UpdateTrackPosition() {
     _previousTarget = _currentTarget;
     _previousInterfaceNum = _currentInterfaceNum;
     _currentInterfaceNum = (_currentInterfaceNum + 1) % count;
-    if (race) race->PassInterface(false, _currentInterfaceNum, 0);
+    if (race && reportsGaps) race->PassInterface(false, _currentInterfaceNum, 0);
     _currentTarget = track->GetInterface(_currentInterfaceNum);
   } else if (!InterfacePlane(*_previousTarget).GetSide(p)) {
     _currentInterfaceNum = _previousInterfaceNum;
     _previousInterfaceNum = _currentInterfaceNum == 0 ? count - 1 : _currentInterfaceNum - 1;
-    if (race) race->UnregisterInterface(_currentInterfaceNum);
+    if (race && reportsGaps) race->UnregisterInterface(_currentInterfaceNum);
     _currentTarget = _previousTarget;
     _previousTarget = track->GetInterface(_previousInterfaceNum);
   }

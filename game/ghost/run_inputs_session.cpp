@@ -1,7 +1,16 @@
 #include "game/ghost/run_inputs_session.h"
 
+#include <random>
+
+#include "game/core/game_manager.h"
+#include "game/core/race_outcome.h"
+#include "game/debug/debug_options.h"
+#include "game/core/car_custo.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/math.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle.h"
 
@@ -31,11 +40,44 @@ void RunInputsSession::NotePress(RunPress press) {
 
 void RunInputsSession::Start() {
   gRunning = this;
+  if (RaceLaunch* launch = RaceLaunch::instance())
+    startLoad_ = launch->onStartLoadEvent.Subscribe([this] { RaceStartsLoading(); });
+  else
+    Log::Warning("No race launch: the run's random numbers are not seeded with its file");
+  if (perRace) {
+    RaceOutcome::SetRunSource([this](const std::string& challenge) {
+      if (inputs.challenge != challenge || inputs.steps.empty()) return std::string();
+      // The last scored run of each challenge stays in the profile, to be looked at or raced.
+      const std::string folder = Files::Join(Application::persistentDataPath(), "Runs");
+      if (Files::CreateDirectories(folder)) SaveRunInputs(Files::Join(folder, challenge + ".inputs"), inputs);
+      return WriteRunInputs(inputs);
+    });
+  }
   StartTask(Sample());
 }
 
 void RunInputsSession::OnDestroy() {
   if (gRunning.get() == this) gRunning.reset();
+  if (perRace) RaceOutcome::SetRunSource({});
+}
+
+void RunInputsSession::RaceStartsLoading() {
+  if (mode == Mode::Record && perRace) {
+    GameManager* gm = GameManager::instance();
+    const ChallengeDefinition* challenge = gm ? gm->SelectedChallenge() : nullptr;
+    const CarCusto* car = gm ? gm->SelectedCar() : nullptr;
+    inputs = RunInputs{};
+    inputs.seed = std::random_device{}();
+    inputs.challenge = challenge ? challenge->name : "";
+    inputs.car = car && car->carDefRef ? car->carDefRef->ID : "";
+    inputs.steps.reserve(30000);
+    pending_ = 0;
+    seeded_ = false;
+  }
+  // A reload within a recorded or replayed file goes on with the numbers where they are.
+  if (seeded_) return;
+  Random::InitState(inputs.seed);
+  seeded_ = true;
 }
 
 void RunInputsSession::WatchRace() {
@@ -63,6 +105,9 @@ Task RunInputsSession::Sample() {
     if (mode == Mode::Record) {
       CarController* car = PlayerCar();
       if (!car) continue;
+      // Who drives is settled once the car is there (the developer console may hand it over
+      // while the race loads).
+      if (perRace && inputs.steps.empty()) inputs.computerDriven = DebugOptions::Current().playerIsAi;
       inputs.steps.push_back({car->throttleInput, car->brakeInput, car->steerInput, car->handbrakeInput, pending_});
       pending_ = 0;
     } else if (PlayerCar() && next_ < inputs.steps.size()) {

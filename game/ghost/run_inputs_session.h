@@ -6,6 +6,11 @@
 // whatever the controls wrote. Camera and reload presses are seen from what they do (the chase
 // camera's view counter moves on, the race goes back to LOAD); a pause is told with NotePress,
 // since the game pauses itself too (the first race's choice of controls).
+//
+// The random numbers are seeded with the file's seed as the race starts loading, so that what
+// happened before (a garage, earlier races) does not count. In the game (perRace) every race
+// launch starts a new file with a new seed, and the file goes with the race's score to the
+// leaderboards.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,8 @@ class RunInputsSession : public Component {
   Mode mode = Mode::Record;
   // Record: the header to write (steps are appended). Replay: the file's contents.
   RunInputs inputs;
+  // Record only: a new file at every race launch, its header from the selection.
+  bool perRace = false;
 
   // The session running now, if any (the controls report presses to it).
   static RunInputsSession* Running();
@@ -42,11 +49,14 @@ class RunInputsSession : public Component {
   Task Sample();
   void Replay(const RunInputStep& step);
   void WatchRace();
+  void RaceStartsLoading();
   std::uint8_t pending_ = 0;
+  bool seeded_ = false;
   std::size_t next_ = 0;
   int lastCameraCount_ = -1;
   Ref<Component> watchedRace_;
   Subscription reload_;
+  Subscription startLoad_;
 };
 
 }  // namespace kestrova

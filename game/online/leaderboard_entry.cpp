@@ -5,7 +5,8 @@
 
 namespace kestrova {
 
-void LeaderboardEntry::SetScore(int rank, const std::string& playerName, const std::string& score, bool isPlayer) {
+void LeaderboardEntry::SetScore(int rank, const std::string& playerName, const std::string& score, bool isPlayer,
+                                bool verified) {
   if (Rank) {
     Rank->text = std::to_string(rank);
     Rank->color = isPlayer ? myRankColor : normalRankColor;
@@ -14,6 +15,8 @@ void LeaderboardEntry::SetScore(int rank, const std::string& playerName, const s
   if (Score) Score->text = score;
   if (rankBg) rankBg->color = isPlayer ? myColor : normalColor;
   if (background) background->color = isPlayer ? myBgColor : normalBgColor;
+  if (verifiedMark) verifiedMark->SetActive(verified);
+  if (raceButton) raceButton->gameObject().SetActive(verified);
 }
 
 void LeaderboardButton::Awake() {

@@ -1,12 +1,17 @@
 #include "game/online/leaderboard_manager.h"
 
+#include <algorithm>
+
 #include "game/core/car_custo.h"
 #include "game/core/fader_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
 #include "game/core/string_extensions.h"
+#include "game/garage/challenge_selection_panel.h"
+#include "game/ghost/rival_run.h"
 #include "game/online/leaderboard_entry.h"
 #include "game/online/leaderboard_values.h"
+#include "game/race/race_launch.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -128,8 +133,10 @@ void LeaderboardManager::DisplayCenteredScores(const ScorePage& page) {
   if (!noOwn && playerScoreEntry && selectedChallengeDef) {
     playerScoreEntry->gameObject().SetActive(true);
     playerScoreEntry->SetScore(static_cast<int>(page.localUserScore->rank), LocalAlias(),
-                               LeaderboardValueText(selectedChallengeDef->type, page.localUserScore->value), true);
+                               LeaderboardValueText(selectedChallengeDef->type, page.localUserScore->value), true,
+                               page.localUserScore->verified);
     playerRank = static_cast<int>(page.localUserScore->rank);
+    ShowRunState(page.localRun);
   }
   SetShown(noPlayerScore, noOwn);
   RequestPage(LeaderboardPage::Top);
@@ -163,10 +170,80 @@ void LeaderboardManager::DisplayTopScores(const ScorePage& page) {
     if (!entriesParent || !selectedChallengeDef) continue;
     GameObject* row = Instantiate(entryPrefab, &entriesParent->transform());
     if (row && rowHeight > 0) ui::RectOf(*row).anchoredPosition = {0, -rowHeight * static_cast<float>(n - 1)};
-    if (LeaderboardEntry* entry = row ? row->GetComponent<LeaderboardEntry>() : nullptr)
-      entry->SetScore(n, score.alias, LeaderboardValueText(selectedChallengeDef->type, score.value),
-                      score.rank == playerRank);
+    LeaderboardEntry* entry = row ? row->GetComponent<LeaderboardEntry>() : nullptr;
+    if (!entry) continue;
+    entry->SetScore(n, score.alias, LeaderboardValueText(selectedChallengeDef->type, score.value),
+                    score.rank == playerRank, score.verified);
+    if (entry->raceButton) {
+      Ref<LeaderboardManager> self(this);
+      entry->raceButton->onClick.AddListener([self, score] {
+        if (self) self->RaceAgainst(score);
+      });
+    }
   }
+}
+
+void LeaderboardManager::ShowRunState(const RunState& state) {
+  if (!playerScoreEntry || !playerScoreEntry->runState) return;
+  ui::Text& text = *playerScoreEntry->runState;
+  text.text = state.status.empty() ? std::string() : StringExtensions::Localize("Leaderboard.Run." + state.status);
+  text.gameObject().SetActive(!state.status.empty());
+  // The own row's race button gives its place to the state.
+  if (playerScoreEntry->raceButton && !state.status.empty()) playerScoreEntry->raceButton->gameObject().SetActive(false);
+  if (!state.reason.empty()) Log::Info("The last run posted to " + selectedChallenge + ": " + state.reason);
+}
+
+void LeaderboardManager::RaceAgainst(const LeaderboardScore& score) {
+  Leaderboards* boards = NativeServices::Current().leaderboards;
+  if (!boards || !selectedChallengeDef || !score.verified || preparingRun_) return;
+  GameManager* gm = GameManager::instance();
+  const auto& list = gm ? gm->validChallenges : std::vector<const ChallengeDefinition*>{};
+  const auto at = std::find(list.begin(), list.end(), selectedChallengeDef);
+  if (at == list.end()) return;
+  if (ChallengeSelectionPanel::IsLocked(static_cast<int>(at - list.begin()), list))
+    return RunFailed("the challenge is locked", "Leaderboard.RunLocked");
+  preparingRun_ = true;
+  RemoveRows();
+  ShowLoading("Leaderboard.RunDownloading");
+  Log::Info("Downloading the run of " + score.alias + " on " + selectedChallenge);
+  if (!ghostMaker_) ghostMaker_ = gameObject().AddComponent<RivalGhostMaker>();
+  Ref<LeaderboardManager> self(this);
+  const ChallengeDefinition* challenge = selectedChallengeDef;
+  const std::string name = selectedChallenge + "_" + score.playerId;
+  boards->LoadRun(selectedChallenge, score.playerId,
+                  [self, challenge, name, alias = score.alias](const std::string& run, const std::string& error) {
+                    if (!self) return;
+                    if (!error.empty()) return self->RunFailed("the run did not download: " + error);
+                    self->ShowLoading("Leaderboard.RunPreparing");
+                    self->ghostMaker_->Make(
+                        run, name, [self, challenge, alias](const std::string& ghost, const std::string& problem) {
+                          if (!self) return;
+                          if (!problem.empty()) return self->RunFailed(problem);
+                          self->StartRivalRace(*challenge, alias, ghost);
+                        });
+                  });
+}
+
+void LeaderboardManager::RunFailed(const std::string& why, const char* key) {
+  preparingRun_ = false;
+  Log::Warning("The run cannot be raced: " + why);
+  RemoveRows();
+  ShowLoading(key);
+}
+
+void LeaderboardManager::StartRivalRace(const ChallengeDefinition& challenge, const std::string& alias,
+                                        const std::string& ghost) {
+  preparingRun_ = false;
+  GameManager* gm = GameManager::instance();
+  RaceLaunch* launch = RaceLaunch::instance();
+  if (!gm || !launch) return RunFailed("no race launch on the game manager");
+  const auto& list = gm->validChallenges;
+  const auto at = std::find(list.begin(), list.end(), &challenge);
+  if (at == list.end()) return RunFailed("the challenge is no longer the selected car's");
+  gm->challengeSelectedIndex = static_cast<int>(at - list.begin());
+  RivalRuns::Choose({challenge.name, alias, ghost});
+  Log::Info("Racing " + challenge.name + " against the run of " + alias);
+  launch->StartLoadRace(challenge.sceneName);
 }
 
 void LeaderboardManager::ReconnectGameServices() {

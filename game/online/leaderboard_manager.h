@@ -14,6 +14,7 @@
 namespace kestrova {
 
 class LeaderboardEntry;
+class RivalGhostMaker;
 
 class LeaderboardManager : public Component {
  public:
@@ -43,6 +44,9 @@ class LeaderboardManager : public Component {
   void LoadScores();
   void DisplayCenteredScores(const ScorePage& page);
   void DisplayTopScores(const ScorePage& page);
+  // Downloads the entry's verified run, simulates it into a ghost and starts the challenge's
+  // race against it; the list shows how far it got and why it could not.
+  void RaceAgainst(const LeaderboardScore& score);
   void ReconnectGameServices();
   void TentativeTogglePrivacy();
   void TogglePrivacy();
@@ -62,6 +66,11 @@ class LeaderboardManager : public Component {
   void RemoveRows();
   void ShowLoading(const std::string& key);
   void ShowReconnect();
+  void ShowRunState(const RunState& state);
+  void RunFailed(const std::string& why, const char* key = "Leaderboard.RunFailed");
+  void StartRivalRace(const ChallengeDefinition& challenge, const std::string& alias, const std::string& ghost);
+  bool preparingRun_ = false;
+  Ref<RivalGhostMaker> ghostMaker_;
 };
 
 }  // namespace kestrova

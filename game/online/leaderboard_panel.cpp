@@ -14,7 +14,7 @@ constexpr float kListWidth = 720;
 
 std::string T(const char* key) { return StringExtensions::Localize(key); }
 
-// One row: rank badge, alias, value.
+// One row: rank badge, alias, the race button (or the own run's state), the verified mark, value.
 void BuildRow(GameObject& root) {
   ui::RectTransform& rt = ui::RectOf(root);
   rt.SetAnchors({0, 1}, {0, 1});
@@ -25,8 +25,18 @@ void BuildRow(GameObject& root) {
   GameObject* badge = Place(&root, "RankBg", {0, 0.5f}, {8, 0}, {64, kRowHeight - 12});
   entry->rankBg = AddPanel(*badge, "panel_light", entry->normalColor);
   entry->Rank = AddLabel(badge, "Rank", "", 20, ui::TextAnchor::MiddleCenter, entry->normalRankColor, 2);
-  GameObject* name = Place(&root, "PlayerName", {0, 0.5f}, {88, 0}, {420, kRowHeight - 8});
+  GameObject* name = Place(&root, "PlayerName", {0, 0.5f}, {88, 0}, {290, kRowHeight - 8});
   entry->PlayerName = AddText(*name, "", 22, ui::TextAnchor::MiddleLeft);
+  GameObject* race = Place(&root, "Race", {0, 0.5f}, {386, 0}, {96, kRowHeight - 10});
+  entry->raceButton = AddButton(*race, T("Leaderboard.Race"), 18, "button_accent");
+  race->SetActive(false);
+  GameObject* state = Place(&root, "RunState", {0, 0.5f}, {386, 0}, {140, kRowHeight - 10});
+  entry->runState = AddText(*state, "", 16, ui::TextAnchor::MiddleLeft, kMutedInk);
+  state->SetActive(false);
+  GameObject* mark = Place(&root, "Verified", {1, 0.5f}, {-222, 0}, {28, 28});
+  AddIcon(*mark, "icon_check", kAccent)->raycastTarget = false;
+  entry->verifiedMark = mark;
+  mark->SetActive(false);
   GameObject* score = Place(&root, "Score", {1, 0.5f}, {-16, 0}, {200, kRowHeight - 8});
   entry->Score = AddText(*score, "", 22, ui::TextAnchor::MiddleRight, kAccent, ui::FontStyle::Bold);
 }

@@ -10,7 +10,9 @@
 #include "game/driving/car_drivers.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
+#include "game/ghost/ghost_player.h"
 #include "game/ghost/ghost_recorder.h"
+#include "game/ghost/rival_run.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/streaming/loading.h"
 #include "game/track/race_track_manager.h"
@@ -73,6 +75,9 @@ Vector3 RaceLaunch::Drop(Vector3 from) {
 
 void RaceLaunch::StartLoadRace(const std::string& raceID) {
   Log::Info("StartLoadRace");
+  // From here to the garage every frame is one physics step, so the run replays from its inputs.
+  Time::SetFixedFrames(true);
+  onStartLoadEvent.Invoke();
   GameManager* gm = GameManager::instance();
   if (gm) gm->forceLoadState = true;
   if (FaderManager* fader = FaderManager::instance())
@@ -88,6 +93,11 @@ void RaceLaunch::OnSceneLoaded(Scene& scene, LoadSceneMode) {
   if (race && gm && gm->forceLoadState) {
     race->SetCurrent(RaceSequence::LOAD);
     gm->forceLoadState = false;
+  }
+  // A leaderboard run is raced from the leaderboard screen for one visit of the track.
+  if (scene.name() == scene_names::kGarage) {
+    RivalRuns::Clear();
+    Time::SetFixedFrames(false);
   }
   if (scene.name() == scene_names::kLoading) {
     Loading* loading = Loading::instance();
@@ -211,10 +221,13 @@ void RaceLaunch::SpawnPlayerCar() {
   }
 
   ghostCar.reset();
-  if (s.challenge->type == ChallengeType::TIME_ATTACK) {
-    P->AddComponent<GhostRecorder>();
+  const bool timeAttack = s.challenge->type == ChallengeType::TIME_ATTACK;
+  if (timeAttack || RivalRuns::For(s.challenge->name)) {
+    if (timeAttack) P->AddComponent<GhostRecorder>();
     for (GameObject* old : GameObject::FindGameObjectsWithTag("Ghost")) DestroyImmediate(old);
     ghostCar = InstantiateNamed(s.def->ghostPrefab, P->transform().position(), P->transform().rotation());
+    if (GhostPlayer* ghost = ghostCar ? ghostCar->GetComponent<GhostPlayer>() : nullptr)
+      ghost->reportsGaps = timeAttack;
   }
 
   Log::Info("Car spawned " + P->name);

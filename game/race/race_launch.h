@@ -28,6 +28,9 @@ class RaceLaunch : public Component, public Singleton<RaceLaunch> {
   // The ground under `from` plus 0.5 m; `from` itself when no ground is hit.
   static Vector3 Drop(Vector3 from);
 
+  // Raised as a race (or its reload) starts loading, before anything of it exists.
+  Event<> onStartLoadEvent;
+
   // The cars of the running race, for the programs and tests that follow them.
   Ref<GameObject> playerCar;
   Ref<GameObject> opponentCar;

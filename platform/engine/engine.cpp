@@ -326,7 +326,7 @@ void Engine::RunFixedSteps() {
   }
 }
 
-void Engine::Tick(float dt) {
+void Engine::Tick(float dt, bool shown) {
   if (inFrame_) {
     Log::Error("Engine::Tick called from inside a frame");
     return;
@@ -336,7 +336,8 @@ void Engine::Tick(float dt) {
   ++clock_.frameCount;
   clock_.unscaledDeltaTime = dt;
   clock_.unscaledTime += dt;
-  clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * std::max(clock_.timeScale, 0.0f);
+  const float scale = clock_.fixedFrames ? (clock_.timeScale > 0 ? 1.0f : 0.0f) : std::max(clock_.timeScale, 0.0f);
+  clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * scale;
   clock_.time += clock_.deltaTime;
   clock_.smoothDeltaTime = clock_.frameCount == 1
                                ? clock_.deltaTime
@@ -354,10 +355,12 @@ void Engine::Tick(float dt) {
 
   Dispatch(2);
 
-  for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Draw();
+  for (EngineSystem* s : std::vector<EngineSystem*>(systems_))
+    if (shown || !s->presents()) s->Draw();
 
   scheduler_->ResumeEndOfFrame();
-  for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->EndFrame();
+  for (EngineSystem* s : std::vector<EngineSystem*>(systems_))
+    if (shown || !s->presents()) s->EndFrame();
 
   ProcessDestroyQueue();
   scenes_->Advance();

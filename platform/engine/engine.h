@@ -27,6 +27,8 @@ class EngineSystem {
   virtual void PollInput() {}
   virtual void Draw() {}
   virtual void EndFrame() {}
+  // Whether the system puts the frame on a screen: a frame that is not shown skips it.
+  virtual bool presents() const { return false; }
 };
 
 class Engine {
@@ -40,8 +42,11 @@ class Engine {
   static Engine& Current();
   static Engine* TryCurrent();
 
-  // Runs one frame; dt is the real time since the previous frame in seconds.
-  void Tick(float dt);
+  // Runs one frame; dt is the real time since the previous frame in seconds. A frame not
+  // `shown` runs everything but the drawing to the screen (a fast-forward's frames between
+  // the shown ones). With fixed frames (Time::fixedFrames) the time scale only pauses (0) or
+  // runs: each frame is then one step however fast the game is wound.
+  void Tick(float dt, bool shown = true);
   bool inFrame() const { return inFrame_; }
 
   Clock& clock() { return clock_; }

@@ -11,6 +11,8 @@ float Time::deltaTime() { return C().inFixedTimeStep ? C().fixedDeltaTime : C().
 float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
 float Time::smoothDeltaTime() { return C().smoothDeltaTime; }
 float Time::fixedDeltaTime() { return C().fixedDeltaTime; }
+bool Time::fixedFrames() { return C().fixedFrames; }
+void Time::SetFixedFrames(bool on) { C().fixedFrames = on; }
 void Time::SetFixedDeltaTime(float seconds) {
   if (seconds > 0) C().fixedDeltaTime = seconds;
 }

@@ -16,6 +16,7 @@ struct Clock {
   double sceneLoadTime = 0;
   long long frameCount = 0;
   bool inFixedTimeStep = false;
+  bool fixedFrames = false;
 };
 
 class Time {
@@ -34,6 +35,11 @@ class Time {
   static float timeSinceLevelLoad();
   static long long frameCount();
   static bool inFixedTimeStep();
+  // While on, the game's loop makes every frame last one physics step of game time, however
+  // long it takes on the screen: a race then runs the same frames in a window as headless, so
+  // that its recorded inputs replay it exactly (on a screen slower than the steps it slows).
+  static bool fixedFrames();
+  static void SetFixedFrames(bool on);
 };
 
 }  // namespace kestrova

@@ -36,6 +36,7 @@ class Renderer : public EngineSystem {
 
   void Draw() final;
   void EndFrame() override;
+  bool presents() const override { return true; }
   const RenderStats& stats() const { return stats_; }
   const FramePlan& lastPlan() const { return plan_; }
 

@@ -27,7 +27,7 @@ LocalLeaderboards::LocalLeaderboards(const GameServices& players, OrderOf order,
 
 bool LocalLeaderboards::HasLeaderboard(const std::string& id) const { return order_ && order_(id).has_value(); }
 
-void LocalLeaderboards::ReportScore(const std::string& id, std::int64_t value, ReportDone done) {
+void LocalLeaderboards::ReportScore(const std::string& id, std::int64_t value, const std::string&, ReportDone done) {
   std::string error;
   std::optional<ScoreOrder> order = order_ ? order_(id) : std::nullopt;
   const LocalPlayer& player = players_.GetLocalPlayer();
@@ -68,6 +68,10 @@ std::vector<LocalLeaderboards::Entry> LocalLeaderboards::Ranked(const std::strin
     return a.sequence < b.sequence;
   });
   return ranked;
+}
+
+void LocalLeaderboards::LoadRun(const std::string&, const std::string&, RunDone done) {
+  MainThread::Post([done = std::move(done)] { done("", "runs are kept only on the game's server"); });
 }
 
 void LocalLeaderboards::LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) {

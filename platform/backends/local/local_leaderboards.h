@@ -27,8 +27,10 @@ class LocalLeaderboards final : public Leaderboards {
   LocalLeaderboards(const GameServices& players, OrderOf order, std::string folder = "");
 
   bool HasLeaderboard(const std::string& id) const override;
-  void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override;
+  // The run is not kept: nothing here checks it, and the player races their own ghost anyway.
+  void ReportScore(const std::string& id, std::int64_t value, const std::string& run, ReportDone done) override;
   void LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) override;
+  void LoadRun(const std::string& id, const std::string& playerId, RunDone done) override;
   void SetHidden(bool hidden, ReportDone done) override;
 
   const std::string& path() const { return path_; }

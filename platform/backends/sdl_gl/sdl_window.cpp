@@ -44,6 +44,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     Log::Warning(std::string("Vertical sync not available: ") + SDL_GetError());
   w->fullscreen_ = options.fullscreen;
+  w->vsyncAllowed_ = w->vsync_ = options.vsync;
   w->UpdateDrawableSize();
   return w;
 }
@@ -52,6 +53,13 @@ SdlWindow::~SdlWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::SetVsync(bool on) {
+  on = on && vsyncAllowed_;
+  if (on == vsync_) return;
+  vsync_ = on;
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
 void SdlWindow::PumpEvents() {

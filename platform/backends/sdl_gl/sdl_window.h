@@ -36,6 +36,8 @@ class SdlWindow {
   bool minimized() const { return minimized_; }
   bool fullscreen() const { return fullscreen_; }
   void SetFullscreen(bool on);
+  // Waits for the display's refresh at each swap (when the options allowed it) or not.
+  void SetVsync(bool on);
 
   // Size of the GL drawable in pixels (differs from the window's on high-density screens).
   int drawableWidth() const { return drawableWidth_; }
@@ -55,6 +57,8 @@ class SdlWindow {
   bool quit_ = false;
   bool minimized_ = false;
   bool fullscreen_ = false;
+  bool vsyncAllowed_ = true;
+  bool vsync_ = true;
   int drawableWidth_ = 0, drawableHeight_ = 0;
 };
 

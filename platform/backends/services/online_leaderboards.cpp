@@ -22,7 +22,18 @@ std::optional<LeaderboardScore> ReadScore(const nlohmann::json& entry) {
   };
   auto value = number("value"), rank = number("rank");
   if (!value || !rank) return std::nullopt;
-  return LeaderboardScore{text("player"), text("alias"), *value, *rank};
+  auto verified = entry.find("verified");
+  return LeaderboardScore{text("player"), text("alias"), *value, *rank,
+                          verified != entry.end() && verified->is_boolean() && verified->get<bool>()};
+}
+
+RunState ReadRunState(const nlohmann::json& body) {
+  RunState state;
+  auto run = body.find("run");
+  if (run == body.end() || !run->is_object()) return state;
+  if (auto status = run->find("status"); status != run->end() && status->is_string()) state.status = *status;
+  if (auto reason = run->find("reason"); reason != run->end() && reason->is_string()) state.reason = *reason;
+  return state;
 }
 
 ScorePage ReadPage(const nlohmann::json& body) {
@@ -33,6 +44,7 @@ ScorePage ReadPage(const nlohmann::json& body) {
     }
   }
   if (auto own = body.find("player"); own != body.end()) page.localUserScore = ReadScore(*own);
+  page.localRun = ReadRunState(body);
   return page;
 }
 
@@ -40,13 +52,17 @@ ScorePage ReadPage(const nlohmann::json& body) {
 
 bool OnlineLeaderboards::HasLeaderboard(const std::string& id) const { return services_.Leaderboards().contains(id); }
 
-void OnlineLeaderboards::ReportScore(const std::string& id, std::int64_t value, ReportDone done) {
-  Post(id, value, false, std::move(done));
+void OnlineLeaderboards::ReportScore(const std::string& id, std::int64_t value, const std::string& run,
+                                     ReportDone done) {
+  Post(id, value, run, false, std::move(done));
 }
 
-void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, bool kept, ReportDone done) {
+void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, const std::string& run, bool kept,
+                              ReportDone done) {
   std::weak_ptr<bool> alive = alive_;
-  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", {{"value", value}},
+  nlohmann::json body = {{"value", value}};
+  if (!run.empty()) body["run"] = run;
+  services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", body,
                            [this, alive, id, value, kept, done = std::move(done)](const ServicesAnswer& answer) {
                              // No answer, or a server that could not take it: the report may still count later.
                              // A refusal (4xx) never will.
@@ -67,7 +83,8 @@ void OnlineLeaderboards::PostPending() {
   Log::Info("Posting " + std::to_string(*left) + " kept score reports");
   std::weak_ptr<bool> alive = alive_;
   for (const ScoreOutbox::Report& report : std::vector<ScoreOutbox::Report>(outbox_->pending())) {
-    Post(report.id, report.value, true, [this, alive, left](const std::string&) {
+    // The outbox keeps values only: a run is posted with its race or not at all.
+    Post(report.id, report.value, "", true, [this, alive, left](const std::string&) {
       if (!alive.expired() && --*left == 0) posting_ = false;
     });
   }
@@ -89,6 +106,18 @@ void OnlineLeaderboards::LoadScores(const std::string& id, LeaderboardPage page,
       });
 }
 
+void OnlineLeaderboards::LoadRun(const std::string& id, const std::string& playerId, RunDone done) {
+  services_.Session().Call(
+      "GET", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/runs/" + ServicesSession::Escape(playerId), nullptr,
+      [done = std::move(done)](const ServicesAnswer& answer) {
+        if (!answer.error.empty()) return done("", answer.error);
+        auto inputs = answer.body.find("inputs");
+        if (inputs == answer.body.end() || !inputs->is_string() || inputs->get_ref<const std::string&>().empty())
+          return done("", "the server's answer holds no run");
+        done(inputs->get<std::string>(), "");
+      });
+}
+
 void OnlineLeaderboards::SetHidden(bool hidden, ReportDone done) {
   services_.Session().Call("POST", "/v1/player/hidden", {{"hidden", hidden}},
                            [done = std::move(done)](const ServicesAnswer& answer) {
@@ -96,7 +125,7 @@ void OnlineLeaderboards::SetHidden(bool hidden, ReportDone done) {
                            });
 }
 
-void OfflineLeaderboards::ReportScore(const std::string&, std::int64_t, ReportDone done) {
+void OfflineLeaderboards::ReportScore(const std::string&, std::int64_t, const std::string&, ReportDone done) {
   MainThread::Post([done = std::move(done)] { done("offline"); });
 }
 
@@ -106,6 +135,10 @@ void OfflineLeaderboards::LoadScores(const std::string&, LeaderboardPage, int, P
     page.error = "offline";
     done(page);
   });
+}
+
+void OfflineLeaderboards::LoadRun(const std::string&, const std::string&, RunDone done) {
+  MainThread::Post([done = std::move(done)] { done("", "offline"); });
 }
 
 void OfflineLeaderboards::SetHidden(bool, ReportDone done) {

@@ -18,15 +18,16 @@ class OnlineLeaderboards final : public Leaderboards {
       : services_(services), outbox_(outbox) {}
 
   bool HasLeaderboard(const std::string& id) const override;
-  void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override;
+  void ReportScore(const std::string& id, std::int64_t value, const std::string& run, ReportDone done) override;
   void LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) override;
+  void LoadRun(const std::string& id, const std::string& playerId, RunDone done) override;
   void SetHidden(bool hidden, ReportDone done) override;
 
   // Posts every kept report once; each leaves the outbox when the server took it.
   void PostPending();
 
  private:
-  void Post(const std::string& id, std::int64_t value, bool kept, ReportDone done);
+  void Post(const std::string& id, std::int64_t value, const std::string& run, bool kept, ReportDone done);
 
   OnlineGameServices& services_;
   ScoreOutbox* outbox_;
@@ -38,8 +39,9 @@ class OnlineLeaderboards final : public Leaderboards {
 class OfflineLeaderboards final : public Leaderboards {
  public:
   bool HasLeaderboard(const std::string&) const override { return false; }
-  void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override;
+  void ReportScore(const std::string& id, std::int64_t value, const std::string& run, ReportDone done) override;
   void LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) override;
+  void LoadRun(const std::string& id, const std::string& playerId, RunDone done) override;
   void SetHidden(bool hidden, ReportDone done) override;
 };
 

@@ -28,16 +28,20 @@ class RecordingLeaderboards : public Leaderboards {
   struct Report {
     std::string id;
     std::int64_t value;
+    std::string run;
   };
   std::vector<Report> reports;
 
   bool HasLeaderboard(const std::string&) const override { return true; }
-  void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override {
-    reports.push_back({id, value});
+  void ReportScore(const std::string& id, std::int64_t value, const std::string& run, ReportDone done) override {
+    reports.push_back({id, value, run});
     if (done) done("");
   }
   void LoadScores(const std::string&, LeaderboardPage, int, PageDone done) override {
     if (done) done(ScorePage{});
+  }
+  void LoadRun(const std::string& id, const std::string& playerId, RunDone done) override {
+    if (done) done("", "no runs here");
   }
   void SetHidden(bool, ReportDone done) override {
     if (done) done("");

@@ -20,15 +20,23 @@ class PendingLeaderboards : public Leaderboards {
   };
   std::vector<Request> requests;
   std::vector<std::pair<std::string, std::int64_t>> reports;
+  std::vector<std::string> runs;
   std::vector<bool> hidden;
+  std::vector<std::pair<std::string, std::string>> runRequests;
+  RunDone runDone;
 
   bool HasLeaderboard(const std::string&) const override { return true; }
-  void ReportScore(const std::string& id, std::int64_t value, ReportDone done) override {
+  void ReportScore(const std::string& id, std::int64_t value, const std::string& run, ReportDone done) override {
     reports.emplace_back(id, value);
+    runs.push_back(run);
     if (done) done("");
   }
   void LoadScores(const std::string& id, LeaderboardPage page, int count, PageDone done) override {
     requests.push_back({id, page, count, std::move(done)});
+  }
+  void LoadRun(const std::string& id, const std::string& playerId, RunDone done) override {
+    runRequests.emplace_back(id, playerId);
+    runDone = std::move(done);
   }
   void SetHidden(bool h, ReportDone done) override {
     hidden.push_back(h);

@@ -48,7 +48,7 @@ class LocalServices : public ::testing::Test {
     return got;
   }
   void Report(Leaderboards& boards, const std::string& id, std::int64_t value) {
-    boards.ReportScore(id, value, {});
+    boards.ReportScore(id, value, "", {});
     MainThread::RunPending();
   }
   std::filesystem::path folder_;
