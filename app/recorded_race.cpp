@@ -99,6 +99,7 @@ RecordedRace RunRecordedRace(RecordedRaceOptions o) {
       // takes the same frames on any machine.
       WorkerPool::Shared().WaitIdle();
       runtime.engine().Tick(Time::fixedDeltaTime());
+      if (o.afterFrame) o.afterFrame();
     }
     RaceSequenceManager* race = RaceSequenceManager::instance();
     const bool finished = race && race->current() >= RaceSequence::RESULTS;

@@ -3,6 +3,7 @@
 // inputs recorded to or replayed from an inputs file and the player car's pose sampled at
 // every physics step as its ghost. The ghost tool and the replay tests stand on it.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct RecordedRaceOptions {
   float maxTime = 600;    // s of race time before an unfinished drive ends as lost, when the
                           // challenge sets no limit of its own
   std::string dataDir;    // empty: the packaged data
+  std::function<void()> afterFrame;  // called after every frame of the race
 };
 
 struct RecordedRace {

@@ -54,7 +54,7 @@ void RivalGhostMaker::Make(const std::string& inputs, const std::string& name, D
   // The run is simulated on a profile of its own: as on the server, nothing of the player's
   // garage or settings changes what it does, and nothing it does reaches the player's profile.
   std::string error;
-  if (!child_.Start({ChildProcess::SelfPath(), "--data", Application::dataPath(), "--profile", profile, "race",
+  if (!child_.Start({program.empty() ? ChildProcess::SelfPath() : program, "--data", Application::dataPath(), "--profile", profile, "race",
                      "--inputs", inputsPath, "--no-save", "--ghost", ghost_},
                     log_, error))
     return Finish(error);

@@ -34,6 +34,8 @@ class RivalGhostMaker : public Component {
   using Done = std::function<void(const std::string& ghostPath, const std::string& error)>;
   // A simulation that has not ended after this long is stopped (s of wall time).
   float timeout = 300;
+  // The game program that simulates; empty: the running one.
+  std::string program;
 
   // `name` names the files (letters, digits, '_' and '-' are kept, the rest becomes '_').
   // A simulation still running is stopped first. Answers through `done` on a later frame.

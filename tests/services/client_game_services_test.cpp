@@ -110,7 +110,7 @@ TEST(OfflineLeaderboards, AnswerOffline) {
   OfflineLeaderboards offline;
   std::optional<std::string> reported;
   std::optional<ScorePage> page;
-  offline.ReportScore("Race_BE", 8345, [&](const std::string& error) { reported = error; });
+  offline.ReportScore("Race_BE", 8345, "", [&](const std::string& error) { reported = error; });
   offline.LoadScores("Race_BE", LeaderboardPage::Top, 100, [&](const ScorePage& p) { page = p; });
   EXPECT_FALSE(reported.has_value());  // completions wait for the main thread
   ASSERT_TRUE(RunUntil([&] { return reported && page; }));

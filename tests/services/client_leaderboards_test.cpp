@@ -7,7 +7,7 @@ using ClientLeaderboards = ClientTest;
 
 std::string Report(Client& client, const std::string& id, std::int64_t value) {
   std::optional<std::string> result;
-  client.leaderboards.ReportScore(id, value, [&](const std::string& error) { result = error; });
+  client.leaderboards.ReportScore(id, value, "", [&](const std::string& error) { result = error; });
   EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
   return result.value_or("no answer");
 }

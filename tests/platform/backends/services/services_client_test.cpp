@@ -98,7 +98,7 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   games.SignIn([&](const std::string& e) { error = e; });
   Drain();
   EXPECT_EQ(error, "offline");
-  boards.ReportScore("Lap_BE", 8345, {});  // not signed in: kept
+  boards.ReportScore("Lap_BE", 8345, "", {});  // not signed in: kept
   games.SignIn([](const std::string&) {});
   Drain();
   EXPECT_EQ(outbox.pending().size(), 1u);
@@ -108,10 +108,10 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   games.SignIn([&](const std::string& e) { error = e; });
   Drain();
   ASSERT_EQ(error, "");
-  boards.ReportScore("Lap_BE", 8200, {});
+  boards.ReportScore("Lap_BE", 8200, "", {});
   Drain();
   server.up = false;  // the server goes away mid-session
-  boards.ReportScore("Lap_BE", 8100, {});
+  boards.ReportScore("Lap_BE", 8100, "", {});
   Drain();
   EXPECT_EQ(outbox.pending().size(), 2u);
   EXPECT_EQ(ScoreOutbox(folder_.string()).pending().size(), 2u);  // kept across a restart too
@@ -138,7 +138,7 @@ TEST_F(ServicesClient, ARefusedReportIsNotKept) {
   OnlineLeaderboards boards(games, &outbox);
   games.SignIn([](const std::string&) {});
   Drain();
-  boards.ReportScore("Nope_BE/x", 1, {});  // the server answers 404
+  boards.ReportScore("Nope_BE/x", 1, "", {});  // the server answers 404
   Drain();
   EXPECT_TRUE(outbox.pending().empty());
 }
