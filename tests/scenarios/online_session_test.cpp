@@ -1,5 +1,6 @@
 // A profile's results on a real kestrova-services, started here on a free loopback port: the
-// value encoding, privacy, going public again, and a server killed mid-session.
+// value encoding, privacy, going public again, a server killed mid-session, and a score posted
+// with its run, verified by the game and handed back to race.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,7 +14,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "game/core/math_utils.h"
 #include "game/core/race_outcome.h"
@@ -63,7 +67,12 @@ class Server {
                                      "--database",
                                      (folder_ / "services.sqlite").string(),
                                      "--records",
-                                     std::string(KESTROVA_SOURCE_DATA_DIR) + "/records"};
+                                     std::string(KESTROVA_SOURCE_DATA_DIR) + "/records",
+                                     "--game",
+                                     KESTROVA_EXE,
+                                     // the sanitized test build maps terabytes of shadow memory
+                                     "--verifier-memory-mb",
+                                     "0"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -198,6 +207,54 @@ TEST_F(OnlineSession, ResultsReachTheBoardAndPrivacyHidesThem) {
   ScorePage seen = Top(other.boards);
   ASSERT_EQ(seen.scores.size(), 1u);
   EXPECT_EQ(seen.scores[0].value, static_cast<std::int64_t>((time - 1) * 100));
+}
+
+TEST_F(OnlineSession, AScoreWithItsRunIsVerifiedAndTheRunComesBackToRace) {
+  // A genuine run of the challenge, and the value the game posts for it.
+  const std::string inputsPath = std::string(KESTROVA_SOURCE_DATA_DIR) + "/ghosts/" + timed_->name + ".inputs";
+  const fs::path result = folder_.path() / "run.json";
+  const std::string command = std::string("env -u DISPLAY KESTROVA_PROFILE_DIR=") + (folder_.path() / "race").string() +
+                              " " + KESTROVA_EXE + " race --no-save --inputs " + inputsPath + " --json " +
+                              result.string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream line(result);
+  auto json = nlohmann::json::parse(line, nullptr, false);
+  ASSERT_TRUE(json.is_object());
+  const auto value = TruncateToInteger(json["score"].get<float>() * 100);
+  std::stringstream inputs;
+  inputs << std::ifstream(inputsPath).rdbuf();
+
+  std::optional<std::string> posted;
+  me_->boards.ReportScore(LeaderboardID(*timed_), value, inputs.str(), [&](const std::string& e) { posted = e; });
+  ASSERT_TRUE(RunUntil(*game_, [&] { return posted.has_value(); }));
+  ASSERT_EQ(*posted, "");
+  ScorePage page;
+  ASSERT_TRUE(RunUntil(
+      *game_,
+      [&] {
+        page = Top(me_->boards);
+        return page.localRun.status != "pending";
+      },
+      240));
+  EXPECT_EQ(page.localRun.status, "verified") << page.localRun.reason;
+  ASSERT_EQ(page.scores.size(), 1u);
+  EXPECT_TRUE(page.scores[0].verified);
+  EXPECT_EQ(page.scores[0].value, value);
+
+  std::optional<std::string> run, error;
+  me_->boards.LoadRun(LeaderboardID(*timed_), page.scores[0].playerId, [&](const std::string& r, const std::string& e) {
+    run = r;
+    error = e;
+  });
+  ASSERT_TRUE(RunUntil(*game_, [&] { return run.has_value(); }));
+  EXPECT_EQ(*error, "");
+  EXPECT_EQ(*run, inputs.str()) << "the run comes back as it was posted";
+  me_->boards.LoadRun(LeaderboardID(*timed_), "999", [&](const std::string& r, const std::string& e) {
+    run = r;
+    error = e;
+  });
+  ASSERT_TRUE(RunUntil(*game_, [&] { return error.has_value() && !error->empty(); }));
+  EXPECT_EQ(*run, "");
 }
 
 TEST_F(OnlineSession, AServerKilledMidSessionLosesNoAnsweredPost) {

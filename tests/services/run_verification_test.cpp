@@ -132,9 +132,14 @@ TEST_F(RunVerificationTest, AGenuineRunIsVerifiedAndTamperedOnesAreRejected) {
   EXPECT_EQ(Settled(changed)["status"], "rejected");
 
   // Only the verified run is on the board, and its inputs come back as posted.
-  auto top = Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, genuine).body["scores"];
+  auto board = Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, genuine).body;
+  auto top = board["scores"];
   ASSERT_EQ(top.size(), 1u) << top;
   EXPECT_EQ(top[0]["value"], run.value);
+  EXPECT_EQ(top[0]["verified"], true) << "the game offers to race it";
+  EXPECT_EQ(board["run"]["status"], "verified") << "the player's own state comes with the page";
+  EXPECT_EQ(Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, faster).body["run"]["status"],
+            "rejected");
   std::string id = top[0]["player"];
   auto download = Call("GET", std::string("/v1/leaderboards/") + kBoard + "/runs/" + id, nullptr, faster);
   ASSERT_EQ(download.status, 200);
@@ -166,6 +171,9 @@ TEST_F(RunVerificationTest, RunsThatCannotBeTrustedAreRefusedOrMarked) {
   EXPECT_EQ(Settled(token)["status"], "unverifiable");
   EXPECT_EQ(Call("GET", std::string("/v1/leaderboards/") + kBoard + "/me", nullptr, token).body["player"]["value"],
             run.value);
+  auto top = Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, token).body["scores"];
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]["verified"], false) << "nobody is offered a run that was not checked";
   ApiRequest page{"GET", std::string("/leaderboards/") + kBoard, {}, "", "", "127.0.0.1", ""};
   EXPECT_EQ(api_->Handle(page).body.find("title=\"verified run\""), std::string::npos);
 }
