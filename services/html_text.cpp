@@ -82,16 +82,6 @@ std::string HtmlText(std::string_view utf8) {
   return out;
 }
 
-std::string LeaderboardValueText(bool speed, std::int64_t value) {
-  if (speed) return std::to_string(value) + " km/h";
-  // Whole hundredths, so the parts come out exact where float division would not.
-  std::int64_t v = value < 0 ? 0 : value;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(v / 6000),
-                static_cast<long long>(v / 100 % 60), static_cast<long long>(v % 100));
-  return text;
-}
-
 std::string DateText(std::int64_t unixSeconds) {
   if (unixSeconds <= 0) return "-";
   std::time_t time = static_cast<std::time_t>(unixSeconds);

@@ -13,9 +13,6 @@ namespace kestrova::services {
 // "[U+XXXX]"; broken UTF-8 becomes U+FFFD.
 std::string HtmlText(std::string_view utf8);
 
-// A leaderboard value as the game shows it: hundredths of a second as m:ss.hh, or km/h.
-std::string LeaderboardValueText(bool speed, std::int64_t value);
-
 // A unix time as YYYY-MM-DD (UTC); "-" for 0 (unknown).
 std::string DateText(std::int64_t unixSeconds);
 

@@ -1,5 +1,6 @@
 #include "services/web_pages.h"
 
+#include "game/online/value_text.h"
 #include "services/html_text.h"
 #include "services/run_verification.h"
 #include "services/url_coding.h"
@@ -105,7 +106,7 @@ std::string WebPages::RenderBoard(const std::string& id, const std::vector<Ranke
   body += "<th>Date</th></tr></thead><tbody>\n";
   for (const auto& entry : top) {
     body += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"alias\"><bdi>" +
-            HtmlText(entry.alias) + "</bdi></td><td class=\"value\">" + LeaderboardValueText(speed, entry.value) +
+            HtmlText(entry.alias) + "</bdi></td><td class=\"value\">" + kestrova::LeaderboardValueText(speed, entry.value) +
             "</td>";
     if (runs_) {
       auto run = verified.find(entry.playerId);

@@ -33,7 +33,7 @@ void BuildRow(GameObject& root) {
   GameObject* state = Place(&root, "RunState", {0, 0.5f}, {386, 0}, {140, kRowHeight - 10});
   entry->runState = AddText(*state, "", 16, ui::TextAnchor::MiddleLeft, kMutedInk);
   state->SetActive(false);
-  GameObject* mark = Place(&root, "Verified", {1, 0.5f}, {-222, 0}, {28, 28});
+  GameObject* mark = Place(&root, "Verified", {1, 0.5f}, {-196, 0}, {28, 28});
   AddIcon(*mark, "icon_check", kAccent)->raycastTarget = false;
   entry->verifiedMark = mark;
   mark->SetActive(false);

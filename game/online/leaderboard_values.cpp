@@ -1,7 +1,6 @@
 #include "game/online/leaderboard_values.h"
 
 #include <array>
-#include <cstdio>
 
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -44,13 +43,7 @@ int DaysInMonth(int year, int month) {
 std::string LeaderboardID(const ChallengeDefinition& challenge) { return challenge.name + "_BE"; }
 
 std::string LeaderboardValueText(ChallengeType type, std::int64_t value) {
-  if (type == ChallengeType::TOP_SPEED) return std::to_string(value) + " km/h";
-  // Whole hundredths, so the parts come out exact where float division would not.
-  std::int64_t v = value < 0 ? 0 : value;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(v / 6000),
-                static_cast<long long>(v / 100 % 60), static_cast<long long>(v % 100));
-  return text;
+  return LeaderboardValueText(type == ChallengeType::TOP_SPEED, value);
 }
 
 std::optional<NetDate> ParseNetDate(const std::string& h) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/challenge_definition.h"
+#include "game/online/value_text.h"
 
 namespace kestrova {
 

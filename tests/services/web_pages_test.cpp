@@ -1,3 +1,4 @@
+#include "game/online/value_text.h"
 #include "services/html_text.h"
 #include "services_fixture.h"
 
@@ -22,11 +23,11 @@ TEST(HtmlText, PlayerTextShowsAsPlainText) {
 }
 
 TEST(HtmlText, ValuesAndDatesAsTheGameShowsThem) {
-  EXPECT_EQ(LeaderboardValueText(false, 0), "0:00.00");
-  EXPECT_EQ(LeaderboardValueText(false, 6543), "1:05.43");
-  EXPECT_EQ(LeaderboardValueText(false, 5999), "0:59.99");
-  EXPECT_EQ(LeaderboardValueText(false, 360000), "60:00.00");
-  EXPECT_EQ(LeaderboardValueText(true, 312), "312 km/h");
+  EXPECT_EQ(kestrova::LeaderboardValueText(false, 0), "0:00.00");
+  EXPECT_EQ(kestrova::LeaderboardValueText(false, 6543), "1:05.43");
+  EXPECT_EQ(kestrova::LeaderboardValueText(false, 5999), "0:59.99");
+  EXPECT_EQ(kestrova::LeaderboardValueText(false, 360000), "60:00.00");
+  EXPECT_EQ(kestrova::LeaderboardValueText(true, 312), "312 km/h");
   EXPECT_EQ(DateText(0), "-");
   EXPECT_EQ(DateText(1'800'000'000), "2027-01-15");
 }
