@@ -1,6 +1,7 @@
 // Whole sessions of the real program, headless, played by the same scripts `kestrova --script`
-// offers players: a first start that scans a printed target, races it and comes back, and a
-// returning player who goes straight to the garage.
+// offers players: a first start that scans a printed target, races it and comes back (its
+// run, as posted with the score, replays to the same score), and a returning player who goes
+// straight to the garage.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -107,7 +108,25 @@ wait 1
   ASSERT_EQ(Play("first", session), 0) << Log();
   std::string log = Log();
   EXPECT_NE(log.find("New state : RESULTS"), std::string::npos);
-  EXPECT_NE(log.find("Challenge ended, setting score"), std::string::npos);
+  const std::string scored = "Challenge ended, setting score ";
+  const auto at = log.find(scored);
+  ASSERT_NE(at, std::string::npos);
+  const std::string score = log.substr(at + scored.size(), log.find(' ', at + scored.size()) - at - scored.size());
+
+  // The race's run, kept in the profile as the leaderboards receive it, drives the same race
+  // again in the game's own headless race, as a server checking the score runs it.
+  const fs::path run = profile_ / "Runs" / "DRN_Circuit_Race.inputs";
+  ASSERT_TRUE(fs::exists(run));
+  const fs::path replayed = folder_.path() / "replayed.json";
+  const std::string command = std::string("env -u DISPLAY ") + KESTROVA_EXE + " --profile " +
+                              (folder_.path() / "scratch").string() + " race --no-save --inputs " + run.string() +
+                              " --json " + replayed.string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream line(replayed);
+  nlohmann::json result = nlohmann::json::parse(line, nullptr, false);
+  ASSERT_TRUE(result.is_object());
+  EXPECT_EQ(result["outcome"], "won");
+  EXPECT_FLOAT_EQ(result["score"].get<float>(), std::stof(score)) << "the run replays to the score it was posted with";
 
   {
     std::unique_ptr<SqlitePreferenceStore> prefs = SqlitePreferenceStore::Open((profile_ / "prefs.sqlite").string());

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova {
@@ -49,6 +51,43 @@ TEST_F(LifecycleTest, FrameOrderAndStartBeforeFirstUpdate) {
   trace.clear();
   world.Step(1, 0.01f);  // behind the fixed clock: no fixed step this frame
   EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "a.LateUpdate"}));
+}
+
+// A system that puts frames on a screen, counting them.
+class Screen : public EngineSystem {
+ public:
+  void Draw() override { ++drawn; }
+  bool presents() const override { return true; }
+  int drawn = 0;
+};
+
+TEST_F(LifecycleTest, FixedFramesAreOneStepEachWhateverTheScaleAndHiddenFramesDrawNothing) {
+  TestWorld world;
+  Screen screen;
+  world.engine().AddSystem(&screen);
+  GameObject::Create("a")->AddComponent<Recorder>("a");
+  Time::SetFixedFrames(true);
+  struct Case {
+    float scale;
+    int steps;
+  } cases[] = {{1, 1}, {8, 1}, {0.5f, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    Time::SetTimeScale(c.scale);
+    trace.clear();
+    world.engine().Tick(Time::fixedDeltaTime(), false);
+    EXPECT_EQ(CountOf("a.FixedUpdate"), c.steps) << "scale " << c.scale;
+    EXPECT_EQ(CountOf("a.Update"), 1);
+  }
+  EXPECT_EQ(screen.drawn, 0) << "frames not shown are not drawn";
+  world.engine().Tick(Time::fixedDeltaTime());
+  EXPECT_EQ(screen.drawn, 1);
+  Time::SetFixedFrames(false);
+  Time::SetTimeScale(2);
+  trace.clear();
+  world.engine().Tick(Time::fixedDeltaTime());
+  EXPECT_EQ(CountOf("a.FixedUpdate"), 2) << "without fixed frames the scale winds the steps";
+  Time::SetTimeScale(1);
+  world.engine().RemoveSystem(&screen);
 }
 
 class Spawner : public Component {
