@@ -19,12 +19,12 @@ struct RecordedRaceOptions {
   std::string challenge;  // empty with an inputs file to replay: the file's
   std::string car;        // empty: the challenge's own car (or the file's)
   unsigned seed = 1;
-  bool playerAi = true;   // the computer drives the player's car (a replay takes the file's)
-  RaceInputsArgs inputs;  // record to and replay from
-  int driveFrames = -1;   // steps driven before the run stops; -1: until the results
-  float maxTime = 600;    // s of race time before an unfinished drive ends as lost, when the
-                          // challenge sets no limit of its own
-  std::string dataDir;    // empty: the packaged data
+  bool playerAi = true;              // the computer drives the player's car (a replay takes the file's)
+  RaceInputsArgs inputs;             // record to and replay from
+  int driveFrames = -1;              // steps driven before the run stops; -1: until the results
+  float maxTime = 600;               // s of race time before an unfinished drive ends as lost, when the
+                                     // challenge sets no limit of its own
+  std::string dataDir;               // empty: the packaged data
   std::function<void()> afterFrame;  // called after every frame of the race
 };
 

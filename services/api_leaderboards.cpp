@@ -89,7 +89,8 @@ ApiResponse Api::LeaderboardCall(const ApiRequest& request, std::int64_t player,
     count = *parsed;
   }
   auto standing = storage_.EntryAndPage(id, order, player, action == "top" ? PageAt::Top : PageAt::Player, count);
-  if (!runs_) return Reply(200, {{"scores", Scores(standing.page, nullptr)}, {"player", OwnEntry(standing.entry)}}, player);
+  if (!runs_)
+    return Reply(200, {{"scores", Scores(standing.page, nullptr)}, {"player", OwnEntry(standing.entry)}}, player);
   const VerifiedValues verified = runs_->VerifiedValues(id);
   return Reply(200,
                {{"scores", Scores(standing.page, &verified)},

@@ -106,8 +106,8 @@ std::string WebPages::RenderBoard(const std::string& id, const std::vector<Ranke
   body += "<th>Date</th></tr></thead><tbody>\n";
   for (const auto& entry : top) {
     body += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"alias\"><bdi>" +
-            HtmlText(entry.alias) + "</bdi></td><td class=\"value\">" + kestrova::LeaderboardValueText(speed, entry.value) +
-            "</td>";
+            HtmlText(entry.alias) + "</bdi></td><td class=\"value\">" +
+            kestrova::LeaderboardValueText(speed, entry.value) + "</td>";
     if (runs_) {
       auto run = verified.find(entry.playerId);
       bool mark = run != verified.end() && run->second == entry.value;

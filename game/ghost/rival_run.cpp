@@ -54,8 +54,8 @@ void RivalGhostMaker::Make(const std::string& inputs, const std::string& name, D
   // The run is simulated on a profile of its own: as on the server, nothing of the player's
   // garage or settings changes what it does, and nothing it does reaches the player's profile.
   std::string error;
-  if (!child_.Start({program.empty() ? ChildProcess::SelfPath() : program, "--data", Application::dataPath(), "--profile", profile, "race",
-                     "--inputs", inputsPath, "--no-save", "--ghost", ghost_},
+  if (!child_.Start({program.empty() ? ChildProcess::SelfPath() : program, "--data", Application::dataPath(),
+                     "--profile", profile, "race", "--inputs", inputsPath, "--no-save", "--ghost", ghost_},
                     log_, error))
     return Finish(error);
   Log::Info("Simulating the run " + inputsPath + " into the ghost " + ghost_);
@@ -81,7 +81,8 @@ void RivalGhostMaker::Finish(const std::string& error) {
   done_ = nullptr;
   const std::string ghost = error.empty() ? ghost_ : std::string();
   // Answered on a later frame, as when the simulation runs, so callers see one order.
-  if (done) StartTask([](Done answer, std::string path, std::string problem) -> Task {
+  if (done)
+    StartTask([](Done answer, std::string path, std::string problem) -> Task {
       co_await NextFrame{};
       answer(path, problem);
     }(std::move(done), ghost, error));

@@ -2,10 +2,10 @@
 
 #include <random>
 
+#include "game/core/car_custo.h"
 #include "game/core/game_manager.h"
 #include "game/core/race_outcome.h"
 #include "game/debug/debug_options.h"
-#include "game/core/car_custo.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "platform/device.h"

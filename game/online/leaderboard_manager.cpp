@@ -189,7 +189,8 @@ void LeaderboardManager::ShowRunState(const RunState& state) {
   text.text = state.status.empty() ? std::string() : StringExtensions::Localize("Leaderboard.Run." + state.status);
   text.gameObject().SetActive(!state.status.empty());
   // The own row's race button gives its place to the state.
-  if (playerScoreEntry->raceButton && !state.status.empty()) playerScoreEntry->raceButton->gameObject().SetActive(false);
+  if (playerScoreEntry->raceButton && !state.status.empty())
+    playerScoreEntry->raceButton->gameObject().SetActive(false);
   if (!state.reason.empty()) Log::Info("The last run posted to " + selectedChallenge + ": " + state.reason);
 }
 

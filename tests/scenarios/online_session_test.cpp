@@ -57,22 +57,12 @@ class Server {
   ~Server() { Kill(); }
   void Start() {
     std::string portFile = (folder_ / ("port-" + std::to_string(++starts_))).string();
-    std::vector<std::string> args = {KESTROVA_SERVICES_EXE,
-                                     "--port",
-                                     std::to_string(port_),
-                                     "--port-file",
-                                     portFile,
-                                     "--storage",
-                                     "sqlite",
-                                     "--database",
-                                     (folder_ / "services.sqlite").string(),
-                                     "--records",
-                                     std::string(KESTROVA_SOURCE_DATA_DIR) + "/records",
-                                     "--game",
+    std::vector<std::string> args = {KESTROVA_SERVICES_EXE, "--port", std::to_string(port_), "--port-file", portFile,
+                                     "--storage", "sqlite", "--database", (folder_ / "services.sqlite").string(),
+                                     "--records", std::string(KESTROVA_SOURCE_DATA_DIR) + "/records", "--game",
                                      KESTROVA_EXE,
                                      // the sanitized test build maps terabytes of shadow memory
-                                     "--verifier-memory-mb",
-                                     "0"};
+                                     "--verifier-memory-mb", "0"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
