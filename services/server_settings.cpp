@@ -160,7 +160,8 @@ ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, Sco
 
 std::size_t BodyLimit(const ServerSettings& settings) {
   // The run travels as a JSON string: room for its escaped line breaks and the other fields.
-  if (settings.verifyRuns == "off") return settings.maxBodyBytes;
+  // The game posts its run with every score, so a server that does not verify takes the body
+  // too (and ignores the run) rather than refusing the score.
   return std::max(settings.maxBodyBytes, settings.maxRunBytes + settings.maxRunBytes / 8 + 1024);
 }
 

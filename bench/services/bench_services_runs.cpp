@@ -88,16 +88,17 @@ void BM_VerifyCircuitRace(benchmark::State& state) {
   state.counters["run_KB"] = static_cast<double>(run.inputs.size()) / 1024;
 }
 
-// Posts by one player, in process (no HTTP), with verification off (score only) or optional
-// (score and run, two verifiers simulating the queued runs meanwhile). The body is made
-// outside the timing; its parsing is inside.
-void PostRun(benchmark::State& state, bool verify) {
+// Posts by one player, in process (no HTTP), with verification off or optional (two verifiers
+// simulating the queued runs meanwhile). The game posts its run with every score, so both
+// bodies carry it (a server that does not verify ignores it); BM_ScorePostWithoutRun is the
+// bare score of an older client. The body is made outside the timing; its parsing is inside.
+void PostRun(benchmark::State& state, bool verify, bool withRun = true) {
   const Recorded& run = Run();
   if (run.inputs.empty()) {
     state.SkipWithError("the game did not record a run");
     return;
   }
-  fs::path folder = Folder() / (verify ? "on" : "off");
+  fs::path folder = Folder() / (verify ? "on" : withRun ? "off" : "bare");
   fs::remove_all(folder);
   fs::create_directories(folder);
   ServerSettings settings;
@@ -119,7 +120,7 @@ void PostRun(benchmark::State& state, bool verify) {
   for (auto _ : state) {
     // Each post improves on the last, so each one writes (the board's best, or the run's state).
     json body = {{"value", value--}};
-    if (verify) body["run"] = run.inputs;
+    if (withRun) body["run"] = run.inputs;
     post.body = body.dump();
     auto start = std::chrono::steady_clock::now();
     ApiResponse answer = api->Handle(post);
@@ -140,9 +141,11 @@ void PostRun(benchmark::State& state, bool verify) {
 
 void BM_ScorePostVerificationOff(benchmark::State& state) { PostRun(state, false); }
 void BM_ScorePostVerificationOn(benchmark::State& state) { PostRun(state, true); }
+void BM_ScorePostWithoutRun(benchmark::State& state) { PostRun(state, false, false); }
 
 BENCHMARK(BM_VerifyCircuitRace)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScorePostVerificationOff)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScorePostVerificationOn)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePostWithoutRun)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -190,6 +190,18 @@ TEST_F(RunVerificationTest, RequiredRefusesScoresWithoutRuns) {
   EXPECT_TRUE(Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, token).body["scores"].empty());
 }
 
+TEST_F(RunVerificationTest, WithVerificationOffTheRunIsIgnoredAndTheScoreTaken) {
+  settings_.verifyRuns = "off";
+  Start();
+  std::string token = SignIn("player");
+  auto answer = Post(token, GenuineRun().value, GenuineRun().inputs);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.body["improved"], true);
+  auto top = Call("GET", std::string("/v1/leaderboards/") + kBoard + "/top", nullptr, token).body["scores"];
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_FALSE(top[0].contains("verified"));
+}
+
 TEST_F(RunVerificationTest, AGameThatHangsIsStoppedByItsCpuLimit) {
   std::string script = folder_.File("hang.sh");
   std::ofstream(script) << "#!/bin/sh\nwhile :; do :; done\n";

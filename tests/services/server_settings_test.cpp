@@ -58,7 +58,7 @@ TEST(ServerSettings, RunVerificationSettings) {
   // A score post may carry a run; other requests keep the small body limit.
   EXPECT_GT(BodyLimit(settings), 65536u);
   settings.verifyRuns = "off";
-  EXPECT_EQ(BodyLimit(settings), settings.maxBodyBytes);
+  EXPECT_GT(BodyLimit(settings), 65536u) << "the game's runs still arrive with its scores";
   settings.database = folder.File("services.db");
   EXPECT_EQ(RunsDatabasePath(settings), folder.File("kestrova-runs.db"));
   for (const char* mode : {"sometimes", ""}) {

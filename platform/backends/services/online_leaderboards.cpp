@@ -63,7 +63,10 @@ void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, const s
   nlohmann::json body = {{"value", value}};
   if (!run.empty()) body["run"] = run;
   services_.Session().Call("POST", "/v1/leaderboards/" + ServicesSession::Escape(id) + "/scores", body,
-                           [this, alive, id, value, kept, done = std::move(done)](const ServicesAnswer& answer) {
+                           [this, alive, id, value, run, kept, done = std::move(done)](const ServicesAnswer& answer) {
+                             // A server that takes no runs (an older one) still takes the score.
+                             if (answer.status == 413 && !run.empty() && !alive.expired())
+                               return Post(id, value, "", kept, done);
                              // No answer, or a server that could not take it: the report may still count later.
                              // A refusal (4xx) never will.
                              bool retry = !answer.error.empty() && (answer.status == 0 || answer.status >= 500);

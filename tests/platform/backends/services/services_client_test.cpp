@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/backends/services/file_token_store.h"
 #include "platform/backends/services/online_game_services.h"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 class ScriptedServer : public WebClient {
  public:
   bool up = false;
+  bool takesRuns = true;            // an older server refuses bodies with a run (413)
   std::vector<std::string> posted;  // "board=value" of every score the server took
 
   void Send(WebRequest request, Done done) override {
@@ -44,6 +46,11 @@ class ScriptedServer : public WebClient {
       out.body = R"({"leaderboards":[{"id":"Lap_BE"}]})";
     } else if (path.find("/scores") != std::string::npos) {
       auto body = nlohmann::json::parse(r.body);
+      if (body.contains("run") && !takesRuns) {
+        out.status = 413;
+        out.body = R"({"error":"the request body is too large"})";
+        return out;
+      }
       posted.push_back(path.substr(17, path.find("/scores") - 17) + "=" + std::to_string(body["value"].get<long>()));
       out.body = "{}";
     } else {
@@ -126,6 +133,23 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   EXPECT_TRUE(outbox.pending().empty());
   EXPECT_TRUE(ScoreOutbox(folder_.string()).pending().empty());
   EXPECT_EQ(log.Count("cannot connect"), 2);  // and one for the second outage
+}
+
+TEST_F(ServicesClient, AServerThatTakesNoRunsStillGetsTheScore) {
+  ScriptedServer server;
+  server.up = true;
+  server.takesRuns = false;
+  FileTokenStore tokens(folder_.string());
+  ServicesSession session("http://services.test", server, tokens, "device-1");
+  OnlineGameServices games(session, {1, 0.01});
+  OnlineLeaderboards boards(games);
+  games.SignIn([](const std::string&) {});
+  Drain();
+  std::optional<std::string> error;
+  boards.ReportScore("Lap_BE", 8345, "kestrova-inputs 1\n", [&](const std::string& e) { error = e; });
+  Drain();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(server.posted, (std::vector<std::string>{"Lap_BE=8345"}));
 }
 
 TEST_F(ServicesClient, ARefusedReportIsNotKept) {
