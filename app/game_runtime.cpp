@@ -32,6 +32,8 @@ namespace kestrova {
 
 namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// Steps a fixed-frame window runs for one frame it draws, at most (a stall is not made up).
+constexpr int kMostCatchUpSteps = 5;
 }  // namespace
 
 // Everything the window build adds to the engine.
@@ -195,16 +197,24 @@ int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
       if (period > 0) std::this_thread::sleep_until(last + std::chrono::duration<double>(period));
     }
     auto now = std::chrono::steady_clock::now();
-    float dt = Time::fixedFrames() ? Time::fixedDeltaTime()
-               : headless_         ? kHeadlessFrame
-                                   : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    const float wall = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    float dt = Time::fixedFrames() ? Time::fixedDeltaTime() : headless_ ? kHeadlessFrame : wall;
     last = now;
     // The frame after the script's last step still runs, so that its screenshot is drawn.
     const bool scriptDone = script_ && script_->Advance() != ScriptPlayer::State::Running;
     if (Time::fixedFrames()) {
-      // The console's fast-forward: that many steps for each frame shown.
-      const int steps = std::max(1, static_cast<int>(std::lround(Time::timeScale())));
+      // A window slower than the steps catches up with frames that are run but not drawn, so
+      // the race keeps real time; the console's fast-forward runs that many steps a frame.
+      int steps = 1;
+      if (window_) {
+        owedSeconds_ += wall;
+        steps = std::clamp(static_cast<int>(owedSeconds_ / dt), 1, kMostCatchUpSteps);
+        owedSeconds_ = std::max(0.0f, owedSeconds_ - steps * dt);
+      }
+      steps *= std::max(1, static_cast<int>(std::lround(Time::timeScale())));
       for (int i = 1; i < steps; ++i) engine_->Tick(dt, false);
+    } else {
+      owedSeconds_ = 0;
     }
     engine_->Tick(dt);
     ++frame;

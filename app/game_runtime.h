@@ -63,6 +63,7 @@ class GameRuntime {
   bool headless_ = false;
   bool stop_ = false;
   bool showStats_ = false;
+  float owedSeconds_ = 0;  // wall time a fixed-frame window has not yet run steps for
   std::unique_ptr<SqlitePreferenceStore> preferences_;
   std::unique_ptr<ScopedPreferenceStore> installedPreferences_;
   std::unique_ptr<Engine> engine_;
