@@ -73,7 +73,7 @@ void OnlineLeaderboards::Post(const std::string& id, std::int64_t value, const s
                              if (!alive.expired() && outbox_) {
                                if (answer.error.empty() && kept) outbox_->Remove(id, value);
                                if (!answer.error.empty() && !retry && kept) outbox_->Remove(id, value);
-                               if (retry && !kept) outbox_->Add(id, value);
+                               if (retry && !kept) outbox_->Add(id, value, run);
                              }
                              if (done) done(answer.error);
                            });
@@ -86,8 +86,7 @@ void OnlineLeaderboards::PostPending() {
   Log::Info("Posting " + std::to_string(*left) + " kept score reports");
   std::weak_ptr<bool> alive = alive_;
   for (const ScoreOutbox::Report& report : std::vector<ScoreOutbox::Report>(outbox_->pending())) {
-    // The outbox keeps values only: a run is posted with its race or not at all.
-    Post(report.id, report.value, "", true, [this, alive, left](const std::string&) {
+    Post(report.id, report.value, report.run, true, [this, alive, left](const std::string&) {
       if (!alive.expired() && --*left == 0) posting_ = false;
     });
   }

@@ -27,12 +27,14 @@ ScoreOutbox::ScoreOutbox(std::string folder) {
     if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("value") ||
         !entry["value"].is_number_integer())
       continue;
-    pending_.push_back({entry["id"].get<std::string>(), entry["value"].get<std::int64_t>()});
+    auto run = entry.find("run");
+    pending_.push_back({entry["id"].get<std::string>(), entry["value"].get<std::int64_t>(),
+                        run != entry.end() && run->is_string() ? run->get<std::string>() : std::string()});
   }
 }
 
-void ScoreOutbox::Add(const std::string& id, std::int64_t value) {
-  pending_.push_back({id, value});
+void ScoreOutbox::Add(const std::string& id, std::int64_t value, const std::string& run) {
+  pending_.push_back({id, value, run});
   Save();
 }
 
@@ -46,7 +48,11 @@ void ScoreOutbox::Remove(const std::string& id, std::int64_t value) {
 
 void ScoreOutbox::Save() const {
   nlohmann::json doc = nlohmann::json::array();
-  for (const Report& r : pending_) doc.push_back({{"id", r.id}, {"value", r.value}});
+  for (const Report& r : pending_) {
+    nlohmann::json entry = {{"id", r.id}, {"value", r.value}};
+    if (!r.run.empty()) entry["run"] = r.run;
+    doc.push_back(std::move(entry));
+  }
   if (FileResult written = Files::WriteAllText(path_, doc.dump()); !written)
     Log::Error("Pending score reports could not be kept: " + written.error);
 }

@@ -51,7 +51,8 @@ class ScriptedServer : public WebClient {
         out.body = R"({"error":"the request body is too large"})";
         return out;
       }
-      posted.push_back(path.substr(17, path.find("/scores") - 17) + "=" + std::to_string(body["value"].get<long>()));
+      posted.push_back(path.substr(17, path.find("/scores") - 17) + "=" + std::to_string(body["value"].get<long>()) +
+                       (body.contains("run") ? "+run" : ""));
       out.body = "{}";
     } else {
       out.status = 404;
@@ -118,10 +119,11 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   boards.ReportScore("Lap_BE", 8200, "", {});
   Drain();
   server.up = false;  // the server goes away mid-session
-  boards.ReportScore("Lap_BE", 8100, "", {});
+  boards.ReportScore("Lap_BE", 8100, "kestrova-inputs 1\n", {});
   Drain();
   EXPECT_EQ(outbox.pending().size(), 2u);
   EXPECT_EQ(ScoreOutbox(folder_.string()).pending().size(), 2u);  // kept across a restart too
+  EXPECT_EQ(ScoreOutbox(folder_.string()).pending().back().run, "kestrova-inputs 1\n");
 
   server.up = true;
   boards.PostPending();
@@ -129,7 +131,8 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   Drain();
   boards.PostPending();
   Drain();
-  EXPECT_EQ(server.posted, (std::vector<std::string>{"Lap_BE=8200", "Lap_BE=8345", "Lap_BE=8100"}));
+  EXPECT_EQ(server.posted, (std::vector<std::string>{"Lap_BE=8200", "Lap_BE=8345", "Lap_BE=8100+run"}))
+      << "a kept report goes out with its run";
   EXPECT_TRUE(outbox.pending().empty());
   EXPECT_TRUE(ScoreOutbox(folder_.string()).pending().empty());
   EXPECT_EQ(log.Count("cannot connect"), 2);  // and one for the second outage
