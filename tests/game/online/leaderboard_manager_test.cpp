@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/car_custo.h"
+#include "game/core/string_extensions.h"
 #include "game/online/leaderboard_entry.h"
 #include "tests/game/core/core_fixture.h"
 
@@ -151,6 +152,46 @@ TEST_F(LeaderboardScreen, PublicListMarksThePlayersRow) {
   EXPECT_EQ(screen_->playerRank, 2);
   EXPECT_EQ(screen_->playerScoreEntry->Rank->text, "2");
   EXPECT_FALSE(screen_->noPlayerScore->activeSelf());
+}
+
+TEST_F(LeaderboardScreen, VerifiedRunsAreOfferedToRaceAndEveryFailureLeavesAMessage) {
+  game_->profile().SetInt("leaderboardPrivacy", 0);
+  GameObject* state = GameObject::Create("RunState");
+  screen_->playerScoreEntry->runState = state->AddComponent<ui::Text>();
+  Show();
+  ScorePage own = Own(2, 7100);
+  own.localRun = {"pending", ""};
+  boards_.Answer(own);
+  EXPECT_EQ(screen_->playerScoreEntry->runState->text, StringExtensions::Localize("Leaderboard.Run.pending"));
+  EXPECT_TRUE(state->activeSelf());
+  ScorePage top = Top();
+  top.scores[0].verified = true;
+  boards_.Answer(top);
+
+  screen_->RaceAgainst(top.scores[2]);
+  EXPECT_TRUE(boards_.runRequests.empty()) << "an unverified entry has no run to race";
+  screen_->RaceAgainst(top.scores[0]);
+  ASSERT_EQ(boards_.runRequests.size(), 1u);
+  EXPECT_EQ(boards_.runRequests[0], std::make_pair(game_->gm().validChallenges[0]->name + "_BE", std::string("a")));
+  screen_->RaceAgainst(top.scores[0]);
+  EXPECT_EQ(boards_.runRequests.size(), 1u) << "one run at a time";
+  EXPECT_TRUE(screen_->loadingSprite->activeSelf());
+  boards_.runDone("", "offline");
+  EXPECT_TRUE(game_->world().log().Contains("the run did not download: offline"));
+
+  // An answer that is not an inputs file is refused before anything is simulated.
+  screen_->RaceAgainst(top.scores[0]);
+  ASSERT_EQ(boards_.runRequests.size(), 2u);
+  boards_.runDone("<html>", "");
+  game_->world().Step(2, 0.02f);
+  EXPECT_TRUE(game_->world().log().Contains("not a valid inputs file"));
+  EXPECT_EQ(screen_->entriesParent->transform().childCount(), 0) << "the list gives way to the message";
+
+  // A locked challenge is not raced, from here either.
+  screen_->SelectChallenge(1);
+  screen_->RaceAgainst(top.scores[0]);
+  EXPECT_EQ(boards_.runRequests.size(), 2u);
+  EXPECT_TRUE(game_->world().log().Contains("the challenge is locked"));
 }
 
 TEST_F(LeaderboardScreen, PrivacyHidesOwnRowsAndRenumbersTheRest) {
