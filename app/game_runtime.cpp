@@ -212,7 +212,10 @@ int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
         owedSeconds_ = std::max(0.0f, owedSeconds_ - steps * dt);
       }
       steps *= std::max(1, static_cast<int>(std::lround(Time::timeScale())));
-      for (int i = 1; i < steps; ++i) engine_->Tick(dt, false);
+      for (int i = 1; i < steps; ++i) {
+        engine_->Tick(dt, false);
+        if (window_) window_->window->ClearEvents();
+      }
     } else {
       owedSeconds_ = 0;
     }

@@ -30,6 +30,9 @@ class SdlWindow {
   // Reads every pending event; `events()` holds them until the next call.
   void PumpEvents();
   const std::vector<SDL_Event>& events() const { return events_; }
+  // Forgets the pumped events once a frame has taken them, so that further frames run before
+  // the next pump (a catch-up) do not take them again.
+  void ClearEvents() { events_.clear(); }
 
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
