@@ -102,6 +102,9 @@ wait-for PressToStart 120
 tap 640 360
 wait-for OneTimeControlPanel 120
 tap Touch
+# Wound on: several steps a frame, which the run must replay all the same.
+wait 1
+console "timescale 8"
 wait-scene Garage_Scene 900
 wait 1
 )";
