@@ -7,10 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "app/command_line.h"
@@ -49,16 +47,6 @@ struct RaceArgs {
   std::string telemetry;  // --telemetry FILE.csv
   std::string ghost;      // --ghost FILE
 };
-
-// The player car's path, one pose per physics step from its spawn, for --ghost.
-GhostRecorder* FollowPlayerPath(const RaceArgs& args) {
-  if (args.ghost.empty()) return nullptr;
-  RaceLaunch* launch = RaceLaunch::instance();
-  GameObject* car = launch ? launch->playerCar.get() : nullptr;
-  if (!car) return nullptr;
-  if (auto* recorder = car->GetComponent<GhostRecorder>()) return recorder;
-  return car->AddComponent<GhostRecorder>();
-}
 
 // Without a limit of its own a drive still ends: a car left standing would never finish.
 constexpr float kDefaultTimeLimit = 600;
@@ -152,7 +140,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   if (args.realtime) {
     exitCode = runtime.Run([&](long frame) {
       frames = frame;
-      if (!path) path = FollowPlayerPath(args);
+      if (!path && !args.ghost.empty()) path = FollowPlayerPath();
       if (finished()) runtime.RequestStop();
     });
   } else {
@@ -165,7 +153,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
       // Every worker job (scene data) is done before the next frame takes it, so that the
       // loading takes the same frames on any machine and a replayed run repeats its result.
       WorkerPool::Shared().WaitIdle();
-      if (!path) path = FollowPlayerPath(args);
+      if (!path && !args.ghost.empty()) path = FollowPlayerPath();
       runtime.engine().Tick(step);
       ++frames;
     }
@@ -193,27 +181,6 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   }
   return out;
 }
-
-// A copy of the profile folder that the run may write to and that is thrown away after it.
-class ScratchProfile {
- public:
-  explicit ScratchProfile(const std::string& from) {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("kestrova-race-" + std::to_string(rd()) + std::to_string(rd()));
-    std::error_code ec;
-    std::filesystem::create_directories(path_, ec);
-    if (!from.empty() && std::filesystem::exists(from, ec))
-      std::filesystem::copy(from, path_, std::filesystem::copy_options::recursive, ec);
-  }
-  ~ScratchProfile() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 int RunRace(RunOptions options, RaceArgs args) {
   if (!options.dataDir.empty()) Application::SetDataPath(options.dataDir);
@@ -264,10 +231,10 @@ int RunRace(RunOptions options, RaceArgs args) {
     return 2;
   }
 
-  std::unique_ptr<ScratchProfile> scratch;
+  std::unique_ptr<ScratchFolder> scratch;
   if (args.noSave) {
-    scratch = std::make_unique<ScratchProfile>(options.profileDir.empty() ? Application::persistentDataPath()
-                                                                          : options.profileDir);
+    scratch = std::make_unique<ScratchFolder>(options.profileDir.empty() ? Application::persistentDataPath()
+                                                                         : options.profileDir);
     options.profileDir = scratch->path();
   }
   // A race that is not watched draws nothing.

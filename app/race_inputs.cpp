@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <random>
+
+#include "game/ghost/ghost_recorder.h"
 #include "game/ghost/run_inputs_session.h"
 #include "game/race/race_launch.h"
 #include "platform/log.h"
@@ -45,6 +49,30 @@ RunInputsSession* AttachRaceInputs(GameObject& managers, const RaceInputsArgs& a
     session->inputs.steps.reserve(60000);
   }
   return session;
+}
+
+GhostRecorder* FollowPlayerPath() {
+  RaceLaunch* launch = RaceLaunch::instance();
+  GameObject* car = launch ? launch->playerCar.get() : nullptr;
+  if (!car) return nullptr;
+  if (auto* recorder = car->GetComponent<GhostRecorder>()) return recorder;
+  return car->AddComponent<GhostRecorder>();
+}
+
+ScratchFolder::ScratchFolder(const std::string& copyFrom) {
+  std::random_device rd;
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kestrova-run-" + std::to_string(rd()) + std::to_string(rd()));
+  path_ = folder.string();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!copyFrom.empty() && std::filesystem::exists(copyFrom, ec))
+    std::filesystem::copy(copyFrom, folder, std::filesystem::copy_options::recursive, ec);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 bool FinishRaceInputs(RunInputsSession* session, const RaceInputsArgs& args, nlohmann::json& result) {

@@ -1,8 +1,6 @@
 #include "app/recorded_race.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
 
 #include "app/game_runtime.h"
 #include "game/core/records_loader.h"
@@ -15,34 +13,6 @@
 #include "platform/scheduling.h"
 
 namespace kestrova {
-
-namespace {
-
-// A profile folder of the run's own, thrown away after it: the run leaves no trace.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("kestrova-ghost-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// The player's car once the race has spawned it.
-GameObject* PlayerCar() {
-  RaceLaunch* launch = RaceLaunch::instance();
-  return launch ? launch->playerCar.get() : nullptr;
-}
-
-}  // namespace
 
 float DrivenTimeLimit(const ChallengeDefinition& challenge, bool driven, float fallback) {
   const float own = challenge.maxTime > 0 ? challenge.maxTime : fallback;
@@ -90,11 +60,7 @@ RecordedRace RunRecordedRace(RecordedRaceOptions o) {
       RaceSequenceManager* race = RaceSequenceManager::instance();
       if (race && race->current() >= RaceSequence::RESULTS && ++afterResults > 2) break;
       if (race && race->current() >= RaceSequence::DRIVE && o.driveFrames >= 0 && driven++ >= o.driveFrames) break;
-      if (!ghost)
-        if (GameObject* car = PlayerCar()) {
-          ghost = car->GetComponent<GhostRecorder>();
-          if (!ghost) ghost = car->AddComponent<GhostRecorder>();
-        }
+      if (!ghost) ghost = FollowPlayerPath();
       // The scenes load on worker threads: their jobs are done before each frame, so that a run
       // takes the same frames on any machine.
       WorkerPool::Shared().WaitIdle();

@@ -33,7 +33,8 @@ Made MakeGhost(const std::string& inputs) {
   auto* maker = GameObject::Create("Leaderboard")->AddComponent<RivalGhostMaker>();
   maker->program = KESTROVA_BINARY;
   maker->Make(inputs, std::string(kChallenge) + "_BE_7", [&](const std::string& ghost, const std::string& error) {
-    made = {ghost, error};
+    made.ghost = ghost;
+    made.error = error;
     answered = true;
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
