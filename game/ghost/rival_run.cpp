@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "game/ghost/ghost_file.h"
 #include "game/ghost/run_inputs.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -79,13 +78,7 @@ void RivalGhostMaker::Finish(const std::string& error) {
   if (!error.empty()) Log::Error("The run cannot be raced: " + error);
   Done done = std::move(done_);
   done_ = nullptr;
-  const std::string ghost = error.empty() ? ghost_ : std::string();
-  // Answered on a later frame, as when the simulation runs, so callers see one order.
-  if (done)
-    StartTask([](Done answer, std::string path, std::string problem) -> Task {
-      co_await NextFrame{};
-      answer(path, problem);
-    }(std::move(done), ghost, error));
+  if (done) done(error.empty() ? ghost_ : std::string(), error);
 }
 
 void RivalGhostMaker::OnDestroy() { child_.Kill(); }

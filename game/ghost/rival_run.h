@@ -38,7 +38,8 @@ class RivalGhostMaker : public Component {
   std::string program;
 
   // `name` names the files (letters, digits, '_' and '-' are kept, the rest becomes '_').
-  // A simulation still running is stopped first. Answers through `done` on a later frame.
+  // A simulation still running is stopped first. A text that is not a run is answered at once,
+  // a simulation from the frame that sees it end.
   void Make(const std::string& inputs, const std::string& name, Done done);
   bool busy() const { return child_.running(); }
 

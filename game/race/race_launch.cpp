@@ -94,7 +94,7 @@ void RaceLaunch::OnSceneLoaded(Scene& scene, LoadSceneMode) {
     race->SetCurrent(RaceSequence::LOAD);
     gm->forceLoadState = false;
   }
-  // A leaderboard run is raced from the leaderboard screen for one visit of the track.
+  // Back in the garage the race is over: its leaderboard run goes, frames follow the clock.
   if (scene.name() == scene_names::kGarage) {
     RivalRuns::Clear();
     Time::SetFixedFrames(false);
