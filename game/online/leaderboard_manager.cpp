@@ -30,6 +30,14 @@ std::string LocalAlias() { return SignedIn() ? Services()->GetLocalPlayer().alia
 void SetShown(const Ref<GameObject>& object, bool shown) {
   if (object) object->SetActive(shown);
 }
+// Where the challenge stands in the selected car's list, or -1.
+int ChallengeIndex(const ChallengeDefinition* challenge) {
+  GameManager* gm = GameManager::instance();
+  if (!gm) return -1;
+  const auto& list = gm->validChallenges;
+  const auto at = std::find(list.begin(), list.end(), challenge);
+  return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
 }  // namespace
 
 void LeaderboardManager::OnEnable() {
@@ -197,11 +205,9 @@ void LeaderboardManager::ShowRunState(const RunState& state) {
 void LeaderboardManager::RaceAgainst(const LeaderboardScore& score) {
   Leaderboards* boards = NativeServices::Current().leaderboards;
   if (!boards || !selectedChallengeDef || !score.verified || preparingRun_) return;
-  GameManager* gm = GameManager::instance();
-  const auto& list = gm ? gm->validChallenges : std::vector<const ChallengeDefinition*>{};
-  const auto at = std::find(list.begin(), list.end(), selectedChallengeDef);
-  if (at == list.end()) return;
-  if (ChallengeSelectionPanel::IsLocked(static_cast<int>(at - list.begin()), list))
+  const int index = ChallengeIndex(selectedChallengeDef);
+  if (index < 0) return;
+  if (ChallengeSelectionPanel::IsLocked(index, GameManager::instance()->validChallenges))
     return RunFailed("the challenge is locked", "Leaderboard.RunLocked");
   preparingRun_ = true;
   RemoveRows();
@@ -238,10 +244,9 @@ void LeaderboardManager::StartRivalRace(const ChallengeDefinition& challenge, co
   GameManager* gm = GameManager::instance();
   RaceLaunch* launch = RaceLaunch::instance();
   if (!gm || !launch) return RunFailed("no race launch on the game manager");
-  const auto& list = gm->validChallenges;
-  const auto at = std::find(list.begin(), list.end(), &challenge);
-  if (at == list.end()) return RunFailed("the challenge is no longer the selected car's");
-  gm->challengeSelectedIndex = static_cast<int>(at - list.begin());
+  const int index = ChallengeIndex(&challenge);
+  if (index < 0) return RunFailed("the challenge is no longer the selected car's");
+  gm->challengeSelectedIndex = index;
   RivalRuns::Choose({challenge.name, alias, ghost});
   Log::Info("Racing " + challenge.name + " against the run of " + alias);
   launch->StartLoadRace(challenge.sceneName);
