@@ -4,7 +4,8 @@ kestrova_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 kestrova_jobs() {
   local n
-  n=$(nproc 2>/dev/null || echo 2)
+  # KESTROVA_JOBS caps the parallelism on a machine shared with other work.
+  n=${KESTROVA_JOBS:-$(nproc 2>/dev/null || echo 2)}
   # Sanitized C++ compiles take ~1.5 GiB each; keep headroom on small machines.
   echo "$n"
 }
