@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/scheduling.h"
+#include "platform/ui/input_field.h"
 
 namespace kestrova::ui {
 
@@ -33,9 +34,51 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
   std::erase(eventSystems, this);
+  if (auto* frame = focusFrame_ ? focusFrame_->GetComponent<FocusFrame>() : nullptr) frame->Show(nullptr);
   auto pointers = std::move(pointers_);
   for (auto& [id, p] : pointers) Cancel(p);
   SetSelectedGameObject(nullptr);
+}
+
+void EventSystem::OnDestroy() {
+  if (focusFrame_) Destroy(focusFrame_.get());
+}
+
+bool EventSystem::focusShown() const { return keysUsed_ || Input::activeDevice() != InputDevice::Touch; }
+
+namespace {
+bool Typing(GameObject* selected) {
+  auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+  return field && field->isFocused();
+}
+}  // namespace
+
+void EventSystem::Navigate() {
+  GameObject* selected = selected_.get();
+  if (Typing(selected)) return;
+  Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
+  Selectable* next = Navigation::HandleKeys(focus);
+  if (!isActiveAndEnabled()) return;  // a pressed control may close the screen
+  if (next != focus || KeyConsumed(KeyCode::Return) || KeyConsumed(KeyCode::Escape)) keysUsed_ = true;
+  if (next && next != focus) SetSelectedGameObject(&next->gameObject());
+}
+
+void EventSystem::LateUpdate() {
+  if (current() != this) return;
+  GameObject* selected = selected_.get();
+  Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
+  if (!focusShown() || Typing(selected)) focus = nullptr;
+  if (focus && !Navigation::Reachable(*focus)) focus = nullptr;
+  if (focusShown() && !focus && !Typing(selected)) {
+    // The focus left with its screen: the menu now on top offers its default.
+    focus = Navigation::DefaultFocus(Navigation::Candidates());
+    if (focus) SetSelectedGameObject(&focus->gameObject());
+  }
+  if (!focusFrame_) {
+    focusFrame_ = GameObject::Create("FocusFrame");
+    focusFrame_->AddComponent<FocusFrame>();
+  }
+  focusFrame_->GetComponent<FocusFrame>()->Show(focus);
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
@@ -65,6 +108,9 @@ void EventSystem::Update() {
     ProcessTouches();
   else
     ProcessMouse();
+  if (!isActiveAndEnabled()) return;
+  if (Input::touchCount() > 0 || Input::GetMouseButtonDown(0)) keysUsed_ = false;
+  Navigate();
 }
 
 void EventSystem::ProcessTouches() {

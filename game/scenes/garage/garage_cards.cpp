@@ -133,6 +133,8 @@ void BuildChallengeCards(GarageUIManager& screen, GameObject* canvas) {
   });
   GameObject* cross = Place(close, "Icon", {0.5f, 0.5f}, {}, {30, 30});
   AddIcon(*cross, "icon_close")->raycastTarget = false;
+  // Left and Right walk the cards (GarageKeys); Start is the default action.
+  AddMenu(*overlay, startButton, false);
   overlay->SetActive(false);
   screen.challengeSelecPanel = overlay;
 }

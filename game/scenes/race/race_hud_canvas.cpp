@@ -82,9 +82,11 @@ void BuildResults(UIDashboardDisplay& hud, GameObject* canvas) {
 void BuildPause(UIDashboardDisplay& hud, GameObject* canvas) {
   GameObject* panel = Panel(canvas, "PausePanel", {420, 360});
   BigLabel(panel, "Title", {0.5f, 1}, {0, -44}, {380, 50}, 34)->text = L("RacingHUD.Pause.Title");
-  Button(panel, "Resume", L("RacingHUD.Pause.Resume"), {0, 50})->onClick.AddListener([] {
+  ui::Button* resume = Button(panel, "Resume", L("RacingHUD.Pause.Resume"), {0, 50});
+  resume->onClick.AddListener([] {
     if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ResumeGame();
   });
+  garage_ui::AddMenu(*panel, resume);
   Button(panel, "Restart", L("RacingHUD.Pause.Restart"), {0, -20})->onClick.AddListener([] {
     if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ReloadRace();
   });
@@ -133,6 +135,7 @@ void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
       if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ResumeGame();
     });
   }
+  garage_ui::AddMenu(*panel);
   hud.oneTimeControlPanel = panel;
   panel->SetActive(false);
 }
@@ -167,6 +170,8 @@ void BuildMinimap(GameObject* canvas) {
 
 UIDashboardDisplay* BuildRaceHud() {
   ui::Canvas* canvas = ui::CreateCanvas("RaceHUD", 20);
+  // The challenge title and the corner blocks (lines, tachometer, touch zones) side by side.
+  canvas->minimumSize = {1100, 640};
   GameObject* root = &canvas->gameObject();
   // The fields are authored before the HUD wakes, as a scene would have them.
   root->SetActive(false);
@@ -210,6 +215,8 @@ UIDashboardDisplay* BuildRaceHud() {
   // results, half dark behind the pause menu), which cover every other interface; a canvas
   // inside another would take its order, so theirs is a root of its own.
   ui::Canvas* panels = ui::CreateCanvas("RaceHUD Panels", kFaderCanvasOrder + 1);
+  // The pause menu with the controls help beside it.
+  panels->minimumSize = {1240, 660};
   panels->gameObject().AddComponent<ui::EventSystem>();  // the race's buttons take taps and clicks
   BuildResults(*hud, &panels->gameObject());
   BuildPause(*hud, &panels->gameObject());
