@@ -26,7 +26,11 @@ void StepChallenge(GarageUIManager& screen, bool next) {
   const auto& challenges = gm->validChallenges;
   for (std::size_t tries = 0; tries < challenges.size(); ++tries) {
     next ? screen.NextChallenge() : screen.PreviousChallenge();
-    if (!ChallengeSelectionPanel::IsLocked(gm->challengeSelectedIndex, challenges)) return;
+    if (ChallengeSelectionPanel::IsLocked(gm->challengeSelectedIndex, challenges)) continue;
+    // A card is chosen: the focus goes back to the menu's default, Start.
+    if (ui::EventSystem* events = ui::EventSystem::current(); events && events->focusShown())
+      events->SetSelectedGameObject(nullptr);
+    return;
   }
 }
 }  // namespace

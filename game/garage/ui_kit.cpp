@@ -209,7 +209,7 @@ ui::Button* AddButton(GameObject& object, const std::string& label, int fontSize
 
 ui::FocusGroup* AddMenu(GameObject& root, ui::Selectable* first, bool horizontalKeys) {
   auto* menu = root.AddComponent<ui::FocusGroup>();
-  menu->firstSelected = first;
+  if (first) menu->defaults.emplace_back(first);
   menu->horizontalKeys = horizontalKeys;
   return menu;
 }

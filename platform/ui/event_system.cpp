@@ -68,7 +68,7 @@ void EventSystem::LateUpdate() {
   GameObject* selected = selected_.get();
   Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
   if (!focusShown() || Typing(selected)) focus = nullptr;
-  if (focus && !Navigation::Reachable(*focus)) focus = nullptr;
+  if (focus && !Navigation::Visible(*focus)) focus = nullptr;
   if (focusShown() && !focus && !Typing(selected)) {
     // The focus left with its screen: the menu now on top offers its default.
     focus = Navigation::DefaultFocus(Navigation::Candidates());

@@ -58,8 +58,10 @@ bool KeyConsumed(KeyCode key) {
          std::find(consumed.keys.begin(), consumed.keys.end(), key) != consumed.keys.end();
 }
 
-bool Navigation::Reachable(const Selectable& s) {
-  if (!s.isActiveAndEnabled() || !s.IsInteractable()) return false;
+bool Navigation::Reachable(const Selectable& s) { return s.IsInteractable() && Visible(s); }
+
+bool Navigation::Visible(const Selectable& s) {
+  if (!s.isActiveAndEnabled()) return false;
   Vector2 screen = Canvas::ScreenSize();
   Vector2 c = Centre(s);
   if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) return false;
@@ -102,10 +104,10 @@ Selectable* Navigation::FindInDirection(const Selectable& from, MoveDirection di
 
 Selectable* Navigation::DefaultFocus(const std::vector<Selectable*>& candidates) {
   if (candidates.empty()) return nullptr;
-  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-    Selectable* first = (*g)->firstSelected.get();
-    if (first && std::find(candidates.begin(), candidates.end(), first) != candidates.end()) return first;
-  }
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+    for (const Ref<Selectable>& preferred : (*g)->defaults)
+      if (Selectable* s = preferred.get(); s && std::find(candidates.begin(), candidates.end(), s) != candidates.end())
+        return s;
   // The latest menu's first control: a pop-up shown over a screen takes the focus.
   for (auto g = groups.rbegin(); g != groups.rend(); ++g)
     for (Selectable* s : candidates)

@@ -19,8 +19,9 @@ class FocusGroup : public Component {
  public:
   // Off where the screen gives Left and Right a meaning of its own (a carousel, cards).
   bool horizontalKeys = true;
-  // The control focused first when the menu shows (its default action).
-  Ref<Selectable> firstSelected;
+  // The controls focused first when the menu shows (its default action): the first of them
+  // that can be pressed.
+  std::vector<Ref<Selectable>> defaults;
   // What Escape or the pad's B does while the menu holds the focus; false when it did nothing.
   std::function<bool()> onBack;
 
@@ -44,6 +45,9 @@ class Navigation {
   // at their centre would hit.
   static std::vector<Selectable*> Candidates();
   static bool Reachable(const Selectable& s);
+  // On screen and not covered, pressable or not (a focus stays on a control disabled for a
+  // moment).
+  static bool Visible(const Selectable& s);
   // The best candidate from `from` in a direction, by screen position; null when none.
   static Selectable* FindInDirection(const Selectable& from, MoveDirection direction,
                                      const std::vector<Selectable*>& candidates);
