@@ -63,6 +63,20 @@ TEST_F(LoadingTest, ATapBeforeThePromptDoesNothingAndTwoTapsCloseOnce) {
   EXPECT_EQ(Loading::instance(), nullptr);
 }
 
+// At a desktop the prompt names the keys, and Enter starts.
+TEST_F(LoadingTest, AtADesktopEnterStartsAndThePromptSaysSo) {
+  RaceSequenceManager& race = game.Sequence();
+  Loading& loading = Open("Q17_Circuit_Race");
+  Input::Get().SetActiveDevice(InputDevice::KeyboardMouse);
+  game.world().StepSeconds(5.5f);
+  ASSERT_TRUE(loading.promptShown());
+  EXPECT_EQ(loading.pressToStart->text, "Press Enter or click to start");
+  game.world().input().PressKey(KeyCode::Return);
+  game.world().Step(4);
+  Input::Get().SetActiveDevice(InputDevice::Touch);
+  EXPECT_EQ(race.current(), RaceSequence::CHANGETRACK);
+}
+
 TEST_F(LoadingTest, BestScoreByChallengeType) {
   struct Case {
     const char* challenge;

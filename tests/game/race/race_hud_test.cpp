@@ -54,10 +54,16 @@ TEST_F(RaceHudTest, SpeedDigitsBlankOnlyTheLeadingZeros) {
   }
 }
 
-TEST_F(RaceHudTest, TheCoastRoadShowsTenPercentMore) {
-  EXPECT_FLOAT_EQ(Hud("Q17_Coast_Delivery").isRoadMultiplier, 1.1f);
-  DestroyImmediate(&game.Hud().gameObject());
-  EXPECT_FLOAT_EQ(Hud("Q17_Circuit_Race").isRoadMultiplier, 1.0f);
+// The speed shown (and kept for top-speed results) is the car's own on every road.
+TEST_F(RaceHudTest, EveryRoadShowsTheRealSpeed) {
+  for (const char* challenge : {"Q17_Coast_Delivery", "Q17_Circuit_Race"}) {
+    UIDashboardDisplay& hud = Hud(challenge);
+    car->GetComponent<Rigidbody>()->SetVelocity({0, 0, 100 / 3.6f});
+    hud.Refresh(0.04f);
+    EXPECT_NEAR(hud.displaySpeed, car->speed(), 0.01f) << challenge;
+    EXPECT_NEAR(hud.displaySpeed, 100, 1) << challenge;
+    DestroyImmediate(&hud.gameObject());
+  }
 }
 
 TEST_F(RaceHudTest, EachChallengeTypeSetsItsLinesTimerAndGapLine) {
