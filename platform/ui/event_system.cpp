@@ -61,6 +61,7 @@ void EventSystem::Navigate() {
   if (!isActiveAndEnabled()) return;  // a pressed control may close the screen
   if (next != focus || KeyConsumed(KeyCode::Return) || KeyConsumed(KeyCode::Escape)) keysUsed_ = true;
   if (next && next != focus) SetSelectedGameObject(&next->gameObject());
+  if (next != focus || KeyConsumed(KeyCode::Return)) autoFocus_ = false;  // the player's own choice now
 }
 
 void EventSystem::LateUpdate() {
@@ -69,10 +70,15 @@ void EventSystem::LateUpdate() {
   Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
   if (!focusShown() || Typing(selected)) focus = nullptr;
   if (focus && !Navigation::Visible(*focus)) focus = nullptr;
-  if (focusShown() && !focus && !Typing(selected)) {
-    // The focus left with its screen: the menu now on top offers its default.
-    focus = Navigation::DefaultFocus(Navigation::Candidates());
-    if (focus) SetSelectedGameObject(&focus->gameObject());
+  if (focusShown() && (!focus || autoFocus_) && !Typing(selected)) {
+    // The focus left with its screen: the menu now on top offers its default. A default taken
+    // while the screen was still settling gives way to the one it offers once settled.
+    Selectable* preferred = Navigation::DefaultFocus(Navigation::Candidates());
+    if (preferred && preferred != focus) {
+      focus = preferred;
+      SetSelectedGameObject(&focus->gameObject());
+      autoFocus_ = true;
+    }
   }
   if (!focusFrame_) {
     focusFrame_ = GameObject::Create("FocusFrame");
@@ -109,7 +115,7 @@ void EventSystem::Update() {
   else
     ProcessMouse();
   if (!isActiveAndEnabled()) return;
-  if (Input::touchCount() > 0 || Input::GetMouseButtonDown(0)) keysUsed_ = false;
+  if (Input::touchCount() > 0 || Input::GetMouseButtonDown(0)) keysUsed_ = autoFocus_ = false;
   Navigate();
 }
 

@@ -49,7 +49,8 @@ class EventSystem : public Component {
   void Cancel(PointerEventData& p);
   void Navigate();
 
-  bool keysUsed_ = false;  // a menu key came after the last pointer press
+  bool keysUsed_ = false;   // a menu key came after the last pointer press
+  bool autoFocus_ = false;  // the focus is a menu's default, not yet moved by the player
   Ref<GameObject> focusFrame_;
 
   std::map<int, PointerEventData> pointers_;
