@@ -16,20 +16,24 @@ namespace kestrova::targetgen {
 TargetSet BuildTargetSet(const GameRecords& records) {
   TargetSet set;
   set.database.name = kDatabaseName;
-  for (const auto& car : records.cars) {
-    BuiltTarget built;
-    built.id = car->ID;
-    built.picture = MakeTargetPicture({car->ID, car->carNameText, ScanCarStyle(*car)});
-    cv::Mat grey;
-    cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
-    ImageTarget target = cvbackend::ExtractTargetFeatures(grey, car->ID);
-    target.printedWidth = kPrintedWidth;
-    target.printedHeight = kPrintedHeight;
-    built.quality = cvbackend::MeasureQuality(target);
-    set.database.targets.push_back(std::move(target));
-    set.pictures.push_back(std::move(built));
-  }
+  for (const auto& car : records.cars)
+    AddTarget(set, car->ID, MakeTargetPicture({car->ID, car->carNameText, ScanCarStyle(*car)}));
   return set;
+}
+
+const BuiltTarget& AddTarget(TargetSet& set, const std::string& id, const cv::Mat& picture) {
+  BuiltTarget built;
+  built.id = id;
+  built.picture = picture;
+  cv::Mat grey;
+  cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
+  ImageTarget target = cvbackend::ExtractTargetFeatures(grey, id);
+  target.printedWidth = kPrintedWidth;
+  target.printedHeight = kPrintedHeight;
+  built.quality = cvbackend::MeasureQuality(target);
+  set.database.targets.push_back(std::move(target));
+  set.pictures.push_back(std::move(built));
+  return set.pictures.back();
 }
 
 bool GoodEnough(const cvbackend::FeatureQuality& q) {

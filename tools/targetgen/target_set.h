@@ -28,6 +28,9 @@ struct TargetSet {
 
 TargetSet BuildTargetSet(const GameRecords& records);
 
+// Adds a target made from any picture (BGR, printed at the set's size) under the name `id`.
+const BuiltTarget& AddTarget(TargetSet& set, const std::string& id, const cv::Mat& picture);
+
 // Pictures under <dataFolder>/scan/targets/<ID>.png and the database beside them in
 // <dataFolder>/scan/; false (with the reason printed) when a file cannot be written.
 bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder);

@@ -58,6 +58,8 @@ std::vector<TargetObservation> ImageTargetDetector::Analyze(const CameraFrame& f
   std::vector<TargetObservation> out;
   if (frame.empty() || frame.grey.size() != static_cast<std::size_t>(frame.width) * frame.height) return out;
   cv::Mat grey = GreyView(frame);
+  // A source whose frames change size (a folder of pictures) cannot be followed across it.
+  if (!previousPyramid_.empty() && previousPyramid_.front().size() != grey.size()) Reset();
   std::vector<cv::Mat> pyramid;
   bool anyFollowed = std::any_of(followed_.begin(), followed_.end(), [](const Followed& f) { return f.active; });
   if (anyFollowed) cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
