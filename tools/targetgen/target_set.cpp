@@ -1,5 +1,6 @@
 #include "tools/targetgen/target_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,12 +25,20 @@ TargetSet BuildTargetSet(const GameRecords& records) {
 const BuiltTarget& AddTarget(TargetSet& set, const std::string& id, const cv::Mat& picture) {
   BuiltTarget built;
   built.id = id;
-  built.picture = picture;
+  // Any picture becomes a target of the printed targets' size, its longer side 840 pixels.
+  double scale = static_cast<double>(kTargetWidth) / std::max(picture.cols, picture.rows);
+  if (scale == 1)
+    built.picture = picture.clone();
+  else
+    cv::resize(picture, built.picture, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+  if (built.picture.channels() == 1) cv::cvtColor(built.picture, built.picture, cv::COLOR_GRAY2BGR);
   cv::Mat grey;
   cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
   ImageTarget target = cvbackend::ExtractTargetFeatures(grey, id);
   target.printedWidth = kPrintedWidth;
-  target.printedHeight = kPrintedHeight;
+  target.printedHeight = built.picture.rows == kTargetHeight
+                             ? kPrintedHeight
+                             : kPrintedWidth * static_cast<float>(built.picture.rows) / built.picture.cols;
   built.quality = cvbackend::MeasureQuality(target);
   set.database.targets.push_back(std::move(target));
   set.pictures.push_back(std::move(built));

@@ -94,7 +94,7 @@ TEST(HomographyFit, NeedsEnoughAgreeingPoints) {
     frame.push_back(i % 3 == 0 ? cv::Point2f(rng.uniform(0.f, 640.f), rng.uniform(0.f, 480.f))
                                : cv::Point2f(static_cast<float>(q[0] / q[2]), static_cast<float>(q[1] / q[2])));
   }
-  auto fit = FitHomography(target, frame, {});
+  auto fit = FitHomography(target, frame, {}, {});
   ASSERT_TRUE(fit);
   EXPECT_EQ(fit->inliers.size(), 40u);
   auto corners = ProjectCorners(fit->homography, 840, 592);
@@ -102,7 +102,7 @@ TEST(HomographyFit, NeedsEnoughAgreeingPoints) {
   EXPECT_NEAR(corners[2].x, c[0] / c[2], 0.5);
 
   std::vector<cv::Point2f> few(target.begin(), target.begin() + 10), fewFrame(frame.begin(), frame.begin() + 10);
-  EXPECT_FALSE(FitHomography(few, fewFrame, {}));
+  EXPECT_FALSE(FitHomography(few, fewFrame, {}, {}));
 }
 
 }  // namespace
