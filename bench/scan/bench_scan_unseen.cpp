@@ -180,18 +180,9 @@ void BM_UnseenSequences(benchmark::State& state) {
   std::vector<PhotoSpec> starts = PhotoStills(8, false, 77);
   for (std::size_t s = 0; s < starts.size(); ++s) {
     std::vector<Truth> seq;
-    for (int f = 0; f < 30; ++f) {
-      PhotoSpec spec = starts[s];
-      spec.noise = 4;
-      spec.grain = static_cast<std::uint64_t>(f + 1);
-      if (s % 2 == 1) {
-        spec.turn += 0.6f * f;
-        spec.centreX += 0.002f * f * (spec.centreX < 0.5f ? 1 : -1);
-        spec.size *= 1 - 0.004f * f;
-      }
-      int k = static_cast<int>(s % kInkTargets);
+    int k = static_cast<int>(s % kInkTargets);
+    for (const PhotoSpec& spec : PhotoSequence(starts[s], 30, s % 2 == 1))
       seq.push_back(FromPhoto(Photograph(Unseen().ink[static_cast<std::size_t>(k)], spec), Unseen().firstInk + k));
-    }
     sequences.push_back(std::move(seq));
   }
   for (auto _ : state) {

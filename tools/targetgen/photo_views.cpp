@@ -208,4 +208,20 @@ std::vector<PhotoSpec> PhotoStills(int count, bool hard, std::uint64_t seed) {
   return out;
 }
 
+std::vector<PhotoSpec> PhotoSequence(const PhotoSpec& start, int frames, bool moving) {
+  std::vector<PhotoSpec> out;
+  for (int f = 0; f < frames; ++f) {
+    PhotoSpec spec = start;
+    spec.noise = std::max(spec.noise, 4.0f);
+    spec.grain = static_cast<std::uint64_t>(f + 1);
+    if (moving) {
+      spec.turn += 0.6f * f;
+      spec.centreX += 0.002f * f * (spec.centreX < 0.5f ? 1 : -1);
+      spec.size *= 1 - 0.004f * f;
+    }
+    out.push_back(spec);
+  }
+  return out;
+}
+
 }  // namespace kestrova::targetgen

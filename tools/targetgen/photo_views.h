@@ -50,4 +50,8 @@ void Relight(cv::Mat& bgr, Light light, std::uint64_t seed);
 // Still pictures: easy (large, mild) or hard (small, blurred, noisy, steep); seeded.
 std::vector<PhotoSpec> PhotoStills(int count, bool hard, std::uint64_t seed);
 
+// A hand-held sequence from `start`: held still (only the sensor's grain and the JPEG change
+// from frame to frame) or turning and drifting slowly.
+std::vector<PhotoSpec> PhotoSequence(const PhotoSpec& start, int frames, bool moving);
+
 }  // namespace kestrova::targetgen
