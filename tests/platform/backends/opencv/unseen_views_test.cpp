@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/ar/scan_pipeline.h"
 #include "platform/backends/opencv/image_target_detector.h"
+#include "tests/platform/backends/opencv/hostile_files.h"
 #include "tests/platform/backends/opencv/target_fixture.h"
 #include "tools/targetgen/photo_views.h"
 
@@ -112,6 +117,48 @@ TEST(UnseenViews, SequencesAreFollowedWithoutDriftOrJitter) {
       EXPECT_LT(spread, 1.0) << "sequence " << s << ", corner " << c;
     }
   }
+}
+
+// Any picture can stand for a car (a photograph of a model car): it takes the car's place in
+// the set, or a place of its own under a new code, and is found in views of it.
+TEST(UnseenViews, AnyPictureBecomesATarget) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kestrova_picture_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  cv::Mat photo = MakeInkTarget(9);
+  cv::resize(photo, photo, {400, 280});
+  const std::string file = (dir / "photo.jpg").string();
+  ASSERT_TRUE(cv::imwrite(file, photo));
+  const std::string other = (dir / "other.png").string();
+  ASSERT_TRUE(cv::imwrite(other, MakeInkTarget(10)));
+  testing::WriteBytes((dir / "huge.png").string(), testing::HugePng(40000, 40000));
+
+  TargetSet set = testing::ShippedTargets();
+  const std::size_t count = set.pictures.size();
+  const std::string car = set.pictures[2].id;
+  std::string error;
+  ASSERT_TRUE(UsePicture(set, car + "=" + file, error)) << error;
+  ASSERT_EQ(set.pictures.size(), count);
+  EXPECT_EQ(set.pictures[2].id, car);
+  EXPECT_EQ(set.database.targets[2].name, car);
+  EXPECT_EQ(set.pictures[2].picture.cols, set.pictures[0].picture.cols);  // brought to the printed targets' size
+  ASSERT_TRUE(UsePicture(set, "NEW1=" + other, error)) << error;
+  EXPECT_EQ(set.pictures.size(), count + 1);
+
+  for (const std::string& bad :
+       {std::string("NOFILE"), "X=" + (dir / "missing.png").string(), "X=" + (dir / "huge.png").string(), "=" + file}) {
+    error.clear();
+    EXPECT_FALSE(UsePicture(set, bad, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  fs::remove_all(dir);
+
+  ImageTargetDetector detector(set.database);
+  PhotoView view = Photograph(photo, PhotoStills(1, false, 5)[0]);
+  auto seen = detector.Analyze(targetgen::ToCameraFrame(view.bgr));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].target, 2);
+  EXPECT_LT(WorstCorner(seen[0].corners, view.corners), 10);
 }
 
 }  // namespace
