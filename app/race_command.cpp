@@ -82,7 +82,13 @@ nlohmann::json Summary(const RaceChoice& choice, const RaceSequenceManager* race
   out["type"] = ToString(choice.challenge->type);
   const bool reached = race && race->current() >= RaceSequence::RESULTS;
   const RaceResult result = race ? race->lastResult : RaceResult{};
-  out["outcome"] = !reached ? "error" : result.destroyed ? "destroyed" : result.won ? "won" : "lost";
+  // A test drive has no winner: it is over, neither won nor lost.
+  const bool testDrive = choice.challenge->type == ChallengeType::TEST_DRIVE;
+  out["outcome"] = !reached           ? "error"
+                   : testDrive        ? "finished"
+                   : result.destroyed ? "destroyed"
+                   : result.won       ? "won"
+                                      : "lost";
   out["score"] = result.score;
   out["scoreText"] = result.scoreText;
   out["playerTime"] = race ? race->raceTimer : 0.0f;
@@ -160,7 +166,8 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   RaceSequenceManager* race = RaceSequenceManager::instance();
-  nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
+  const bool timedOut = (script && script->timedOut) || (race && race->endedAtTimeLimit);
+  nlohmann::json out = Summary(choice, race, timedOut, frames, wall);
   if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
   if (telemetry) {
     out["telemetryRows"] = telemetry->rows();
