@@ -133,6 +133,14 @@ void PersonDriver::Decide(CarController& car, const RaceTrackManager& track) {
     const float bend = std::sqrt(cornerGrip * Radius(road[i - 1], road[i], road[i + 1]));
     allowed = std::min(allowed, std::sqrt(bend * bend + 2 * braking * std::max(0.0f, along - kSample)));
   }
+  // A car in the way ahead, as the screen shows it: no faster than it goes until there is room.
+  for (CarController* other : GameObject::FindObjectsOfType<CarController>()) {
+    if (other == &car) continue;
+    const Vector3 offset = Flat(other->transform().position() - position);
+    const float ahead = Vector3::Dot(offset, forward), aside = Vector3::Dot(offset, right);
+    if (ahead > 0 && ahead < 12 + 1.5f * v && std::fabs(aside) < 3.0f)
+      allowed = std::min(allowed, std::max(0.0f, other->speed() / 3.6f - (ahead < 10 ? 3.0f : 0.0f)));
+  }
   // Facing away from the road: slow down and turn round first.
   if (std::fabs(angle) > 1.2f) allowed = std::min(allowed, 6.0f);
   const int pedal = v > allowed + 1.5f ? -1 : v < allowed - 0.5f ? 1 : 0;
