@@ -66,4 +66,28 @@ void Normalize(Samples& s, double peak) {
   for (double& v : s) v *= peak / max;
 }
 
+namespace {
+double OnePoleGain(double cutoffHz) { return 1.0 - std::exp(-2 * kPi * cutoffHz / kSampleRate); }
+}  // namespace
+
+void LowPassLoop(Samples& s, double cutoffHz) {
+  const double a = OnePoleGain(cutoffHz);
+  double low = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double& v : s) {
+      low += a * (v - low);
+      if (pass == 1) v = low;
+    }
+}
+
+void HighPassLoop(Samples& s, double cutoffHz) {
+  const double a = OnePoleGain(cutoffHz);
+  double low = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double& v : s) {
+      low += a * (v - low);
+      if (pass == 1) v -= low;
+    }
+}
+
 }  // namespace kestrova::audiogen
