@@ -25,7 +25,7 @@ using namespace kestrova::services;
 namespace {
 
 struct Options {
-  std::string settingsFile, portFile;
+  std::string settingsFile;
   ServerSettings given;
   std::vector<std::string> leaderboards;
   std::vector<std::string> scoreRanges;
@@ -39,6 +39,7 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   const auto& g = options.given;
   set("--address", settings.address, g.address);
   set("--port", settings.port, g.port);
+  set("--port-file", settings.portFile, g.portFile);
   set("--threads", settings.threads, g.threads);
   set("--storage", settings.storage, g.storage);
   set("--database", settings.database, g.database);
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--address", g.address, "address to listen on")->capture_default_str();
   app.add_option("--port", g.port, "port to listen on; 0 picks a free one")->capture_default_str();
-  app.add_option("--port-file", options.portFile, "write the port in use to this file once listening");
+  app.add_option("--port-file", g.portFile, "write the port in use to this file once listening");
   app.add_option("--threads", g.threads, "worker threads running requests (connections do not hold threads)")
       ->capture_default_str();
   app.add_option("--storage", g.storage, "storage backend")
@@ -255,7 +256,7 @@ int main(int argc, char** argv) {
     log.Write("error", "listen", {{"address", settings.address}, {"port", settings.port}});
     return 1;
   }
-  if (!options.portFile.empty()) std::ofstream(options.portFile) << server->Port() << "\n";
+  if (!settings.portFile.empty()) std::ofstream(settings.portFile) << server->Port() << "\n";
   log.Write("info", "started",
             {{"address", settings.address},
              {"port", server->Port()},
