@@ -61,6 +61,8 @@ for f in /usr/games/kestrova /usr/bin/kestrova-services /usr/share/man/man6/kest
   [ -e "$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 
+systemd-analyze verify /usr/lib/systemd/system/kestrova-services.service
+
 step "kestrova race"
 /usr/games/kestrova race --challenge Q17_Circuit_Race --player-ai --no-save | tee "$work/race.json"
 grep -q '"challenge":"Q17_Circuit_Race"' "$work/race.json"
