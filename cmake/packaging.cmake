@@ -20,7 +20,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${KESTROVA_INSTALL_DAT
 # The server.
 install(TARGETS kestrova-services RUNTIME DESTINATION bin COMPONENT services)
 install(FILES ${pkg}/kestrova-services/kestrova-services.service DESTINATION lib/systemd/system COMPONENT services)
-install(FILES ${pkg}/kestrova-services/services.json DESTINATION /etc/kestrova COMPONENT services)
+# /etc/kestrova for the packages (prefix /usr); under another prefix, its own etc/.
+include(GNUInstallDirs)
+install(FILES ${pkg}/kestrova-services/services.json DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/kestrova
+        COMPONENT services)
 
 # Generated: icons in the hicolor sizes, manual pages from --help, compressed changelogs.
 find_program(KESTROVA_RSVG rsvg-convert)
