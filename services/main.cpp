@@ -3,9 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -22,7 +25,7 @@ using namespace kestrova::services;
 namespace {
 
 struct Options {
-  std::string settingsFile, portFile;
+  std::string settingsFile;
   ServerSettings given;
   std::vector<std::string> leaderboards;
   std::vector<std::string> scoreRanges;
@@ -36,6 +39,7 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   const auto& g = options.given;
   set("--address", settings.address, g.address);
   set("--port", settings.port, g.port);
+  set("--port-file", settings.portFile, g.portFile);
   set("--threads", settings.threads, g.threads);
   set("--storage", settings.storage, g.storage);
   set("--database", settings.database, g.database);
@@ -115,6 +119,20 @@ std::string AskGameVersion(const std::string& game) {
   return space == std::string::npos ? text : text.substr(space + 1);
 }
 
+// The settings file, then the command line over it, then the records' leaderboards, checked.
+std::string Configure(const CLI::App& app, const Options& options, ServerSettings& settings) {
+  std::string error;
+  if (!options.settingsFile.empty()) error = LoadSettingsFile(options.settingsFile, settings);
+  if (error.empty()) {
+    Override(app, options, settings);
+    error = AddLeaderboards(options.leaderboards, settings);
+    if (error.empty()) error = AddScoreRanges(options.scoreRanges, settings);
+  }
+  if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
+  if (error.empty()) error = ValidateSettings(settings);
+  return error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--address", g.address, "address to listen on")->capture_default_str();
   app.add_option("--port", g.port, "port to listen on; 0 picks a free one")->capture_default_str();
-  app.add_option("--port-file", options.portFile, "write the port in use to this file once listening");
+  app.add_option("--port-file", g.portFile, "write the port in use to this file once listening");
   app.add_option("--threads", g.threads, "worker threads running requests (connections do not hold threads)")
       ->capture_default_str();
   app.add_option("--storage", g.storage, "storage backend")
@@ -188,20 +206,13 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   EventLog log;
   ServerSettings settings;
-  std::string error;
-  if (!options.settingsFile.empty()) error = LoadSettingsFile(options.settingsFile, settings);
-  if (error.empty()) {
-    Override(app, options, settings);
-    error = AddLeaderboards(options.leaderboards, settings);
-    if (error.empty()) error = AddScoreRanges(options.scoreRanges, settings);
-  }
-  if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
-  if (error.empty()) error = ValidateSettings(settings);
+  std::string error = Configure(app, options, settings);
   if (error.empty() && settings.verifyRuns != "off") {
     if (settings.gamePath.empty()) {
       log.Write("warning", "runs", {{"message", "no --game: posted runs are kept but marked unverifiable"}});
@@ -245,19 +256,30 @@ int main(int argc, char** argv) {
     log.Write("error", "listen", {{"address", settings.address}, {"port", settings.port}});
     return 1;
   }
-  if (!options.portFile.empty()) std::ofstream(options.portFile) << server->Port() << "\n";
+  if (!settings.portFile.empty()) std::ofstream(settings.portFile) << server->Port() << "\n";
   log.Write("info", "started",
             {{"address", settings.address},
              {"port", server->Port()},
              {"storage", settings.storage},
              {"leaderboards", settings.leaderboards.size()}});
 
-  std::atomic<bool> stopping{false};
+  std::atomic<bool> stopping{false}, reloading{false};
   std::thread stopper([&] {
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+      sigwait(&stopSignals, &signal);
+      if (signal != SIGHUP) break;
+      // A reload with settings that do not load keeps the server running as it is.
+      ServerSettings next;
+      if (std::string bad = Configure(app, options, next); !bad.empty()) {
+        log.Write("error", "reload", {{"message", bad}, {"kept", "the running settings"}});
+        continue;
+      }
+      reloading = true;
+      break;
+    }
     stopping = true;
-    log.Write("info", "stopping", {{"signal", signal}});
+    log.Write("info", reloading ? "reloading" : "stopping", {{"signal", signal}});
     server->Stop();
   });
   server->Serve();
@@ -268,5 +290,13 @@ int main(int argc, char** argv) {
   purger.reset();
   storage.reset();
   log.Write("info", "stopped");
+  if (reloading) {
+    // The requests in progress were answered; the same process starts again on the new
+    // settings, so systemd keeps its main PID.
+    log.Flush();
+    execv("/proc/self/exe", argv);
+    log.Write("error", "reload", {{"message", std::string("cannot start again: ") + std::strerror(errno)}});
+    return 1;
+  }
   return 0;
 }

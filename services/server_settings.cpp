@@ -102,6 +102,7 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "token_cache_seconds", settings.tokenCacheSeconds),
                      Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
                      Take(root, "sign_ins_per_minute", settings.signInsPerMinute),
+                     Take(root, "port_file", settings.portFile),
                      Take(root, "secret", settings.secretFile),
                      Take(root, "records", settings.recordsDir),
                      Take(root, "tracks", settings.tracksDir),

@@ -23,6 +23,7 @@ struct ScoreRange {
 struct ServerSettings {
   std::string address = "127.0.0.1";  // loopback unless told otherwise
   int port = 8420;
+  std::string portFile;            // the port in use is written here once listening (for --port 0)
   int threads = 64;                // workers running requests; connections wait in the event loops
   std::string storage = "sqlite";  // "sqlite" or "redis"
   std::string database = "kestrova-services.db";
