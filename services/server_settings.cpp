@@ -115,6 +115,12 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "max_run", settings.maxRunBytes),
                      Take(root, "max_run_steps", settings.maxRunSteps),
                      Take(root, "run_queue", settings.runQueue),
+                     Take(root, "runs_per_player", settings.runsPerPlayer),
+                     Take(root, "max_run_reloads", settings.maxRunReloads),
+                     Take(root, "game_version", settings.gameVersion),
+                     Take(root, "verifier_stale_seconds", settings.verifierStaleSeconds),
+                     Take(root, "verifier_name", settings.verifierName),
+                     Take(root, "verifier_scratch", settings.verifierScratch),
                      TakeRanges(root, settings)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
@@ -148,6 +154,7 @@ std::string LoadLeaderboardsFromRecords(const std::string& dir, ServerSettings& 
   }
   if (ec) return "cannot walk " + dir + ": " + ec.message();
   for (const auto& [board, range] : ranges.Ranges()) settings.scoreRanges.emplace(board, range);
+  for (const auto& [board, steps] : ranges.StepLimits()) settings.runStepLimits.emplace(board, steps);
   return "";
 }
 
@@ -195,11 +202,13 @@ std::string ValidateSettings(const ServerSettings& settings) {
   }
   if (settings.verifyRuns != "off" && settings.verifyRuns != "optional" && settings.verifyRuns != "required")
     return "verify_runs must be off, optional or required";
-  if (settings.verifiers < 1 || settings.verifiers > 256) return "verifiers must be 1..256";
+  if (settings.verifiers < 0 || settings.verifiers > 256) return "verifiers must be 0..256";
+  if (settings.verifierStaleSeconds < 1) return "verifier_stale_seconds must be at least 1";
   if (settings.verifierCpuSeconds < 1 || settings.verifierWallSeconds < 1 || settings.verifierMemoryMb < 0)
     return "verifier limits must be at least 1 s (memory 0 for none)";
   if (settings.maxRunBytes < 1024 || settings.maxRunBytes > 64 * 1024 * 1024) return "max_run must be 1 KB..64 MB";
-  if (settings.runQueue < 1) return "run_queue must be at least 1";
+  if (settings.runQueue < 1 || settings.runsPerPlayer < 1) return "run_queue and runs_per_player must be at least 1";
+  if (settings.maxRunReloads < 0) return "max_run_reloads must not be negative";
   for (const auto& [id, range] : settings.scoreRanges) {
     if (range.min > range.max) return "score range of " + id + " has its minimum above its maximum";
   }
