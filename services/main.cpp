@@ -48,6 +48,7 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--max-body", settings.maxBodyBytes, g.maxBodyBytes);
   set("--max-header", settings.maxHeaderBytes, g.maxHeaderBytes);
   set("--max-header-lines", settings.maxHeaderLines, g.maxHeaderLines);
+  set("--large-bodies", settings.largeBodies, g.largeBodies);
   set("--read-timeout", settings.readTimeoutSeconds, g.readTimeoutSeconds);
   set("--write-timeout", settings.writeTimeoutSeconds, g.writeTimeoutSeconds);
   set("--keep-alive", settings.keepAliveSeconds, g.keepAliveSeconds);
@@ -172,6 +173,9 @@ int main(int argc, char** argv) {
   app.add_option("--max-header", g.maxHeaderBytes, "largest request line and header block in bytes (else 431)")
       ->capture_default_str();
   app.add_option("--max-header-lines", g.maxHeaderLines, "most header lines of a request (else 431)")
+      ->capture_default_str();
+  app.add_option("--large-bodies", g.largeBodies,
+                 "requests with bodies above --max-body (score posts with runs) read at once (else 503)")
       ->capture_default_str();
   app.add_option("--read-timeout", g.readTimeoutSeconds,
                  "seconds to receive a whole request, header and body, from its first byte (else 408)")

@@ -93,6 +93,7 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "max_body", settings.maxBodyBytes),
                      Take(root, "max_header", settings.maxHeaderBytes),
                      Take(root, "max_header_lines", settings.maxHeaderLines),
+                     Take(root, "large_bodies", settings.largeBodies),
                      Take(root, "read_timeout", settings.readTimeoutSeconds),
                      Take(root, "write_timeout", settings.writeTimeoutSeconds),
                      Take(root, "keep_alive", settings.keepAliveSeconds),
@@ -189,6 +190,7 @@ std::string ValidateSettings(const ServerSettings& settings) {
   if (settings.maxBodyBytes < 256) return "max_body must be at least 256";
   if (settings.maxHeaderBytes < 1024) return "max_header must be at least 1024";
   if (settings.maxHeaderLines < 8) return "max_header_lines must be at least 8";
+  if (settings.largeBodies < 1) return "large_bodies must be at least 1";
   if (settings.readTimeoutSeconds < 1 || settings.writeTimeoutSeconds < 1 || settings.keepAliveSeconds < 1)
     return "time-outs must be at least 1 s";
   if (settings.stopGraceSeconds < 0) return "stop_grace must not be negative";

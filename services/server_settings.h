@@ -34,6 +34,7 @@ struct ServerSettings {
   std::size_t maxBodyBytes = 16 * 1024;
   std::size_t maxHeaderBytes = 16 * 1024;  // request line and header lines together
   std::size_t maxHeaderLines = 100;
+  int largeBodies = 16;         // requests with bodies above maxBodyBytes (runs) read at once; beyond it 503
   int readTimeoutSeconds = 5;   // a whole request, headers and body, from its first byte
   int writeTimeoutSeconds = 5;  // an answer to be taken by the client
   int keepAliveSeconds = 5;     // an idle connection between requests
@@ -59,7 +60,7 @@ struct ServerSettings {
   int verifierCpuSeconds = 120;  // CPU time of one simulation
   int verifierMemoryMb = 2048;   // address space of one simulation; 0: no limit
   int verifierWallSeconds = 300;
-  int verifierStaleSeconds = 30;              // a run its verifier has not renewed this long is taken by another
+  int verifierStaleSeconds = 15;              // a run its verifier has not renewed this long is taken by another
   std::string verifierName;                   // this process's name among the verifiers; empty: host and process id
   std::string verifierScratch;                // where simulations get their folders; empty: the temporary folder
   std::size_t maxRunBytes = 4 * 1024 * 1024;  // an inputs file
