@@ -60,19 +60,9 @@ void BM_PostsOnOneRedis(benchmark::State& state) {
     for (auto& thread : threads) thread.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
-    ClientStats all;
-    for (auto& s : stats) {
-      all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
-      all.timeouts += s.timeouts;
-      all.errors += s.errors;
-    }
     state.counters["servers"] = servers;
     state.counters["fsync_always"] = fsyncAlways;
-    state.counters["posts/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
-    state.counters["post_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
-    state.counters["post_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
-    state.counters["timeouts"] = static_cast<double>(all.timeouts);
-    state.counters["errors"] = static_cast<double>(all.errors);
+    CountAnswers(state, stats, elapsed, "post");
   }
   children.clear();
   std::error_code ec;

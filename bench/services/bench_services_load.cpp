@@ -163,17 +163,7 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
     for (auto& thread : threads) thread.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
-    ClientStats all;
-    for (auto& s : stats) {
-      all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
-      all.timeouts += s.timeouts;
-      all.errors += s.errors;
-    }
-    state.counters["posts/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
-    state.counters["post_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
-    state.counters["post_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
-    state.counters["timeouts"] = static_cast<double>(all.timeouts);
-    state.counters["errors"] = static_cast<double>(all.errors);
+    CountAnswers(state, stats, elapsed, "post");
     state.counters["idle_open"] = crowd.Idle();
     state.counters["slow_open"] = crowd.Slow();
     state.counters["crowd_reopened"] = static_cast<double>(crowd.Reopened());
@@ -237,17 +227,7 @@ void BM_LeaderboardPage(benchmark::State& state) {
     for (auto& thread : threads) thread.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
-    ClientStats all;
-    for (auto& s : stats) {
-      all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
-      all.timeouts += s.timeouts;
-      all.errors += s.errors;
-    }
-    state.counters["pages/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
-    state.counters["page_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
-    state.counters["page_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
-    state.counters["timeouts"] = static_cast<double>(all.timeouts);
-    state.counters["errors"] = static_cast<double>(all.errors);
+    CountAnswers(state, stats, elapsed, "page");
   }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

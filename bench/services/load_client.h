@@ -3,6 +3,7 @@
 // client with a loopback address of its own, and the score-posting client of the load runs.
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -174,6 +175,23 @@ inline double Percentile(std::vector<float>& values, double p) {
   auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
   std::nth_element(values.begin(), values.begin() + static_cast<long>(k), values.end());
   return values[k];
+}
+
+// The clients' answers together as counters: "<what>s/s", "<what>_p50_ms", "<what>_p99_ms",
+// "timeouts" and "errors".
+inline void CountAnswers(benchmark::State& state, const std::vector<ClientStats>& stats, double elapsed,
+                         const std::string& what) {
+  ClientStats all;
+  for (const auto& s : stats) {
+    all.answerMicros.insert(all.answerMicros.end(), s.answerMicros.begin(), s.answerMicros.end());
+    all.timeouts += s.timeouts;
+    all.errors += s.errors;
+  }
+  state.counters[what + "s/s"] = static_cast<double>(all.answerMicros.size()) / elapsed;
+  state.counters[what + "_p50_ms"] = Percentile(all.answerMicros, 0.50) / 1000;
+  state.counters[what + "_p99_ms"] = Percentile(all.answerMicros, 0.99) / 1000;
+  state.counters["timeouts"] = static_cast<double>(all.timeouts);
+  state.counters["errors"] = static_cast<double>(all.errors);
 }
 
 // Signs in, then posts scores to the two load boards until `end`, one answer at a time.
