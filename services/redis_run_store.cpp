@@ -1,5 +1,7 @@
 #include "services/redis_run_store.h"
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "services/storage.h"
@@ -9,48 +11,92 @@ namespace {
 
 constexpr const char* kGroup = "verifiers";
 
-// KEYS: waiting index, player's boards, stream, posts of the board, sequence. ARGV: index
-// field, board, player, total limit, per-player limit, challenge, speed, claimed, inputs,
-// posted at, run key prefix, pending post. Returns the run's sequence number, 'full' or 'player'.
-const RedisScript kEnqueue(R"lua(
-local old = redis.call('HGET', KEYS[1], ARGV[1])
-if old then
-  redis.call('DEL', ARGV[11] .. old)
-else
-  if redis.call('HLEN', KEYS[1]) >= tonumber(ARGV[4]) then return 'full' end
-  if redis.call('SCARD', KEYS[2]) >= tonumber(ARGV[5]) then return 'player' end
+// Each player has at most one run in the stream at a time, so the stream takes turns between
+// players: the player's other waiting runs queue behind it (the turn list) and the next goes
+// into the stream when the one before has its verdict. `inline` names the player's run in the
+// stream.
+constexpr const char* kPromote = R"lua(
+local function promote(inline, turn, stream, player)
+  local next = redis.call('LPOP', turn)
+  if next then
+    redis.call('SET', inline, next)
+    redis.call('XADD', stream, '*', 'seq', next, 'player', player)
+  else
+    redis.call('DEL', inline)
+  end
 end
-local seq = tostring(redis.call('INCR', KEYS[5]))
+)lua";
+
+// KEYS: waiting index, player's boards, stream, posts of the board, sequence, player's turn
+// list, player's inline run. ARGV: index field, board, player, total limit, per-player limit,
+// challenge, speed, claimed, inputs, posted at, run key prefix, pending post. A newer post of
+// a waiting run takes its place (a new version of the same run). Returns the run's sequence
+// number, 'full' or 'player'.
+const RedisScript kEnqueue(R"lua(
+local seq = redis.call('HGET', KEYS[1], ARGV[1])
+if seq then
+  redis.call('HSET', ARGV[11] .. seq, 'challenge', ARGV[6], 'speed', ARGV[7], 'claimed', ARGV[8], 'inputs', ARGV[9],
+             'at', ARGV[10])
+  redis.call('HINCRBY', ARGV[11] .. seq, 'version', 1)
+  redis.call('HSET', KEYS[4], ARGV[3], ARGV[12])
+  return seq
+end
+if redis.call('HLEN', KEYS[1]) >= tonumber(ARGV[4]) then return 'full' end
+if redis.call('SCARD', KEYS[2]) >= tonumber(ARGV[5]) then return 'player' end
+seq = tostring(redis.call('INCR', KEYS[5]))
 redis.call('HSET', ARGV[11] .. seq, 'board', ARGV[2], 'player', ARGV[3], 'challenge', ARGV[6], 'speed', ARGV[7],
-           'claimed', ARGV[8], 'inputs', ARGV[9], 'at', ARGV[10])
+           'claimed', ARGV[8], 'inputs', ARGV[9], 'at', ARGV[10], 'version', '1')
 redis.call('HSET', KEYS[1], ARGV[1], seq)
 redis.call('SADD', KEYS[2], ARGV[2])
-redis.call('XADD', KEYS[3], '*', 'seq', seq)
 redis.call('HSET', KEYS[4], ARGV[3], ARGV[12])
+if redis.call('SET', KEYS[7], seq, 'NX') then
+  redis.call('XADD', KEYS[3], '*', 'seq', seq, 'player', ARGV[3])
+else
+  redis.call('RPUSH', KEYS[6], seq)
+end
 return seq
 )lua");
 
-// KEYS: waiting index, player's boards, stream, posts of the board. ARGV: index field, seq,
-// board, entry, post, run key prefix, group, player. The post's state is written only while
-// the run is still the player's waiting one.
-const RedisScript kFinish(R"lua(
-if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then
-  redis.call('HDEL', KEYS[1], ARGV[1])
-  redis.call('SREM', KEYS[2], ARGV[3])
-  redis.call('DEL', ARGV[6] .. ARGV[2])
-  redis.call('HSET', KEYS[4], ARGV[8], ARGV[5])
-end
+// KEYS: waiting index, player's boards, stream, posts of the board, player's turn list,
+// player's inline run. ARGV: index field, seq, board, entry, post, run key prefix, group,
+// player, version. A run posted again while it was simulated goes round once more with its
+// newer inputs; otherwise it leaves the queue with its verdict and the player's next run
+// takes the turn.
+const std::string kFinishText = std::string(kPromote) + R"lua(
 redis.call('XACK', KEYS[3], ARGV[7], ARGV[4])
 redis.call('XDEL', KEYS[3], ARGV[4])
+if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then return 0 end
+if redis.call('HGET', ARGV[6] .. ARGV[2], 'version') ~= ARGV[9] then
+  redis.call('XADD', KEYS[3], '*', 'seq', ARGV[2], 'player', ARGV[8])
+  return 0
+end
+redis.call('HDEL', KEYS[1], ARGV[1])
+redis.call('SREM', KEYS[2], ARGV[3])
+redis.call('DEL', ARGV[6] .. ARGV[2])
+redis.call('HSET', KEYS[4], ARGV[8], ARGV[5])
+promote(KEYS[6], KEYS[5], KEYS[3], ARGV[8])
 return 1
-)lua");
+)lua";
+const RedisScript kFinish(kFinishText.c_str());
 
-// KEYS: waiting index, stream. ARGV: index field, seq, entry, group. Queues the run again as a
-// new entry, so the next verifier takes it without waiting for the claim to go stale.
+// KEYS: stream, player's turn list, player's inline run. ARGV: entry, group, seq, player. An
+// entry whose run is gone is dropped, and the player's turn passes on.
+const std::string kSkipText = std::string(kPromote) + R"lua(
+redis.call('XACK', KEYS[1], ARGV[2], ARGV[1])
+redis.call('XDEL', KEYS[1], ARGV[1])
+if redis.call('GET', KEYS[3]) == ARGV[3] then promote(KEYS[3], KEYS[2], KEYS[1], ARGV[4]) end
+return 1
+)lua";
+const RedisScript kSkip(kSkipText.c_str());
+
+// KEYS: waiting index, stream. ARGV: index field, seq, entry, group, player. Queues the run
+// again as a new entry, so the next verifier takes it without waiting for the claim to go stale.
 const RedisScript kRelease(R"lua(
 redis.call('XACK', KEYS[2], ARGV[4], ARGV[3])
 redis.call('XDEL', KEYS[2], ARGV[3])
-if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then redis.call('XADD', KEYS[2], '*', 'seq', ARGV[2]) end
+if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then
+  redis.call('XADD', KEYS[2], '*', 'seq', ARGV[2], 'player', ARGV[5])
+end
 return 1
 )lua");
 
@@ -128,7 +174,8 @@ QueueResult RedisRunStore::Enqueue(const RunJob& job, const QueueLimits& limits)
   auto total = std::to_string(limits.total), perPlayer = std::to_string(limits.perPlayer);
   auto claimed = std::to_string(job.claimed), at = std::to_string(job.postedAt), runs = Key("runs:run:");
   auto pending = EncodePost({job.claimed, RunStatus::Pending, "", job.postedAt});
-  auto reply = pool_.Eval(kEnqueue, {index, boards, stream, posts, seq},
+  auto turn = Key("runs:turn:", player), inlineRun = Key("runs:inline:", player);
+  auto reply = pool_.Eval(kEnqueue, {index, boards, stream, posts, seq, turn, inlineRun},
                           {field, job.board, player, total, perPlayer, job.challenge, job.speedBoard ? "1" : "0",
                            claimed, job.inputs, at, runs, pending});
   std::string result = reply.String();
@@ -138,15 +185,19 @@ QueueResult RedisRunStore::Enqueue(const RunJob& job, const QueueLimits& limits)
 }
 
 std::optional<RunJob> RedisRunStore::Load(const RedisReply& entry) {
-  // An entry is [id, [field, value, ...]]; ours carry one field, the run's sequence number.
+  // An entry is [id, [field, value, ...]]: the run's sequence number and its player.
   std::string id = entry.Element(0).String();
   const RedisReply fields = entry.Element(1);
-  std::string seq = fields.Size() >= 2 ? fields.Element(1).String() : "";
-  auto run = pool_.Command({"HGETALL", Key("runs:run:", seq)});
+  std::map<std::string, std::string> named;
+  for (std::size_t i = 0; i + 1 < fields.Size(); i += 2)
+    named[fields.Element(i).String()] = fields.Element(i + 1).String();
+  auto run = pool_.Command({"HGETALL", Key("runs:run:", named["seq"])});
   std::map<std::string, std::string> values;
   for (std::size_t i = 0; i + 1 < run.Size(); i += 2) values[run.Element(i).String()] = run.Element(i + 1).String();
   if (values.empty()) {
-    pool_.Pipeline({{"XACK", Key("runs:stream"), kGroup, id}, {"XDEL", Key("runs:stream"), id}});
+    auto stream = Key("runs:stream"), turn = Key("runs:turn:", named["player"]);
+    auto inlineRun = Key("runs:inline:", named["player"]);
+    pool_.Eval(kSkip, {stream, turn, inlineRun}, {id, kGroup, named["seq"], named["player"]});
     return std::nullopt;
   }
   return RunJob{values["board"],
@@ -156,8 +207,9 @@ std::optional<RunJob> RedisRunStore::Load(const RedisReply& entry) {
                 std::stoll(values["claimed"]),
                 values["inputs"],
                 std::stoll(values["at"]),
-                seq,
-                id};
+                named["seq"],
+                id,
+                values["version"]};
 }
 
 std::optional<RunJob> RedisRunStore::Take(const std::string& worker, std::int64_t, int staleSeconds) {
@@ -195,13 +247,15 @@ void RedisRunStore::Finish(const RunJob& job, const RunPost& post) {
   auto stream = Key("runs:stream"), posts = Key("runs:post:", job.board);
   auto field = IndexField(job.board, job.player), encoded = EncodePost(post), runs = Key("runs:run:");
   auto player = std::to_string(job.player);
-  pool_.Eval(kFinish, {index, boards, stream, posts},
-             {field, job.seq, job.board, job.entry, encoded, runs, kGroup, player});
+  auto turn = Key("runs:turn:", player), inlineRun = Key("runs:inline:", player);
+  pool_.Eval(kFinish, {index, boards, stream, posts, turn, inlineRun},
+             {field, job.seq, job.board, job.entry, encoded, runs, kGroup, player, job.version});
 }
 
 void RedisRunStore::Release(const RunJob& job) {
   auto index = Key("runs:waiting"), stream = Key("runs:stream"), field = IndexField(job.board, job.player);
-  pool_.Eval(kRelease, {index, stream}, {field, job.seq, job.entry, kGroup});
+  auto player = std::to_string(job.player);
+  pool_.Eval(kRelease, {index, stream}, {field, job.seq, job.entry, kGroup, player});
 }
 
 std::size_t RedisRunStore::QueueSize() {

@@ -1,9 +1,10 @@
 #pragma once
 // The runs in Redis, shared by every server and verifier on it. The queue is a stream read by
 // one consumer group, so each waiting run goes to one verifier, whichever machine it is on;
-// a run whose verifier stopped renewing its claim is claimed again by another. The run itself
-// (its inputs) is a hash of its own, named by the post's sequence number; a newer post of the
-// same board and player takes its place, and a stream entry whose run is gone is dropped.
+// a run whose verifier stopped renewing its claim is claimed again by another. The stream
+// holds one run per player at a time, so players take turns. The run itself (its inputs) is
+// a hash of its own, named by its sequence number; a newer post of the same board and player
+// replaces its inputs in place.
 
 #include "services/redis_connection.h"
 #include "services/run_store.h"

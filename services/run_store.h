@@ -39,8 +39,9 @@ struct RunJob {
   std::int64_t claimed = 0;
   std::string inputs;
   std::int64_t postedAt = 0;
-  std::string seq;    // the store's number of this post; a later post of the board and player replaces it
-  std::string entry;  // the queue entry a verifier took it from
+  std::string seq;      // the store's number of the board and player's waiting run
+  std::string entry;    // the queue entry a verifier took it from
+  std::string version;  // which post of that waiting run this is (a later post replaces the inputs)
 };
 
 enum class QueueResult { Queued, Full, PlayerFull };

@@ -17,8 +17,13 @@ CREATE TABLE IF NOT EXISTS run_queue(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, board TEXT NOT NULL, player INTEGER NOT NULL,
   challenge TEXT NOT NULL, speed INTEGER NOT NULL, claimed INTEGER NOT NULL, inputs BLOB NOT NULL,
   posted_at INTEGER NOT NULL, worker TEXT NOT NULL DEFAULT '', renewed INTEGER NOT NULL DEFAULT 0,
-  UNIQUE(board, player));
+  round INTEGER NOT NULL, UNIQUE(board, player));
+CREATE TABLE IF NOT EXISTS run_rounds(player INTEGER PRIMARY KEY, round INTEGER NOT NULL);
 )sql";
+
+// Players take turns: a player's runs go in successive rounds, and a run never goes in a round
+// already being served (player 0 of run_rounds holds that round), so every player's next run
+// comes before anyone's run after it.
 
 // One write transaction, rolled back unless committed.
 class Transaction {
@@ -130,11 +135,29 @@ QueueResult SqliteRunStore::Enqueue(const RunJob& job, const QueueLimits& limits
   counts.Reset();
   if (here == 0 && total >= static_cast<std::int64_t>(limits.total)) return QueueResult::Full;
   if (here == 0 && mine >= static_cast<std::int64_t>(limits.perPlayer)) return QueueResult::PlayerFull;
+  std::int64_t round = 0;
+  if (here > 0) {
+    auto old = db_->Prepare("SELECT round FROM run_queue WHERE board = ?1 AND player = ?2");
+    old.Bind(1, job.board).Bind(2, job.player);
+    if (old.Step()) round = old.Int(0);
+  } else {
+    auto rounds = db_->Prepare(
+        "SELECT MAX(COALESCE((SELECT round FROM run_rounds WHERE player = 0), 0), "
+        "COALESCE((SELECT round FROM run_rounds WHERE player = ?1), 0)) + 1");
+    rounds.Bind(1, job.player);
+    rounds.Step();
+    round = rounds.Int(0);
+    rounds.Reset();
+    db_->Prepare("INSERT OR REPLACE INTO run_rounds(player, round) VALUES(?1, ?2)")
+        .Bind(1, job.player)
+        .Bind(2, round)
+        .Run();
+  }
   // The newer post takes the older one's place; a verifier still on the older one finds it gone.
   db_->Prepare("DELETE FROM run_queue WHERE board = ?1 AND player = ?2").Bind(1, job.board).Bind(2, job.player).Run();
   db_->Prepare(
-         "INSERT INTO run_queue(board, player, challenge, speed, claimed, inputs, posted_at) "
-         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+         "INSERT INTO run_queue(board, player, challenge, speed, claimed, inputs, posted_at, round) "
+         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .Bind(1, job.board)
       .Bind(2, job.player)
       .Bind(3, job.challenge)
@@ -142,6 +165,7 @@ QueueResult SqliteRunStore::Enqueue(const RunJob& job, const QueueLimits& limits
       .Bind(5, job.claimed)
       .Bind(6, job.inputs)
       .Bind(7, job.postedAt)
+      .Bind(8, round)
       .Run();
   WritePost(job.board, job.player, {job.claimed, RunStatus::Pending, "", job.postedAt});
   transaction.Commit();
@@ -151,11 +175,9 @@ QueueResult SqliteRunStore::Enqueue(const RunJob& job, const QueueLimits& limits
 std::optional<RunJob> SqliteRunStore::Take(const std::string& worker, std::int64_t now, int staleSeconds) {
   std::lock_guard lock(mutex_);
   Transaction transaction(*db_);
-  // Fair between players: every player's oldest waiting run goes before anyone's second.
   auto next = db_->Prepare(
-      "SELECT seq, board, player, challenge, speed, claimed, inputs, posted_at FROM run_queue AS q "
-      "WHERE worker = '' OR renewed < ?1 "
-      "ORDER BY (SELECT COUNT(*) FROM run_queue AS o WHERE o.player = q.player AND o.seq < q.seq), seq LIMIT 1");
+      "SELECT seq, board, player, challenge, speed, claimed, inputs, posted_at, round FROM run_queue "
+      "WHERE worker = '' OR renewed < ?1 ORDER BY round, seq LIMIT 1");
   next.Bind(1, now - staleSeconds);
   if (!next.Step()) return std::nullopt;
   RunJob job{next.Text(1),

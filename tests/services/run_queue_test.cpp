@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "fake_game.h"
-#include "services/sqlite_run_store.h"
 #include "services/storage_factory.h"
 
 namespace kestrova::services::testing {
@@ -143,20 +142,25 @@ TEST_P(RunQueue, RunsThatCostMoreThanAGenuineOneAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RunQueue, ::testing::Values("sqlite", "redis"), BackendName);
-
-TEST(RunQueueOrder, EachPlayersOldestRunGoesBeforeAnyonesSecond) {
-  TempFolder folder;
-  SqliteRunStore store(folder.File("runs.db"));
+TEST_P(RunQueue, EachPlayersOldestRunGoesBeforeAnyonesSecond) {
+  auto store = OpenRunStore(settings_);
   auto job = [](std::int64_t player, const std::string& board) {
-    return RunJob{board, "challenge", false, player, 100, "inputs", 0, "", ""};
+    return RunJob{board, "challenge", false, player, 100, "inputs", 0, "", "", ""};
   };
-  for (const auto& board : kBoards) ASSERT_EQ(store.Enqueue(job(1, board), {}), QueueResult::Queued);
-  ASSERT_EQ(store.Enqueue(job(2, kBoards[0]), {}), QueueResult::Queued);
+  for (const auto& board : kBoards) ASSERT_EQ(store->Enqueue(job(1, board), {}), QueueResult::Queued);
+  ASSERT_EQ(store->Enqueue(job(2, kBoards[0]), {}), QueueResult::Queued);
   std::vector<std::int64_t> order;
-  while (auto taken = store.Take("verifier", 1000, 30)) order.push_back(taken->player);
+  for (int i = 0; i < 8; ++i) {
+    auto taken = store->Take("verifier", 1000, 30);
+    if (!taken) break;
+    order.push_back(taken->player);
+    store->Finish(*taken, {100, RunStatus::Verified, "", 0});
+  }
   EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 1, 1}));
+  EXPECT_EQ(store->QueueSize(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RunQueue, ::testing::Values("sqlite", "redis"), BackendName);
 
 }  // namespace
 }  // namespace kestrova::services::testing
