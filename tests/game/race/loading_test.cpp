@@ -67,13 +67,12 @@ TEST_F(LoadingTest, ATapBeforeThePromptDoesNothingAndTwoTapsCloseOnce) {
 TEST_F(LoadingTest, AtADesktopEnterStartsAndThePromptSaysSo) {
   RaceSequenceManager& race = game.Sequence();
   Loading& loading = Open("Q17_Circuit_Race");
-  Input::Get().SetActiveDevice(InputDevice::KeyboardMouse);
+  game.world().input().PressKey(KeyCode::LeftShift);  // the player is at a keyboard
   game.world().StepSeconds(5.5f);
   ASSERT_TRUE(loading.promptShown());
   EXPECT_EQ(loading.pressToStart->text, "Press Enter or click to start");
   game.world().input().PressKey(KeyCode::Return);
   game.world().Step(4);
-  Input::Get().SetActiveDevice(InputDevice::Touch);
   EXPECT_EQ(race.current(), RaceSequence::CHANGETRACK);
 }
 
