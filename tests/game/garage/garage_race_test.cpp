@@ -13,13 +13,7 @@ namespace {
 // A challenge chosen in the garage runs its race with the car in its chosen paint (the race's
 // material), and the run comes back to the garage with the cars standing again.
 TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
-  GarageGame game({.prefill =
-                       [](PreferenceStore& prefs) {
-                         prefs.SetString("PrivacyOK", "true");
-                         prefs.SetString("ChallengeShown", "true");
-                         prefs.SetInt("Points", 300);
-                       },
-                   .load = false});
+  GarageGame game(ReadyToRace());
   PhysicsWorld physics(game.world().engine());
   game.LoadGarage();
   CarCusto& car = *game.gm().SelectedCar();

@@ -73,13 +73,7 @@ void Shown(TestWorld& world, const Ref<GameObject>& page, const std::string& nam
 }
 
 TEST(ScreensFit, EveryScreenStaysInsideTheWindowAtEveryInterfaceSize) {
-  GarageGame game({.prefill =
-                       [](PreferenceStore& prefs) {
-                         prefs.SetString("PrivacyOK", "true");
-                         prefs.SetString("ChallengeShown", "true");
-                         prefs.SetInt("Points", 300);
-                       },
-                   .load = false});
+  GarageGame game(ReadyToRace());
   PhysicsWorld physics(game.world().engine());
   game.LoadGarage();
   TestWorld& world = game.world();
@@ -132,12 +126,15 @@ TEST(ScreensFit, EveryScreenStaysInsideTheWindowAtEveryInterfaceSize) {
       3000, 0.02f));
   ExpectInsideEveryWindow(world, "loading");
 
-  ASSERT_TRUE(world.StepUntil(
-      [] {
-        RaceSequenceManager* race = RaceSequenceManager::instance();
-        return race && race->current() == RaceSequence::DRIVE;
-      },
-      3000, 0.02f));
+  auto raceAt = [&](RaceSequence state) {
+    return world.StepUntil(
+        [state] {
+          RaceSequenceManager* race = RaceSequenceManager::instance();
+          return race && race->current() == state;
+        },
+        6000, 0.02f);
+  };
+  ASSERT_TRUE(raceAt(RaceSequence::DRIVE));
   world.StepSeconds(1, 0.02f);
   ExpectInsideEveryWindow(world, "race");
   UIDashboardDisplay* hud = VehicleSettings::Get().activePlayerCanvas
@@ -146,12 +143,7 @@ TEST(ScreensFit, EveryScreenStaysInsideTheWindowAtEveryInterfaceSize) {
   ASSERT_NE(hud, nullptr);
   Shown(world, hud->pausePanel, "pause", check);
   Shown(world, hud->oneTimeControlPanel, "controls choice", check);
-  ASSERT_TRUE(world.StepUntil(
-      [] {
-        RaceSequenceManager* race = RaceSequenceManager::instance();
-        return race && race->current() == RaceSequence::RESULTS;
-      },
-      6000, 0.02f));
+  ASSERT_TRUE(raceAt(RaceSequence::RESULTS));
   world.StepSeconds(0.5f, 0.02f);
   ExpectInsideEveryWindow(world, "results");
 }
