@@ -73,6 +73,8 @@ void GarageUIManager::Start() {
   }
   Show(nameChangeButton, true);
   SavePlayerName();
+  // Back from a race the car is still chosen: its panels show as when it was chosen.
+  if (GameManager* gm = GameManager::instance(); gm && gm->SelectedCar()) ShowCarPanels(true);
 }
 
 void GarageUIManager::SavePlayerName() {

@@ -92,8 +92,12 @@ void BuildPause(UIDashboardDisplay& hud, GameObject* canvas) {
     if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ReloadRace();
   });
   Button(panel, "Garage", L("RacingHUD.Pause.Quit"), {0, -90})->onClick.AddListener([] {
-    Time::SetTimeScale(1);
-    Engine::Current().scenes().LoadScene(scene_names::kGarage, LoadSceneMode::Single);
+    // Leaving a paused race undoes the pause first (time, the dim, the sound), so the garage
+    // comes back as it was left.
+    RaceSequenceManager* race = RaceSequenceManager::instance();
+    if (!race) return;
+    race->ResumeGame();
+    race->BackToGarage();
   });
   hud.pausePanel = panel;
   panel->SetActive(false);
