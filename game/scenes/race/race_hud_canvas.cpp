@@ -247,6 +247,10 @@ UIDashboardDisplay* BuildRaceHud() {
   // The driving controls feed the player's car and show the touch zones during the countdown.
   MobileButtons* controls = BuildMobileButtons(*root, *canvas);
   controls->pauseButton = hud->pauseButton;
+  // The hints and the countdown are read over the speedometer, the tachometer and the touch
+  // zones, so they are drawn last.
+  for (ui::Text* hint : {hud->ChallengeText.get(), hud->CountdownLabel.get(), hud->brakeToReverseLabel.get()})
+    if (hint) hint->transform().SetAsLastSibling();
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);
