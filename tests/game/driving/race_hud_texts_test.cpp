@@ -67,6 +67,30 @@ TEST(RaceHud, OpponentShowsThePlayersPlace) {
   EXPECT_EQ(hud.first->text, "2nd");
 }
 
+// A player ten interfaces ahead on the lap but a lap down is second, not first.
+TEST(RaceHud, ALappedPlayerIsSecond) {
+  DriversWorld w;
+  RaceTrackManager* track = w.BuildTrack(testing::CircleChain(80, 40, 60));
+  w.StartSession(ChallengeType::RACE, 0, 0, 3);
+  w.challenge.aiSpawnInterface = 0;
+  Hud hud;
+  GameObject* playerObject = GameObject::Create("Player");
+  playerObject->transform().SetPositionAndRotation(track->GetInterface(10)->position(),
+                                                   track->GetInterface(10)->rotation());
+  auto* player = playerObject->AddComponent<PlayerCarController>();
+  CarController* car = w.SpawnCar(0, 0, false, "Opponent");
+  auto* ai = car->gameObject().AddComponent<AICarController>();
+  ai->isOpponent = true;
+  w.Steps(2);
+  ai->player = player;
+  w.Drive();
+  w.Steps(2);
+  ASSERT_EQ(hud.first->text, "1st");
+  ai->lapCount = 1;
+  w.Steps(2);
+  EXPECT_EQ(hud.first->text, "2nd");
+}
+
 TEST(RaceHud, TopSpeedDistanceCountsDownToTheFinish) {
   DriversWorld w;
   RaceTrackManager* track = w.BuildTrack(testing::CircleChain(80, 40, 60));
