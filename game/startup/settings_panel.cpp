@@ -4,6 +4,7 @@
 #include "game/core/player_data.h"
 #include "game/core/profile_keys.h"
 #include "game/core/string_extensions.h"
+#include "game/garage/touch_only.h"
 #include "game/garage/ui_kit.h"
 #include "platform/audio.h"
 
@@ -92,11 +93,17 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
   Label(sheet, "GarageUI.Settings.Controls", {40, -90});
   const char* modes[] = {"GarageUI.Settings.TouchButtons", "GarageUI.Settings.Tilt", "GarageUI.Settings.SteeringWheel"};
   Ref<ui::Button>* modeButtons[] = {&config->touchScreenButton, &config->accelerometerButton, &config->steeringButton};
+  auto* touchOnly = screen->AddComponent<TouchOnly>();
   for (int i = 0; i < 3; ++i) {
     ui::Button* b = SmallButton(sheet, modes[i], T(modes[i]), {40 + 165.0f * i, -136}, 155);
     *modeButtons[i] = b;
     bind(b, [i](ControlsConfig& c) { c.SetControlMode(i + 1); });
+    touchOnly->touchObjects.emplace_back(&b->gameObject());
   }
+  // At a desktop the row names the keys instead of the phone's control modes.
+  GameObject* keys = Place(sheet, "DesktopControls", {0, 1}, {40, -136}, {480, 44});
+  AddText(*keys, T("GarageUI.Settings.DesktopControls"), 18, ui::TextAnchor::MiddleLeft, kInk);
+  touchOnly->desktopObjects.emplace_back(keys);
   Label(sheet, "GarageUI.Settings.BrakeAssist", {40, -200});
   config->brakeAssistSlider = AddSlider(sheet, "BrakeAssistSlider", {40, -246}, 0, 1);
   config->brakeAssistSlider->onValueChanged.AddListener([self](float) {

@@ -326,6 +326,23 @@ TEST(GarageScreen, TheColourBlindSwitchTicksAndSticks) {
   }
 }
 
+// The phone's control modes show after touches; at a keyboard the row names the keys.
+TEST(GarageScreen, TouchModesShowOnlyAfterTouches) {
+  GarageGame game;
+  game.screen().settingsCanvas->SetActive(true);
+  game.world().input().PressKey(KeyCode::LeftShift);
+  game.world().Step(2);
+  Transform* found = game.screen().settingsCanvas->transform().Find("Sheet/GarageUI.Settings.Tilt");
+  ASSERT_NE(found, nullptr);
+  GameObject* tilt = &found->gameObject();
+  EXPECT_FALSE(tilt->activeSelf());
+  EXPECT_NE(GameObject::Find("DesktopControls"), nullptr);
+  game.world().input().Tap({5, 5});
+  game.world().Step(2);
+  EXPECT_TRUE(tilt->activeSelf());
+  EXPECT_EQ(GameObject::Find("DesktopControls"), nullptr);
+}
+
 // Signed in to this device's game services, the name still shows and takes a new one; the
 // Enter that ends the edit opens nothing and starts nothing.
 TEST(GarageScreen, ThePlayersNameIsEditedWithEnterAndNothingElseHappens) {
