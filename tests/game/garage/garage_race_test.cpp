@@ -12,6 +12,20 @@
 namespace kestrova::testing {
 namespace {
 
+// Starts the selected car's first challenge from its card and steps until the drive.
+::testing::AssertionResult DriveTheFirstChallenge(GarageGame& game) {
+  game.screen().OpenChallengeSelection();
+  game.screen().SelectChallenge(0);
+  game.screen().StartTestDrive();
+  const bool driving = game.world().StepUntil(
+      [] {
+        RaceSequenceManager* race = RaceSequenceManager::instance();
+        return race && race->current() == RaceSequence::DRIVE;
+      },
+      3000, 0.02f);
+  return driving ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the drive never started";
+}
+
 // A challenge chosen in the garage runs its race with the car in its chosen paint (the race's
 // material), and the run comes back to the garage with the cars standing again.
 TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
@@ -23,15 +37,7 @@ TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
   auto* script = game.gm().gameObject().AddComponent<RaceScript>();
   script->maxTime = 2;
 
-  game.screen().OpenChallengeSelection();
-  game.screen().SelectChallenge(0);
-  game.screen().StartTestDrive();
-  ASSERT_TRUE(game.world().StepUntil(
-      [] {
-        RaceSequenceManager* race = RaceSequenceManager::instance();
-        return race && race->current() == RaceSequence::DRIVE;
-      },
-      3000, 0.02f));
+  ASSERT_TRUE(DriveTheFirstChallenge(game));
   EXPECT_FALSE(car.gameObject().activeInHierarchy());  // the garage's cars wait out of sight
   RaceLaunch* launch = RaceLaunch::instance();
   ASSERT_TRUE(launch && launch->playerCar);
@@ -56,15 +62,7 @@ TEST(GarageRace, ThePauseMenusGarageButtonBringsTheGarageBackAsItWas) {
   PhysicsWorld physics(game.world().engine());
   game.LoadGarage();
   game.gm().gameObject().AddComponent<RaceScript>()->maxTime = 60;
-  game.screen().OpenChallengeSelection();
-  game.screen().SelectChallenge(0);
-  game.screen().StartTestDrive();
-  ASSERT_TRUE(game.world().StepUntil(
-      [] {
-        RaceSequenceManager* race = RaceSequenceManager::instance();
-        return race && race->current() == RaceSequence::DRIVE;
-      },
-      3000, 0.02f));
+  ASSERT_TRUE(DriveTheFirstChallenge(game));
   RaceSequenceManager::instance()->PauseGame();
   game.world().Step(2);
   GameObject* quit = GameObject::Find("Garage");
