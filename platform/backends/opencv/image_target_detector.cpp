@@ -223,6 +223,9 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<cv::Mat>& pyra
       continue;
     Refine(t, query, queryPoints, grey.size(), *fit, targetPts[static_cast<std::size_t>(t)],
            framePts[static_cast<std::size_t>(t)]);
+    // A pose its points do not pin down (few, or all on one side of the target) may put a
+    // far corner anywhere: better no pose this frame than a car beside its target.
+    if (fit->cornerSpreadPx > rules_.maxCornerSpreadPx) continue;
     TargetObservation found = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
     std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
     out.push_back(found);

@@ -28,7 +28,10 @@ struct DetectorRules {
   FitRules trackFit{100, 3.0, 12, 0.5f};
   GuidedRules guided;
   FitRules refineFit{50, 3.0, 15, 0.3f};  // the fit on the guided matches
-  int minTrackedPoints = 40;              // fewer surviving points: search in full at the next frame
+  // Largest uncertainty of a corner of the searched pose, from its inliers' spread and
+  // residuals, for the pose to be shown.
+  double maxCornerSpreadPx = 3.5;
+  int minTrackedPoints = 40;  // fewer surviving points: search in full at the next frame
   int maxTrackedPoints = 100;
   int targetsPerSearch = 2;    // targets with the most matches that a search fits
   int searchEvery = 10;        // frames between full searches while something is followed
