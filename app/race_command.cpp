@@ -179,6 +179,11 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
     Log::Error("The race " + choice.challenge->name + " did not reach its results");
     exitCode = 1;
   }
+  // A result that stayed in memory (a full disk, a read-only profile) is a failed run.
+  if (!PlayerPrefs::Save()) {
+    Log::Error("The profile could not save the race of " + choice.challenge->name + "; see above");
+    exitCode = 1;
+  }
   return out;
 }
 

@@ -1,0 +1,148 @@
+// The player's progress under disk faults, from the outside: `kestrova race` runs with a
+// preloaded library that kills it at its n-th write, sync, rename or unlink inside the profile,
+// or fails every write from there on as a full disk does. Afterwards the profile is read with
+// the game's own stores: nothing is set aside, and a completion never stands without its points.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backends/sqlite/sqlite_preference_store.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChallenge = "Q58_Circuit_TopSpeed";  // won by the computer driver
+
+struct RaceRun {
+  int exitCode = -1;
+  bool killed = false;
+  std::string output;
+};
+
+RaceRun Race(const fs::path& profile, const std::string& faults = "") {
+  const std::string command =
+      "env -u DISPLAY " + faults + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 KESTROVA_CONFIG_DIR=" +
+      (profile.parent_path() / "config").string() + " " + KESTROVA_BINARY + " race --player-ai --challenge " +
+      kChallenge + " --profile " + profile.string() + " 2>&1";
+  RaceRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + 9);
+  return run;
+}
+
+std::string Faults(const fs::path& profile, const std::string& mode, long at, const fs::path& count = {}) {
+  std::string env = "LD_PRELOAD=" + std::string(KESTROVA_DISK_FAULTS) + " KESTROVA_FAULT_DIR=" + profile.string() +
+                    " KESTROVA_FAULT_MODE=" + mode + " KESTROVA_FAULT_AT=" + std::to_string(at);
+  if (!count.empty()) env += " KESTROVA_FAULT_COUNT=" + count.string();
+  return env;
+}
+
+bool SetAside(const fs::path& profile) {
+  for (const auto& entry : fs::directory_iterator(profile))
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+  return false;
+}
+
+struct Progress {
+  bool completed = false;
+  int points = 0;
+};
+
+// The account's store keeps the same table as the device's, so one reader serves both.
+Progress StoredProgress(const fs::path& file) {
+  auto store = SqlitePreferenceStore::Open(file.string());
+  if (!store) return {};
+  return {store->GetInt(std::string(kChallenge) + "_completed", 0) == 1, store->GetInt("Points", 0)};
+}
+
+Progress DeviceProgress(const fs::path& profile) { return StoredProgress(profile / SqlitePreferenceStore::kFileName); }
+
+class ProfileFaults : public ::testing::Test {
+ protected:
+  fs::path root = fs::path(::testing::TempDir()) / ("kestrova-faults-" + std::to_string(::getpid()));
+  fs::path profile = root / "profile";
+  void SetUp() override {
+    fs::remove_all(root);
+    fs::create_directories(profile);
+  }
+  void TearDown() override { fs::remove_all(root); }
+};
+
+TEST_F(ProfileFaults, AFullDiskKeepsTheStoresSaysSoAndFailsTheRun) {
+  RaceRun first = Race(profile);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const Progress before = DeviceProgress(profile);
+  ASSERT_TRUE(before.completed);
+  ASSERT_GT(before.points, 0);
+
+  // The next start finds the disk full from its first write on.
+  RaceRun full = Race(profile, Faults(profile, "full", 1));
+  EXPECT_NE(full.exitCode, 0) << "nothing could be saved: " << full.output;
+  EXPECT_NE(full.output.find("the disk is full"), std::string::npos) << full.output;
+  EXPECT_FALSE(SetAside(profile)) << "a full disk is no damage";
+  EXPECT_EQ(full.output.find("damaged"), std::string::npos) << full.output;
+
+  RaceRun freed = Race(profile);
+  EXPECT_EQ(freed.exitCode, 0) << freed.output;
+  EXPECT_EQ(freed.output.find("newly completed"), std::string::npos) << "the player is the same: " << freed.output;
+  const Progress after = DeviceProgress(profile);
+  EXPECT_TRUE(after.completed);
+  EXPECT_EQ(after.points, before.points);
+}
+
+// A sample of the crash points of a winning race from a new profile (KESTROVA_CRASH_SWEEP=all,
+// as scripts/crash-sweep sets it, takes every one): killed at any of them, the profile opens,
+// nothing is set aside, and the challenge is completed with its points or not at all.
+TEST_F(ProfileFaults, AKillAtAnyWriteLeavesACompletionWithItsPointsOrNeither) {
+  const fs::path count = root / "count";
+  RaceRun counted = Race(profile, Faults(profile, "kill", 0, count));
+  ASSERT_EQ(counted.exitCode, 0) << counted.output;
+  const Progress won = DeviceProgress(profile);
+  ASSERT_TRUE(won.completed);
+  long points = 0;
+  std::ifstream(count) >> points;
+  ASSERT_GT(points, 10);
+
+  std::vector<long> sample;
+  const char* sweep = std::getenv("KESTROVA_CRASH_SWEEP");
+  for (long at = 1; at <= points; ++at)
+    // A few early points (opening, first writes), and every one of the last writes, where the
+    // result and its points are saved.
+    if ((sweep && std::string(sweep) == "all") || at % 20 == 1 || at > points - 12) sample.push_back(at);
+  int inconsistent = 0;
+  for (long at : sample) {
+    fs::remove_all(profile);
+    fs::create_directories(profile);
+    RaceRun killed = Race(profile, Faults(profile, "kill", at));
+    SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(points));
+    EXPECT_TRUE(killed.killed) << killed.output;
+    EXPECT_FALSE(SetAside(profile));
+    // The device's store and the account's each hold the pair or neither.
+    for (const auto& entry : fs::directory_iterator(profile)) {
+      if (entry.path().extension() != ".sqlite") continue;
+      const Progress left = StoredProgress(entry.path());
+      EXPECT_EQ(left.completed, left.points == won.points)
+          << entry.path().filename() << ": completed " << left.completed << ", points " << left.points;
+      inconsistent += left.completed != (left.points == won.points);
+    }
+  }
+  std::printf("%zu of %ld crash points swept, %d left a completion and its points apart\n", sample.size(), points,
+              inconsistent);
+}
+
+}  // namespace
+}  // namespace kestrova
