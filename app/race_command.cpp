@@ -245,6 +245,12 @@ int RunRace(RunOptions options, RaceArgs args) {
   // A race that is not watched draws nothing.
   if (!args.realtime) options.headless = true;
 
+  for (const auto& [option, path] : {std::pair{"--json", args.json}, std::pair{"--record-inputs", args.inputs.record},
+                                     std::pair{"--ghost", args.ghost}, std::pair{"--telemetry", args.telemetry}})
+    if (std::string problem = OutputPathProblem(option, path); !problem.empty()) {
+      std::fprintf(stderr, "kestrova: %s\n", problem.c_str());
+      return 2;
+    }
   std::ofstream json;
   if (!args.json.empty()) {
     json.open(args.json, std::ios::trunc);
@@ -266,6 +272,10 @@ int RunRace(RunOptions options, RaceArgs args) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (json) json << text << "\n";
+  }
+  if (json.is_open() && !json.flush()) {
+    std::fprintf(stderr, "The results could not be written to %s\n", args.json.c_str());
+    exitCode = 1;
   }
   return exitCode;
 }

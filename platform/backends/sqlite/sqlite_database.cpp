@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <type_traits>
 
@@ -115,19 +114,9 @@ Attempt TryOpenImmutable(const std::string& path, const Loader& load) {
   return TryOpen(uri + "?immutable=1", load, true, SQLITE_OPEN_URI);
 }
 
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-  return text;
-}
-
 std::string MoveAside(const std::string& path) {
-  std::string target = path + ".corrupt-" + Timestamp();
-  for (int n = 2; Files::Exists(target); ++n) target = path + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
-  if (std::rename(path.c_str(), target.c_str()) != 0) return "";
+  std::string target = Files::SetAside(path);
+  if (target.empty()) return "";
   for (const char* companion : {"-wal", "-shm"})
     if (Files::Exists(path + companion)) std::rename((path + companion).c_str(), (target + companion).c_str());
   return target;

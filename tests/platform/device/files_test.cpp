@@ -1,5 +1,7 @@
 #include "platform/device/files.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,31 @@ TEST(Files, FailuresComeBackAsResults) {
   std::filesystem::create_directory(folder / "kept.dir");
   EXPECT_FALSE(Files::WriteAllText(folder / "kept.dir", "new"));
   EXPECT_EQ(Files::ReadAllText(folder / "kept").text, "old");
+}
+
+// What the player's folder may hold in a file's place is refused at once: an endless device
+// would be read until memory ran out, a FIFO would hang the start.
+TEST(Files, OnlyRegularFilesUpToTheCapAreRead) {
+  testing::TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_TRUE(Files::WriteAllText(folder / "big", std::string(2000, 'x')));
+  const struct {
+    std::string path;
+    std::size_t cap;
+    const char* why;
+  } cases[] = {
+      {"/dev/zero", Files::kMaxReadBytes, "not a regular file"},
+      {fifo, Files::kMaxReadBytes, "not a regular file"},
+      {folder.path(), Files::kMaxReadBytes, "folder"},
+      {folder / "big", 1000, "more than the 1000"},
+  };
+  for (const auto& c : cases) {
+    auto read = Files::ReadAllText(c.path, c.cap);
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
+  }
+  EXPECT_TRUE(Files::ReadAllText(folder / "big", 2000));
 }
 
 TEST(Files, AppendAddsChunksInOrder) {
