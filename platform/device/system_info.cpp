@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 
 #include "platform/device/application.h"
 #include "platform/device/files.h"
@@ -118,8 +118,9 @@ std::string SystemInfo::deviceUniqueIdentifier() {
     const std::string aside = Files::SetAside(path);
     // A new identity would be a new player: the account store named after the old one says who this is.
     id = IdentityNamedByStores(folder);
-    Log::Error("The stored device identifier in " + path + " is damaged (" + (stored ? "not an identifier" : stored.error) +
-               "); set aside as " + (aside.empty() ? "(it could not be moved)" : aside) + "; " +
+    Log::Error("The stored device identifier in " + path + " is damaged (" +
+               (stored ? "not an identifier" : stored.error) + "); set aside as " +
+               (aside.empty() ? "(it could not be moved)" : aside) + "; " +
                (id.empty() ? "no account store names this device, so it gets a new one"
                            : "this device is " + id + " again, as its account store names it"));
   }

@@ -93,8 +93,8 @@ TEST(KestrovaTest, ARaceRefusesOutputsItCannotWriteBeforeItStarts) {
   std::filesystem::create_symlink(dir / "elsewhere", dir / "link");
   const std::string race = "race --no-save --challenge Q58_Circuit_TopSpeed --player-ai ";
   for (const std::string& option : {"--json", "--record-inputs", "--ghost", "--telemetry"})
-    for (const std::string& target : {(dir / "link").string(), std::string("/dev/full"), dir.string(),
-                                      (dir / "missing/run.txt").string()}) {
+    for (const std::string& target :
+         {(dir / "link").string(), std::string("/dev/full"), dir.string(), (dir / "missing/run.txt").string()}) {
       RunResult refused = Kestrova(race + option + " " + target);
       EXPECT_EQ(refused.exitCode, 2) << option << " " << target << "\n" << refused.output;
       EXPECT_EQ(refused.output.find("New state"), std::string::npos) << "refused before the race: " << refused.output;

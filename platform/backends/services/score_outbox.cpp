@@ -27,8 +27,8 @@ ScoreOutbox::ScoreOutbox(std::string folder) {
   nlohmann::json doc = file ? nlohmann::json::parse(file.text, keep, false) : nlohmann::json();
   if (!doc.is_array()) {
     const std::string aside = Files::SetAside(path_);
-    Log::Error("Pending score reports in " + path_ + " are unreadable (" + (file ? "not a list" : file.error) +
-               "); " + std::to_string(complete.size()) + " whole report(s) kept, the file set aside as " +
+    Log::Error("Pending score reports in " + path_ + " are unreadable (" + (file ? "not a list" : file.error) + "); " +
+               std::to_string(complete.size()) + " whole report(s) kept, the file set aside as " +
                (aside.empty() ? "(it could not be moved)" : aside));
     doc = nlohmann::json(complete);
   }

@@ -147,10 +147,8 @@ TEST_F(ServicesClient, ADamagedListOfPendingScoresIsSetAsideAndItsWholeReportsKe
     std::string text;
     std::size_t kept;
   } cases[] = {
-      {"cut mid-report", "[" + whole + R"(,{"id":"Lap_BE","va)", 2},
-      {"cut after a report", "[" + whole, 2},
-      {"not a list", R"({"id":"Lap_BE","value":8345})", 0},
-      {"empty", "", 0},
+      {"cut mid-report", "[" + whole + R"(,{"id":"Lap_BE","va)", 2}, {"cut after a report", "[" + whole, 2},
+      {"not a list", R"({"id":"Lap_BE","value":8345})", 0},          {"empty", "", 0},
       {"random bytes", std::string("\x93\x00\xffz[", 5), 0},
   };
   for (const auto& c : cases) {
