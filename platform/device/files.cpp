@@ -1,11 +1,13 @@
 #include "platform/device/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -150,6 +152,27 @@ std::string Files::SetAside(const std::string& path) {
   std::string target = path + ".corrupt-" + stamp;
   for (int n = 2; Exists(target); ++n) target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
   return ::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
+}
+
+int Files::RemoveStaleTemporaries(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || !it->is_regular_file(ec)) continue;
+    // The writer's pid and counter, as WriteAtomically names them.
+    const std::string tail = name.substr(mark + 5);
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+        tail.find_first_not_of("0123456789-") != std::string::npos)
+      continue;
+    const long pid = std::strtol(tail.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (std::filesystem::remove(it->path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 bool Files::Exists(const std::string& path) {

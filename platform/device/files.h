@@ -45,6 +45,9 @@ class Files {
   // Renames a damaged file to "<path>.corrupt-<UTC time>" (never over another), so that it is
   // kept for a look instead of being read again or overwritten. The new path; empty on failure.
   static std::string SetAside(const std::string& path);
+  // Removes the temporaries ("<name>.tmp-<pid>-<n>") that writes of processes no longer running
+  // left under `folder` when they were killed. Answers how many went.
+  static int RemoveStaleTemporaries(const std::string& folder);
   static FileResult CreateDirectories(const std::string& dir);
   // Joins a folder and a relative name with one slash.
   static std::string Join(const std::string& dir, const std::string& name);

@@ -1,6 +1,8 @@
 #include "platform/device/files.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -73,6 +75,23 @@ TEST(Files, OnlyRegularFilesUpToTheCapAreRead) {
     EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
   }
   EXPECT_TRUE(Files::ReadAllText(folder / "big", 2000));
+}
+
+TEST(Files, TemporariesOfKilledWritersAreRemovedAndOthersKept) {
+  testing::TempFolder folder;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+  std::filesystem::create_directory(folder / "scan");
+  for (const std::string& name :
+       {"prefs.json.tmp-" + dead + "-0", "scan/db.dat.tmp-" + dead + "-12", "ghost.txt.tmp-" + alive + "-1",
+        std::string("notes.tmp-draft"), std::string("prefs.json")})
+    ASSERT_TRUE(Files::WriteAllText(folder / name, "x"));
+  EXPECT_EQ(Files::RemoveStaleTemporaries(folder.path()), 2);
+  EXPECT_EQ(Names(folder.path()),
+            (std::vector<std::string>{"ghost.txt.tmp-" + alive + "-1", "notes.tmp-draft", "prefs.json", "scan"}));
+  EXPECT_TRUE(Names(folder / "scan").empty());
 }
 
 TEST(Files, AppendAddsChunksInOrder) {
