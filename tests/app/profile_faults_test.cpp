@@ -28,11 +28,11 @@ struct RaceRun {
   std::string output;
 };
 
-RaceRun Race(const fs::path& profile, const std::string& faults = "") {
-  const std::string command =
-      "env -u DISPLAY " + faults + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 KESTROVA_CONFIG_DIR=" +
-      (profile.parent_path() / "config").string() + " " + KESTROVA_BINARY + " race --player-ai --challenge " +
-      kChallenge + " --profile " + profile.string() + " 2>&1";
+RaceRun Kestrova(const fs::path& profile, const std::string& args, const std::string& faults = "") {
+  const std::string command = "env -u DISPLAY " + faults +
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 KESTROVA_CONFIG_DIR=" +
+                              (profile.parent_path() / "config").string() + " " + KESTROVA_BINARY + " " + args +
+                              " --profile " + profile.string() + " 2>&1";
   RaceRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -42,6 +42,10 @@ RaceRun Race(const fs::path& profile, const std::string& faults = "") {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + 9);
   return run;
+}
+
+RaceRun Race(const fs::path& profile, const std::string& faults = "") {
+  return Kestrova(profile, std::string("race --player-ai --challenge ") + kChallenge, faults);
 }
 
 std::string Faults(const fs::path& profile, const std::string& mode, long at, const fs::path& count = {}) {
@@ -142,6 +146,40 @@ TEST_F(ProfileFaults, AKillAtAnyWriteLeavesACompletionWithItsPointsOrNeither) {
   }
   std::printf("%zu of %ld crash points swept, %d left a completion and its points apart\n", sample.size(), points,
               inconsistent);
+}
+
+// A returning player's start (the splash, the scan database copy, the services) killed at
+// any of its writes keeps every earlier result.
+TEST_F(ProfileFaults, AStartKilledAtAnyWriteKeepsEveryEarlierResult) {
+  const std::string start = "--headless --seconds 4";
+  ASSERT_EQ(Race(profile).exitCode, 0);
+  const Progress won = DeviceProgress(profile);
+  ASSERT_TRUE(won.completed);
+  const fs::path saved = root / "saved";
+  fs::copy(profile, saved, fs::copy_options::recursive);
+
+  const fs::path count = root / "count";
+  RaceRun counted = Kestrova(profile, start, Faults(profile, "kill", 0, count));
+  ASSERT_EQ(counted.exitCode, 0) << counted.output;
+  long points = 0;
+  std::ifstream(count) >> points;
+  ASSERT_GT(points, 0);
+  const char* sweep = std::getenv("KESTROVA_CRASH_SWEEP");
+  int swept = 0;
+  for (long at = 1; at <= points; ++at) {
+    if (!(sweep && std::string(sweep) == "all") && at % 8 != 1 && at != points) continue;
+    ++swept;
+    fs::remove_all(profile);
+    fs::copy(saved, profile, fs::copy_options::recursive);
+    RaceRun killed = Kestrova(profile, start, Faults(profile, "kill", at));
+    SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(points));
+    EXPECT_TRUE(killed.killed) << killed.output;
+    EXPECT_FALSE(SetAside(profile));
+    const Progress left = DeviceProgress(profile);
+    EXPECT_TRUE(left.completed);
+    EXPECT_EQ(left.points, won.points);
+  }
+  std::printf("%d of %ld crash points of a start swept\n", swept, points);
 }
 
 }  // namespace
