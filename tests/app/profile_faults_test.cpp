@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backends/sqlite/sqlite_preference_store.h"
+#include "platform/device/files.h"
 
 namespace kestrova {
 namespace {
@@ -180,6 +181,80 @@ TEST_F(ProfileFaults, AStartKilledAtAnyWriteKeepsEveryEarlierResult) {
     EXPECT_EQ(left.points, won.points);
   }
   std::printf("%d of %ld crash points of a start swept\n", swept, points);
+}
+
+// Each file a start reads, damaged each way a disk or a person damages files: the game starts
+// and ends its run, sets a damaged store aside, and keeps the player's progress in the others.
+TEST_F(ProfileFaults, AStartGoesThroughEveryDamagedFile) {
+  ASSERT_EQ(Race(profile).exitCode, 0);
+  const std::string start = "--headless --seconds 2";
+  ASSERT_EQ(Kestrova(profile, start).exitCode, 0);
+  const Progress won = DeviceProgress(profile);
+  std::string cloud;
+  for (const auto& entry : fs::directory_iterator(profile))
+    if (entry.path().filename().string().rfind("cloud-", 0) == 0) cloud = entry.path().filename().string();
+  ASSERT_FALSE(cloud.empty());
+  const fs::path config = root / "config";
+  fs::create_directories(config);
+  const fs::path saved = root / "saved";
+  fs::copy(profile, saved, fs::copy_options::recursive);
+
+  // A healthy example of each file, so that a cut one can be made from it.
+  const std::pair<fs::path, std::string> files[] = {
+      {profile / "prefs.sqlite", ""},
+      {profile / cloud, ""},
+      {profile / "device_id", ""},
+      {profile / "local_leaderboards.json",
+       R"({"format":1,"boards":{"Q58_Circuit_TopSpeed_BE":[{"player":"p","alias":"P","value":170,"sequence":1}]}})"},
+      {profile / "pending_scores.json", R"([{"id":"Q58_Circuit_TopSpeed_BE","value":170}])"},
+      {profile / "analytics.jsonl", "{\"time\":1,\"event\":\"level_start\",\"params\":{}}\n"},
+      {config / "input.json", R"({"zones":[{"name":"gas","x":0.9,"y":0.1}],"triggerThreshold":0.5})"},
+  };
+  const char* damages[] = {"truncated", "empty", "random", "wrong shape", "huge", "a folder", "no permission"};
+  std::printf("%-26s", "file");
+  for (const char* damage : damages) std::printf(" | %-13s", damage);
+  std::printf("\n");
+  for (const auto& [file, example] : files) {
+    std::printf("%-26s", file.filename().string().substr(0, 26).c_str());
+    for (const std::string damage : damages) {
+      fs::remove_all(profile);
+      fs::copy(saved, profile, fs::copy_options::recursive);
+      fs::remove_all(config);
+      fs::create_directories(config);
+      std::string healthy = example.empty() ? Files::ReadAllText(file.string()).text : example;
+      fs::remove_all(file);
+      if (damage == "truncated")
+        ASSERT_TRUE(Files::WriteAllText(file.string(), healthy.substr(0, healthy.size() / 2)));
+      else if (damage == "empty")
+        ASSERT_TRUE(Files::WriteAllText(file.string(), ""));
+      else if (damage == "random")
+        ASSERT_TRUE(Files::WriteAllText(file.string(), std::string("\x9c\x01\xff\x00\x7f{[\"\x80\xfe", 11)));
+      else if (damage == "wrong shape")
+        ASSERT_TRUE(Files::WriteAllText(file.string(), R"({"format":"1","boards":{},"zones":7})"));
+      else if (damage == "huge") {
+        std::ofstream(file) << healthy;
+        fs::resize_file(file, std::uintmax_t{1} << 30);  // sparse: it takes no disk
+      } else if (damage == "a folder")
+        fs::create_directories(file / "inside");
+      else {
+        ASSERT_TRUE(Files::WriteAllText(file.string(), healthy));
+        fs::permissions(file, fs::perms::none);
+      }
+      RaceRun run = Kestrova(profile, start);
+      SCOPED_TRACE(file.filename().string() + ", " + damage + ":\n" + run.output.substr(0, 3000));
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.output.find("runtime error"), std::string::npos);
+      EXPECT_EQ(run.output.find("terminate called"), std::string::npos);
+      const bool aside = SetAside(profile) || SetAside(config);
+      // A damaged device store starts a new player; any other damage leaves the progress alone.
+      const bool storeItself = file.filename() == "prefs.sqlite";
+      if (!storeItself) EXPECT_EQ(DeviceProgress(profile).points, won.points);
+      std::printf(" | %-13s", run.exitCode != 0 ? "FAILED" : aside ? "set aside" : "read/ignored");
+      std::error_code ec;
+      fs::permissions(file, fs::perms::owner_all, ec);
+    }
+    std::printf("\n");
+  }
 }
 
 }  // namespace
