@@ -121,6 +121,11 @@ int CommandLine::Run(int argc, char** argv) {
     options_.height = std::stoi(size_.substr(x + 1));
   }
   options_.vsync = !noVsync_;
+  if (struct stat info{};
+      !options_.profileDir.empty() && ::stat(options_.profileDir.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "kestrova: --profile %s is not a folder\n", options_.profileDir.c_str());
+    return 2;
+  }
   if (std::string problem = OutputPathProblem("--screenshot", options_.screenshot); !problem.empty()) {
     std::fprintf(stderr, "kestrova: %s\n", problem.c_str());
     return 2;

@@ -75,7 +75,7 @@ TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
        {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir", "--unknown",
         "--seconds nan", "--seconds inf", "--seconds -1", "--frames 1180591620717411303424", "--frames 2^70",
         "--seconds 1e300", "race --no-such-option", "sandbox --track", "--screenshot /dev/null --frames 1",
-        "--screenshot /nonexistent/dir/shot.png --frames 1"}) {
+        "--screenshot /nonexistent/dir/shot.png --frames 1", "--profile /dev/null --frames 1"}) {
     RunResult refused = Kestrova(bad);
     EXPECT_EQ(refused.exitCode, 2) << bad << "\n" << refused.output;
     EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << bad << "\n" << refused.output;
