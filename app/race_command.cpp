@@ -209,6 +209,11 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
     Log::Error("The race " + choice.challenge->name + " did not reach its results");
     exitCode = 1;
   }
+  // A result that stayed in memory (a full disk, a read-only profile) is a failed run.
+  if (!PlayerPrefs::Save()) {
+    Log::Error("The profile could not save the race of " + choice.challenge->name + "; see above");
+    exitCode = 1;
+  }
   return out;
 }
 
@@ -274,6 +279,12 @@ int RunRace(RunOptions options, RaceArgs args) {
   // A race that is not watched draws nothing.
   if (!args.realtime) options.headless = true;
 
+  for (const auto& [option, path] : {std::pair{"--json", args.json}, std::pair{"--record-inputs", args.inputs.record},
+                                     std::pair{"--ghost", args.ghost}, std::pair{"--telemetry", args.telemetry}})
+    if (std::string problem = OutputPathProblem(option, path); !problem.empty()) {
+      std::fprintf(stderr, "kestrova: %s\n", problem.c_str());
+      return 2;
+    }
   std::ofstream json;
   if (!args.json.empty()) {
     json.open(args.json, std::ios::trunc);
@@ -295,6 +306,10 @@ int RunRace(RunOptions options, RaceArgs args) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (json) json << text << "\n";
+  }
+  if (json.is_open() && !json.flush()) {
+    std::fprintf(stderr, "The results could not be written to %s\n", args.json.c_str());
+    exitCode = 1;
   }
   return exitCode;
 }

@@ -110,7 +110,8 @@ TEST_F(RaceTelemetryTest, RefusesWhatCannotBeWritten) {
   RunResult run =
       Race("--challenge KB2_Circuit_TopSpeed --player-ai --no-save --telemetry " + File("missing-folder/run.csv"));
   EXPECT_EQ(run.exitCode, 2);  // refused before the race
-  EXPECT_NE(run.output.find("Cannot write the telemetry"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--telemetry " + File("missing-folder/run.csv") + ": the folder"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace
