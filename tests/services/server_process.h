@@ -39,6 +39,8 @@ class ServerProcess {
                                      settings.redis,
                                      "--redis-prefix",
                                      settings.redisPrefix};
+    if (!settings.deviceKeyFile.empty()) args.insert(args.end(), {"--device-key-file", settings.deviceKeyFile});
+    if (settings.createDeviceKey) args.push_back("--create-device-key");
     for (const auto& [id, order] : settings.leaderboards) {
       args.push_back("--leaderboard");
       args.push_back(id + (order == ScoreOrder::HigherIsBetter ? "=higher" : "=lower"));
