@@ -39,7 +39,7 @@ std::string SettleDeviceKey(const ServerSettings& settings, Storage& storage, Ev
   if (!plain.empty()) {
     storage.ForgetPlainDeviceKey();
     log.Write(
-        "info", "device key",
+        "info", "key",
         {{"message", "the device key earlier servers kept in redis moved to " + path + " and was deleted there"}});
   }
   return key;

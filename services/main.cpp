@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
   try {
     deviceKey = SettleDeviceKey(settings, *storage, log);
   } catch (const std::runtime_error& e) {
-    log.Write("error", "device key", {{"message", e.what()}});
+    log.Write("error", "key", {{"message", e.what()}});
     return 1;
   }
   GeoLookup geo(settings.geoipDatabase, settings.geoipDatabase6);
