@@ -1,6 +1,7 @@
 // Two servers and two verifiers on one Redis behave as one server: one account per device,
 // tokens revoked everywhere, one sign-in limit, the same boards, cloud values and runs, and no
-// run lost when a server and a verifier are killed outright.
+// run lost when a server and a verifier are killed outright. Each server is given the device
+// key, which Redis never holds; one with another key refuses to start.
 
 #include <filesystem>
 #include <functional>
@@ -270,6 +271,8 @@ TEST_F(ManyServers, AKeyEarlierServersKeptInRedisMovesToTheKeyFileAndItsPlayersS
   for (const Front& front : {Front{serverA->Port()}, Front{serverB->Port()}})
     EXPECT_EQ(front.SignIn("phone").body["player"]["id"], std::to_string(veteran));
   ExpectNothingStoredHolds(plain, settings_);
+  RedisPool pool(settings_.redis);
+  EXPECT_EQ(pool.Command({"GET", settings_.redisPrefix + "device-key-check"}).String(), DeviceKeyFingerprintOf(plain));
   std::string log = ReadLog(folder_), moved = "moved to " + keyFile;
   auto at = log.find(moved);
   EXPECT_NE(at, std::string::npos) << log;
