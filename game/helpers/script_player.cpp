@@ -204,6 +204,11 @@ ScriptParse LoadScript(const std::string& path) {
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console)
     : steps_(std::move(steps)), input_(input), console_(console) {}
 
+// The person-like driver outlives the script in the kept objects; its keys go with the script.
+ScriptPlayer::~ScriptPlayer() {
+  if (personDriver_) personDriver_->input = nullptr;
+}
+
 void ScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
   state_ = State::Failed;
   failure_ = "script line " + std::to_string(step.line) + " (" + step.command + "): " + why;

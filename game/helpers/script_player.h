@@ -58,6 +58,9 @@ class ScriptPlayer {
 
   // `console`, when given, runs the script's console lines.
   ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console = nullptr);
+  ~ScriptPlayer();
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
   // Plays what the frame allows; call once per frame, before the frame's input is read.
   State Advance();

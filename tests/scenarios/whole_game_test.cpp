@@ -55,11 +55,20 @@ class WholeGame : public ::testing::TestWithParam<bool> {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_.string(), "LC_ALL=en_GB.UTF-8"};
-    if (!display_.empty()) env.push_back("DISPLAY=" + display_);
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("LC_ALL=", 0) != 0 &&
-          std::string(*e).rfind("DISPLAY=", 0) != 0)
-        env.push_back(*e);
+    if (!display_.empty()) {
+      env.push_back("DISPLAY=" + display_);
+      // The GL driver and the X libraries keep allocations until the process ends and are
+      // unloaded before the leak report; the headless run checks the game's own leaks.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    }
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0)
+        continue;
+      if (!display_.empty() && entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+      env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -233,6 +233,11 @@ std::vector<InputBinding> SdlInputTranslator::Bindings(const InputMapping& m) {
   for (const std::string& k : names(m.tiltRight)) tiltKeys.push_back(k);
   out.push_back({"tilt", InputDevice::KeyboardMouse, tiltKeys});
   out.push_back({"tilt", InputDevice::Gamepad, {m.tiltAxis}});
+  // The race's own keys and buttons, read by the game as keys.
+  out.push_back({"pause", InputDevice::KeyboardMouse, {"Escape", "P"}});
+  out.push_back({"pause", InputDevice::Gamepad, {"start"}});
+  out.push_back({"back on the road", InputDevice::KeyboardMouse, {"R"}});
+  out.push_back({"back on the road", InputDevice::Gamepad, {"y"}});
   out.push_back({"touch", InputDevice::KeyboardMouse, {"mouse left button"}});
   out.push_back({"second finger", InputDevice::KeyboardMouse, {std::string(KeyName(m.secondFinger)) + " + mouse"}});
   return out;
