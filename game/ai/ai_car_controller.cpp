@@ -118,6 +118,11 @@ void AICarController::ComputeTargetSpeed(const TrackInterface* tarNode) {
     _currentTargetSpeed = Mathf::Lerp(_prevTargetSpeed, lane->speed(), 1.0f - d / tarNode->radius());
 }
 
+bool AICarController::FlatOut() const {
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  return challenge && challenge->type == ChallengeType::TOP_SPEED && drivesPlayerCar();
+}
+
 float AICarController::aimFactor() { return race_context::PlayerIsAi() ? 0.92f : 0.85f; }
 
 float AICarController::BrakingLimit() const {
@@ -298,9 +303,13 @@ void AICarController::Steer(float dt) {
   } else {
     steerInput = Mathf::Lerp(steerInput, p, Mathf::Min(_currentSpeed / 50.0f, 1.0f));
     ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * aimFactor());
-    // Above what the planned braking leaves for a slower section ahead, brake hard
-    // enough to follow that curve: the speed error alone would brake too gently to make it.
-    if (_currentSpeed > _brakingLimit)
+    // Above what the planned braking leaves for a slower section ahead, brake hard enough to
+    // follow that curve: the speed error alone would brake too gently to make it. A top-speed
+    // run is won on the straight into the trap, whose lane speeds are set for the corner after
+    // it, so there the player's computer driver keeps its foot down to the end.
+    if (FlatOut())
+      ideal = 1;
+    else if (_currentSpeed > _brakingLimit)
       ideal = Mathf::Min(ideal, -Mathf::Clamp01((_currentSpeed - _brakingLimit) / kBrakingBand));
   }
   if (ideal > gasInput) {

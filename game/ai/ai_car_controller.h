@@ -100,6 +100,7 @@ class AICarController : public AbstractCarController {
 
   void Initialise();
   bool drivesPlayerCar() const;
+  bool FlatOut() const;  // full throttle throughout: the player's run at a speed trap
   // The opponent's bookkeeping (arrival time, time gaps) is not done by the AI on the player's car.
   bool reportsRace() const { return !drivesPlayerCar(); }
   int travelStep() const;

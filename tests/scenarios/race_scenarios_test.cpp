@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include "game/core/player_data.h"
+#include "game/core/records_loader.h"
 #include "game/core/scene_names.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/ghost/ghost_player.h"
 #include "game/ghost/ghost_recorder.h"
 #include "game/track/race_track_manager.h"
+#include "game/track/track_chain_file.h"
 #include "platform/physics.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle.h"
@@ -53,6 +55,23 @@ TEST(RaceScenarios, ATopSpeedRunIsScoredAtItsEndInterfaceWithTheShownSpeed) {
   EXPECT_FLOAT_EQ(race.lastResult.score, race.maxSpeed);
   EXPECT_TRUE(race.lastResult.recorded);
   EXPECT_FLOAT_EQ(PlayerData::instance()->challengeScores["Q17_Circuit_TopSpeed"], race.maxSpeed);
+}
+
+// The computer driver of the player's car holds full throttle all the way into the trap (its
+// lane speeds are capped for the corner after it) and reaches the target.
+TEST(RaceScenarios, TheComputerDriverRunsATopSpeedFlatOut) {
+  RaceScenario game;
+  game.Start("KB2_Circuit_TopSpeed");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+  CarController& car = *game.launch().playerCar->GetComponent<CarController>();
+  game.Step(50);  // the throttle has come up
+  float lowest = 1;
+  while (game.race()->current() == RaceSequence::DRIVE && game.race()->raceTimer < 120) {
+    lowest = std::min(lowest, car.throttleInput);
+    game.Step();
+  }
+  EXPECT_FLOAT_EQ(lowest, 1);
+  EXPECT_EQ(game.race()->lastResult.titleKey, "RacingHUD.Fast");
 }
 
 TEST(RaceScenarios, ADeliveryCarDrivenIntoABlockIsDestroyed) {
@@ -125,6 +144,48 @@ TEST(RaceScenarios, TheOpponentsLaneAndThePlayersPlaceOnASharedStart) {
     EXPECT_NEAR(opponent.forward().z, c.opponentFacingZ, 0.05f);
     EXPECT_NEAR(player.x, c.playerX, 0.3f);
     EXPECT_NEAR(player.z, 15, 0.3f);
+  }
+}
+
+// Every shipped race starts both cars facing the way the run goes, and the opponent still
+// drives that way a few seconds in: no race begins head-on.
+TEST(RaceScenarios, EveryShippedRaceStartsBothCarsTheSameWay) {
+  GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records;
+  ASSERT_TRUE(records);
+  for (const auto& challenge : records->challenges) {
+    if (challenge->type != ChallengeType::RACE) continue;
+    SCOPED_TRACE(challenge->name);
+    RaceScenario game;
+    game.Start(challenge->name);
+    ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+    const Transform& player = game.launch().playerCar->transform();
+    const Transform& opponent = game.launch().opponentCar->transform();
+    EXPECT_GT(Vector3::Dot(player.forward(), opponent.forward()), 0.9f);
+    const Vector3 from = opponent.position();
+    game.Step(static_cast<int>(3 / Time::fixedDeltaTime()));
+    EXPECT_GT(Vector3::Dot(opponent.position() - from, player.forward()), 10);
+  }
+}
+
+// A Duel is raced, not decided by the opponent's head start: every track variant a race runs
+// on has two lanes of the race's way at every interface, room for the player to pass.
+TEST(RaceScenarios, EveryRaceVariantHasRoomToOvertake) {
+  GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records;
+  ASSERT_TRUE(records);
+  for (const auto& challenge : records->challenges) {
+    if (challenge->type != ChallengeType::RACE) continue;
+    SCOPED_TRACE(challenge->name);
+    TrackChainLoadResult track =
+        LoadTrackChainFile(std::string(KESTROVA_SOURCE_DATA_DIR) + "/tracks/" + challenge->trackManager + ".json");
+    ASSERT_TRUE(track.ok) << track.error;
+    int narrow = 0;
+    for (int i = 0; i < track.file.chain.GetInterfaceCount(); ++i) {
+      const TrackInterface& ti = *track.file.chain.GetInterface(i);
+      int lanes = 0;
+      for (int k = 0; k < ti.raceLineNodeCount(); ++k) lanes += ti.GetRaceLineNode(k)->reverse() ? 0 : 1;
+      narrow += lanes < 2 ? 1 : 0;
+    }
+    EXPECT_EQ(narrow, 0);
   }
 }
 
