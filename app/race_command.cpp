@@ -48,6 +48,17 @@ struct RaceArgs {
   std::string ghost;      // --ghost FILE
 };
 
+// The physics steps from the start of the countdown to the results: what a run and its replay
+// share whether it was watched or not (loading and the results screen take what they take).
+class RaceStepCount : public Component {
+ public:
+  long steps = 0;
+  void FixedUpdate() override {
+    const RaceSequenceManager* race = RaceSequenceManager::instance();
+    if (race && (race->current() == RaceSequence::COUNTDOWN || race->current() == RaceSequence::DRIVE)) ++steps;
+  }
+};
+
 // Without a limit of its own a drive still ends: a car left standing would never finish.
 constexpr float kDefaultTimeLimit = 600;
 
@@ -106,6 +117,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   DebugOptions::Current().playerIsAi = args.playerAi;
   RegisterRaceContent(runtime.engine(), Application::dataPath(), records);
   GameObject& managers = BuildRaceManagers(records);
+  auto* stepCount = managers.AddComponent<RaceStepCount>();
   RunInputsSession* inputs = AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name,
                                               choice.car->ID, options.seed, args.playerAi);
   RaceTelemetry* telemetry = nullptr;
@@ -138,8 +150,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   const long frameLimit =
       kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) / Time::fixedDeltaTime());
   if (args.realtime) {
-    exitCode = runtime.Run([&](long frame) {
-      frames = frame;
+    exitCode = runtime.Run([&](long) {
       if (!path && !args.ghost.empty()) path = FollowPlayerPath();
       if (finished()) runtime.RequestStop();
     });
@@ -160,7 +171,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   RaceSequenceManager* race = RaceSequenceManager::instance();
-  nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
+  nlohmann::json out = Summary(choice, race, script && script->timedOut, stepCount->steps, wall);
   if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
   if (telemetry) {
     out["telemetryRows"] = telemetry->rows();
