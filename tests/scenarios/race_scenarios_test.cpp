@@ -57,21 +57,38 @@ TEST(RaceScenarios, ATopSpeedRunIsScoredAtItsEndInterfaceWithTheShownSpeed) {
   EXPECT_FLOAT_EQ(PlayerData::instance()->challengeScores["Q17_Circuit_TopSpeed"], race.maxSpeed);
 }
 
-// The computer driver of the player's car holds full throttle all the way into the trap (its
-// lane speeds are capped for the corner after it) and reaches the target.
-TEST(RaceScenarios, TheComputerDriverRunsATopSpeedFlatOut) {
+// The computer driver of the player's car holds full throttle down the straight into the trap
+// (its lane speeds are capped for the corner after it) and reaches the target.
+TEST(RaceScenarios, TheComputerDriverRunsATopSpeedFlatOutIntoTheTrap) {
   RaceScenario game;
   game.Start("KB2_Circuit_TopSpeed");
   ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
   CarController& car = *game.launch().playerCar->GetComponent<CarController>();
-  game.Step(50);  // the throttle has come up
-  float lowest = 1;
+  std::vector<float> throttle;
   while (game.race()->current() == RaceSequence::DRIVE && game.race()->raceTimer < 120) {
-    lowest = std::min(lowest, car.throttleInput);
+    throttle.push_back(car.throttleInput);
     game.Step();
   }
-  EXPECT_FLOAT_EQ(lowest, 1);
+  const auto lastSeconds = static_cast<std::ptrdiff_t>(8 / Time::fixedDeltaTime());
+  ASSERT_GT(static_cast<std::ptrdiff_t>(throttle.size()), lastSeconds);
+  EXPECT_FLOAT_EQ(*std::min_element(throttle.end() - lastSeconds, throttle.end()), 1);
   EXPECT_EQ(game.race()->lastResult.titleKey, "RacingHUD.Fast");
+}
+
+// The computer driver brakes early enough into the coast road's hairpins to stay off the walls,
+// so the time-attack ghost it drives is a clean run.
+TEST(RaceScenarios, TheComputerDriverTakesTheCoastHairpinsWithoutTouchingAWall) {
+  RaceScenario game;
+  int wallHits = 0;
+  auto hits = VehicleSettings::Get().onPlayerCollision.Subscribe([&](CarController&, const Collision& collision) {
+    if (collision.rigidbody || collision.contacts.empty()) return;
+    const float into = std::fabs(Vector3::Dot(collision.relativeVelocity, collision.contacts[0].normal));
+    if (into > 1) ++wallHits;  // a graze along the wall is not a hit
+  });
+  game.Start("Q58_Coast_TimeAttack");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::RESULTS, 400));
+  hits.Unsubscribe();
+  EXPECT_EQ(wallHits, 0);
 }
 
 TEST(RaceScenarios, ADeliveryCarDrivenIntoABlockIsDestroyed) {
