@@ -126,6 +126,14 @@ bool AICarController::FlatOut() const {
 
 float AICarController::aimFactor() { return race_context::PlayerIsAi() ? 0.92f : 0.85f; }
 
+float AICarController::pace() const {
+  // The opponent races at its challenge's pace, whoever drives the player's car, so that a run
+  // with the computer at the player's wheel measures the Duel a person meets.
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  if (drivesPlayerCar() || !challenge) return aimFactor();
+  return challenge->opponentPace;
+}
+
 float AICarController::BrakingLimit() const {
   const RaceTrackManager* track = _trackManager.get();
   const CarController* car = carController.get();
@@ -133,7 +141,7 @@ float AICarController::BrakingLimit() const {
   const VehicleTuning& tuning = car->tuning();
   const float deceleration = brakingShare * Mathf::Min(tuning.brakeDeceleration, tuning.grip) * 9.81f;
   const int n = track->GetInterfaceCount();
-  const float aim = aimFactor();
+  const float aim = pace();
   const float v = _currentSpeed / 3.6f;
   const float horizon = v * v / (2.0f * deceleration) + 10.0f;
   int i = _currentInterfaceNum;
@@ -288,7 +296,7 @@ bool AICarController::NavigationStep() {
   // Planned once the launch has said whose car this is.
   if (!trapPlanned_) PlanTrapRun();
   _brakingLimit = BrakingLimit();
-  _targetSpeed = Mathf::Min(_currentTargetSpeed, _brakingLimit / aimFactor());
+  _targetSpeed = Mathf::Min(_currentTargetSpeed, _brakingLimit / pace());
 
   const float lookAhead =
       Mathf::Clamp(_currentSpeed * _predictionSpeedRatio, _minPredictionDistance, _maxPredictionDistance);
@@ -362,7 +370,7 @@ void AICarController::Steer(float dt) {
     ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed);
   } else {
     steerInput = Mathf::Lerp(steerInput, p, Mathf::Min(_currentSpeed / 50.0f, 1.0f));
-    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * aimFactor());
+    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * pace());
     // Above what the planned braking leaves for a slower section ahead, brake hard enough to
     // follow that curve: the speed error alone would brake too gently to make it. A top-speed
     // run is won on the straight into the trap, whose lane speeds are set for the corner after

@@ -66,6 +66,7 @@ class AICarController : public AbstractCarController {
   static float CalculateIdealThrottle(float currentSpeed, float targetSpeed);
   // The share of the lane speeds the drivers aim at (more with the developer switch playerIsAi).
   static float aimFactor();
+  float pace() const;  // share of the lane speeds aimed at in this race
   void ComputeTargetSpeed(const TrackInterface* tarNode);
 
   // Sensors.

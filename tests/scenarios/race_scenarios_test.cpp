@@ -206,6 +206,26 @@ TEST(RaceScenarios, EveryRaceVariantHasRoomToOvertake) {
   }
 }
 
+// A Duel's opponent aims at its challenge's share of the lane speeds: a slower pace leaves it
+// behind where the default pace takes it, with the computer at the player's wheel too.
+TEST(RaceScenarios, TheOpponentRacesAtItsChallengesPace) {
+  float covered[2] = {};
+  const float paces[2] = {0.85f, 0.6f};
+  for (int k = 0; k < 2; ++k) {
+    RaceScenario game;
+    ChallengeDefinition challenge = *game.records().FindChallenge("Q17_Circuit_Race");
+    challenge.name = "Test_Paced_Race";
+    challenge.opponentPace = paces[k];
+    game.Start(challenge, "Q17");
+    ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+    const Vector3 from = game.launch().opponentCar->transform().position();
+    game.Step(static_cast<int>(25 / Time::fixedDeltaTime()));
+    covered[k] = Vector3::Distance(from, game.launch().opponentCar->transform().position());
+  }
+  EXPECT_GT(covered[1], 100);
+  EXPECT_LT(covered[1], covered[0] * 0.9f);
+}
+
 TEST(RaceScenarios, ATimeAttackLeavesExactlyOneGhostAndARunWithoutOpponentNoSetBack) {
   RaceScenario game;
   GameObject* decoy = GameObject::Create("Old ghost");
