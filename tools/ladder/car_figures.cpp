@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <regex>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/physics.h"
@@ -24,7 +25,7 @@ struct TestGround {
     VehicleSettings::Get().Reset();
     VehicleSettings::Get().autoReverse = false;
     auto mesh = std::make_shared<Mesh>();
-    const float h = 4000;
+    const float h = 30000;
     mesh->vertices = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
     mesh->triangles = {0, 1, 2, 0, 2, 3};
     GameObject* road = GameObject::Create("Test ground");
@@ -46,18 +47,19 @@ float PeakPower(const VehicleTuning& t) {
 // Full throttle from a standstill: the time to 100 km/h and the speed it levels off at.
 void Accelerate(const VehicleTuning& t, CarFigures& out) {
   TestGround ground;
-  CarController* car = CreateCar(t, {0, 0.3f, -3900});
+  CarController* car = CreateCar(t, {0, 0.3f, -29000});
   for (int i = 0; i < 25; ++i) ground.Step();  // settle on the suspension
   car->throttleInput = 1;
-  float best = 0, bestAt = 0;
-  for (int i = 0; i < static_cast<int>(240 / kStep); ++i) {
+  const int tenSeconds = static_cast<int>(10 / kStep);
+  std::vector<float> speeds;
+  for (int i = 0; i < static_cast<int>(600 / kStep); ++i) {
     ground.Step();
-    const float v = car->speed(), time = (i + 1) * kStep;
-    if (out.zeroTo100 == 0 && v >= 100) out.zeroTo100 = time;
-    if (v > best + 0.05f) best = v, bestAt = time;
-    if (time - bestAt > 10) break;  // no gain for ten seconds: that is its top speed
+    speeds.push_back(car->speed());
+    if (out.zeroTo100 == 0 && speeds.back() >= 100) out.zeroTo100 = (i + 1) * kStep;
+    // Less than 0.2 km/h gained in ten seconds: that is its top speed.
+    if (i >= tenSeconds && speeds.back() - speeds[speeds.size() - 1 - tenSeconds] < 0.2f) break;
   }
-  out.topSpeed = best;
+  out.topSpeed = speeds.back();
 }
 
 void Stop(const VehicleTuning& t, CarFigures& out) {

@@ -10,11 +10,11 @@
 namespace kestrova::ladder {
 
 struct CarFigures {
-  float zeroTo100 = 0;   // s
-  float topSpeed = 0;    // km/h
-  float stopFrom100 = 0; // m
-  float lateralG = 0;    // g
-  float peakPower = 0;   // hp, from the torque curve
+  float zeroTo100 = 0;    // s
+  float topSpeed = 0;     // km/h
+  float stopFrom100 = 0;  // m
+  float lateralG = 0;     // g
+  float peakPower = 0;    // hp, from the torque curve
 };
 
 // The figures a car's record states: "… | 150 hp | 0-100 km/h 8.9 s | 205 km/h". Missing parts
