@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   for (int c = 0; c < carCount && write && !carsOnly; ++c) {
     const float difficulty = ladder::GarageDifficulty(c, carCount);
     if (!EditCar(data, cars[static_cast<size_t>(c)]->ID, [&](ordered_json& challenge, int card) {
-          if (challenge["type"] == "RACE") challenge["opponentPace"] = ladder::OpponentPace(difficulty);
+          if (challenge["type"] == "RACE")
+            challenge["opponentPace"] = std::round(ladder::OpponentPace(difficulty) * 100.0) / 100;
           if (challenge["type"] != "TEST_DRIVE") challenge["pointsOnCompletion"] = ladder::Points(card, c);
         }))
       return 1;
