@@ -164,13 +164,22 @@ TEST(RaceScenarios, TheOpponentsLaneAndThePlayersPlaceOnASharedStart) {
   }
 }
 
+// The shipped Duels (copies: each test runs its own game on them).
+std::vector<ChallengeDefinition> ShippedRaces() {
+  std::vector<ChallengeDefinition> races;
+  if (GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records)
+    for (const auto& challenge : records->challenges)
+      if (challenge->type == ChallengeType::RACE) races.push_back(*challenge);
+  return races;
+}
+
 // Every shipped race starts both cars facing the way the run goes, and the opponent still
 // drives that way a few seconds in: no race begins head-on.
 TEST(RaceScenarios, EveryShippedRaceStartsBothCarsTheSameWay) {
-  GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records;
-  ASSERT_TRUE(records);
-  for (const auto& challenge : records->challenges) {
-    if (challenge->type != ChallengeType::RACE) continue;
+  const std::vector<ChallengeDefinition> races = ShippedRaces();
+  ASSERT_FALSE(races.empty());
+  for (const ChallengeDefinition& race : races) {
+    const ChallengeDefinition* challenge = &race;
     SCOPED_TRACE(challenge->name);
     RaceScenario game;
     game.Start(challenge->name);
@@ -187,10 +196,8 @@ TEST(RaceScenarios, EveryShippedRaceStartsBothCarsTheSameWay) {
 // A Duel is raced, not decided by the opponent's head start: every track variant a race runs
 // on has two lanes of the race's way at every interface, room for the player to pass.
 TEST(RaceScenarios, EveryRaceVariantHasRoomToOvertake) {
-  GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records;
-  ASSERT_TRUE(records);
-  for (const auto& challenge : records->challenges) {
-    if (challenge->type != ChallengeType::RACE) continue;
+  for (const ChallengeDefinition& race : ShippedRaces()) {
+    const ChallengeDefinition* challenge = &race;
     SCOPED_TRACE(challenge->name);
     TrackChainLoadResult track =
         LoadTrackChainFile(std::string(KESTROVA_SOURCE_DATA_DIR) + "/tracks/" + challenge->trackManager + ".json");
