@@ -29,6 +29,7 @@ using nlohmann::ordered_json;
 
 constexpr const char* kTableBegin = "<!-- ladder table: made by kestrova-ladder -->";
 constexpr const char* kTableEnd = "<!-- end of the ladder table -->";
+constexpr int kDuelTimeLimit = 600;  // s
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
   for (int c = 0; c < carCount && write && !carsOnly; ++c) {
     const float difficulty = ladder::GarageDifficulty(c, carCount);
     if (!EditCar(data, cars[static_cast<size_t>(c)]->ID, [&](ordered_json& challenge, int card) {
+          // A Duel is over when the opponent finishes; its clock only stops a race nobody drives.
+          if (challenge["type"] == "RACE") challenge["maxTime"] = kDuelTimeLimit;
           if (challenge["type"] == "RACE")
             challenge["opponentPace"] = std::round(ladder::OpponentPace(difficulty) * 100.0) / 100;
           if (challenge["type"] != "TEST_DRIVE") challenge["pointsOnCompletion"] = ladder::Points(card, c);
