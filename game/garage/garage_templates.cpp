@@ -11,7 +11,8 @@
 namespace kestrova {
 
 namespace {
-// The body of each car of the game; unknown codes get the coupé.
+// The stand-in body of each car, drawn when its model file does not load; unknown codes get the
+// coupé.
 models::CarStyle StyleOf(const std::string& id) {
   static const std::map<std::string, models::CarStyle> styles = {
       {"Q17", {models::CarShape::Coupe, {}, 4.3f, 1.85f, 0.34f}},
@@ -30,7 +31,7 @@ models::CarStyle StyleOf(const std::string& id) {
 models::CarVisual* AddModel(GameObject& root, const CarDefinition& car) {
   models::CarStyle style = StyleOf(car.ID);
   if (!car.carPaints.empty()) style.paint = car.carPaints.front().uiColor;
-  GameObject* model = models::BuildCarModel(style, car.ID + " Model");
+  GameObject* model = models::BuildCarModel(car.ID, style, car.ID + " Model");
   model->transform().SetParent(&root.transform(), false);
   return model->GetComponent<models::CarVisual>();
 }

@@ -143,8 +143,10 @@ GameObject* BuildCarModel(const CarStyle& style, const std::string& name) {
   Child(*root, "Glass", {})->AddComponent<MeshRenderer>(meshes.glass, GlassMaterial());
   auto* head = Child(*root, "Headlights", {})->AddComponent<MeshRenderer>(meshes.headlights, HeadlightMaterial());
   head->castShadows = false;
+  visual->lightsOff_ = BrakeLightMaterial(false);
+  visual->lightsOn_ = BrakeLightMaterial(true);
   visual->brakeLights_ =
-      Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, BrakeLightMaterial(false));
+      Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, visual->lightsOff_);
   visual->brakeLights_->castShadows = false;
 
   float hl = style.length * 0.5f, x = style.width * 0.5f - 0.06f;
@@ -180,7 +182,7 @@ void CarVisual::Roll(float metres) {
 void CarVisual::SetBraking(bool braking) {
   if (braking == braking_) return;
   braking_ = braking;
-  if (MeshRenderer* r = brakeLights_.get()) r->SetMaterial(BrakeLightMaterial(braking));
+  if (MeshRenderer* r = brakeLights_.get()) r->SetMaterial(braking ? lightsOn_ : lightsOff_);
 }
 
 void CarVisual::SetPaint(MaterialPtr paint) {
