@@ -10,6 +10,8 @@
 namespace kestrova {
 
 enum class FogMode { Linear, Exponential };
+// What glossy surfaces reflect: the scene's sky, or a showroom's hall with its overhead lights.
+enum class EnvironmentKind { Sky, Showroom };
 
 struct RenderSettings {
   static RenderSettings& current();
@@ -25,6 +27,7 @@ struct RenderSettings {
   Color skyHorizonColor{0.72f, 0.82f, 0.93f, 1};
   Color skyGroundColor{0.35f, 0.33f, 0.30f, 1};
   float skyClouds = 0.0f;  // share of the sky under clouds, 0 clear .. 1 overcast
+  EnvironmentKind environment = EnvironmentKind::Sky;
 
   void Reset() { *this = RenderSettings{}; }
 };

@@ -78,6 +78,8 @@ void BuildShowroom() {
   rs.skyTopColor = {0.07f, 0.08f, 0.10f, 1};
   rs.skyHorizonColor = {0.16f, 0.17f, 0.20f, 1};
   rs.skyGroundColor = {0.05f, 0.05f, 0.06f, 1};
+  // Paint and chrome reflect the hall's overhead panels and wall strips.
+  rs.environment = EnvironmentKind::Showroom;
 
   GameObject* hall = GameObject::Create("Showroom");
   // A polished floor, lit in pools round the display spots.

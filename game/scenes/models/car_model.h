@@ -23,6 +23,9 @@ struct CarStyle {
 
   // One of a few everyday looks for traffic, picked by number.
   static CarStyle Traffic(int variant);
+  // The simple body drawn for one of the game's cars when its model file does not load;
+  // unknown codes get the coupé.
+  static CarStyle StandIn(const std::string& carId);
 };
 
 class CarVisual : public Component {

@@ -1,5 +1,6 @@
 #include "platform/backends/sdl_gl/gl_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backends/sdl_gl/gl_shaders.h"
@@ -14,7 +15,8 @@ GlRenderer::GlRenderer(SdlWindow& window)
       scene_("scene", shaders::kSceneVertex, shaders::kSceneFragment),
       sceneDissolve_("scene dissolve", shaders::kSceneVertex, shaders::SceneFragmentWithDissolve()),
       depth_("depth", shaders::kDepthVertex, shaders::kDepthFragment),
-      sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
+      sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment),
+      environment_(std::make_unique<GlEnvironment>()) {
   glGenVertexArrays(1, &skyVao_);
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -22,6 +24,7 @@ GlRenderer::GlRenderer(SdlWindow& window)
 }
 
 GlRenderer::~GlRenderer() {
+  ReleaseMultisample();
   glDeleteVertexArrays(1, &skyVao_);
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
@@ -40,6 +43,7 @@ void GlRenderer::Render(const FramePlan& plan, RenderStats& stats) {
     light.sun = plan.sun->color * plan.sun->intensity;
     light.shadowStrength = plan.sun->shadowStrength;
   }
+  environment_->Update(RenderSettings::current(), light.towardsSun, light.sun, skyVao_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // meshes wind clockwise seen from the front
@@ -48,15 +52,26 @@ void GlRenderer::Render(const FramePlan& plan, RenderStats& stats) {
   if (plan.shadow.enabled) RenderShadowMap(plan.shadow);
 
   // A fresh frame starts from black where no camera draws.
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, screenWidth(), screenHeight());
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const GLuint screen = ScreenTarget(QualitySettings::antiAliasing());
+  for (GLuint target : {GLuint{0}, screen}) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, screenWidth(), screenHeight());
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   for (const CameraPass& pass : plan.cameras) RenderCamera(pass, plan, light, stats);
 
+  if (screen != 0) {
+    // The samples resolve into the window's picture; the interface is drawn over it sharp.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, screenWidth(), screenHeight(), 0, 0, screenWidth(), screenHeight(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, screenWidth(), screenHeight());
@@ -114,7 +129,7 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   if (cam.targetTexture)
     glBindFramebuffer(GL_FRAMEBUFFER, resources_->Target(cam.targetTexture).framebuffer);
   else
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaSamples_ > 1 ? msaaFramebuffer_ : 0);
   GLint x = static_cast<GLint>(pass.viewport.x), y = static_cast<GLint>(pass.viewport.y);
   GLsizei w = static_cast<GLsizei>(pass.viewport.width), h = static_cast<GLsizei>(pass.viewport.height);
   glViewport(x, y, w, h);
@@ -139,6 +154,8 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   SetSceneUniforms(pass, plan, light);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, plan.shadow.enabled ? shadowMap_ : 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, environment_->texture());
   glActiveTexture(GL_TEXTURE0);
 
   glDisable(GL_BLEND);
@@ -170,6 +187,8 @@ void GlRenderer::SetSceneUniforms(const CameraPass& pass, const FramePlan& plan,
     p.Set("uShadowTexel", plan.shadow.resolution > 0 ? 1.0f / plan.shadow.resolution : 0.0f);
     p.Set("uTexture", 0);
     p.Set("uShadowMap", 1);
+    p.Set("uEnvironment", 2);
+    p.Set("uEnvironmentLevels", environment_->levels());
   }
 }
 
@@ -196,6 +215,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
     scene.Set("uEmission", mat.emission);
     scene.Set("uGlow", mat.GetFloat("_Glow", 1.0f));
     scene.Set("uSmoothness", mat.smoothness);
+    scene.Set("uMetallic", mat.metallic);
     scene.Set("uHasTexture", mat.mainTexture ? 1 : 0);
     scene.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
     scene.Set("uWaves", mat.GetFloat("_Waves"));
@@ -229,6 +249,46 @@ void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
+}
+
+GLuint GlRenderer::ScreenTarget(int samples) {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  samples = std::min(samples, static_cast<int>(most));
+  if (samples <= 1) {
+    ReleaseMultisample();
+    return 0;
+  }
+  const int w = screenWidth(), h = screenHeight();
+  if (msaaFramebuffer_ && samples == msaaSamples_ && w == msaaWidth_ && h == msaaHeight_) return msaaFramebuffer_;
+  ReleaseMultisample();
+  glGenFramebuffers(1, &msaaFramebuffer_);
+  glGenRenderbuffers(1, &msaaColor_);
+  glGenRenderbuffers(1, &msaaDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Warning("Anti-aliasing is not available here; drawing without it");
+    ReleaseMultisample();
+    return 0;
+  }
+  msaaSamples_ = samples;
+  msaaWidth_ = w;
+  msaaHeight_ = h;
+  return msaaFramebuffer_;
+}
+
+void GlRenderer::ReleaseMultisample() {
+  if (msaaFramebuffer_) glDeleteFramebuffers(1, &msaaFramebuffer_);
+  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+  msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+  msaaSamples_ = msaaWidth_ = msaaHeight_ = 0;
 }
 
 Image GlRenderer::ReadScreen() {

@@ -1,12 +1,14 @@
 #pragma once
 // The OpenGL 3.3 drawing of the frame plan: the sun's shadow map (size and filtering from the
-// quality settings), each camera into the screen or its render texture with its sky or clear
-// colour, instanced batches of opaque then blended surfaces with fog, then the interface and
-// the developer overlays on the screen.
+// quality settings), the environment map when the sky changes, each camera into the screen
+// (multisampled when the quality asks for anti-aliasing) or its render texture with its sky or
+// clear colour, instanced batches of opaque then blended surfaces with fog, then the interface
+// and the developer overlays on the screen.
 
 #include <functional>
 #include <memory>
 
+#include "platform/backends/sdl_gl/gl_environment.h"
 #include "platform/backends/sdl_gl/gl_program.h"
 #include "platform/backends/sdl_gl/gl_resources.h"
 #include "platform/rendering.h"
@@ -47,6 +49,9 @@ class GlRenderer : public Renderer {
   // The camera's uniforms, on both scene programs.
   void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light);
   void DrawSky(const CameraPass& pass, const Lighting& light);
+  // The framebuffer the screen's cameras draw into: the multisampled one, or the window's.
+  GLuint ScreenTarget(int samples);
+  void ReleaseMultisample();
 
   SdlWindow& window_;
   std::unique_ptr<GlResources> resources_;
@@ -54,6 +59,9 @@ class GlRenderer : public Renderer {
   GLuint skyVao_ = 0;
   GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
   int shadowSize_ = 0;
+  std::unique_ptr<GlEnvironment> environment_;
+  GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0;
   std::vector<float> instanceScratch_;
   LayerDrawer interface_, overlay_;
 };
