@@ -1,6 +1,5 @@
 #include "game/garage/garage_templates.h"
 
-
 #include "game/core/car_custo.h"
 #include "game/core/template_catalog.h"
 #include "game/garage/floating_label.h"

@@ -29,7 +29,8 @@ class Material {
   bool doubleSided = false;
   // Named float parameters. The built-in shader reads "_DissolveAmount" (fragments above the
   // amount on the object's height disappear; -400 hides, 400 shows everything) and
-  // "_Glow" (scales the emission), "_Waves" (metres of swell moving the surface, 0 still) and
+  // "_Glow" (scales the emission), "_Reflection" (how much of the mirrored scene a polished
+  // floor shows, when the scene's settings draw one), "_Waves" (metres of swell moving the surface, 0 still) and
   // "_WaveTime" (seconds, moves the swell).
   void SetFloat(const std::string& property, float value) { floats_[property] = value; }
   float GetFloat(const std::string& property, float fallback = 0) const;

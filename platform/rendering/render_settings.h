@@ -28,6 +28,10 @@ struct RenderSettings {
   Color skyGroundColor{0.35f, 0.33f, 0.30f, 1};
   float skyClouds = 0.0f;  // share of the sky under clouds, 0 clear .. 1 overcast
   EnvironmentKind environment = EnvironmentKind::Sky;
+  // A polished floor: the screen's cameras draw the scene mirrored in the plane y = floorHeight,
+  // and materials with a "_Reflection" float show that picture, that much of it (0 .. 1).
+  bool floorReflection = false;
+  float floorHeight = 0;
 
   void Reset() { *this = RenderSettings{}; }
 };

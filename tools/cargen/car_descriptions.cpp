@@ -127,20 +127,21 @@ CarDescription Hillclimb() {
   return c;
 }
 
-// A 1981 V6 coupé: flat planes, square lamps, a light strip across the tail, rubber bumpers.
+// A 1981 V6 coupé: a low nose rising to a high cut-off tail under a long rear window, square
+// lamps, a light strip across the tail, rubber bumpers.
 CarDescription Coupe() {
   CarDescription c;
   c.id = "DRN";
   c.length = 4.35f;
   c.halfWidth = 0.88f;
-  c.top = {{-1, 0.90f}, {-0.85f, 0.93f}, {-0.5f, 0.92f}, {0, 0.89f}, {0.5f, 0.84f}, {0.85f, 0.78f}, {1, 0.70f}};
+  c.top = {{-1, 0.95f}, {-0.85f, 0.97f}, {-0.5f, 0.95f}, {0, 0.9f}, {0.5f, 0.84f}, {0.85f, 0.76f}, {1, 0.66f}};
   c.bottom = {{-1, 0.33f}, {-0.85f, 0.27f}, {0.85f, 0.25f}, {1, 0.29f}};
   c.width = {{-1, 0.94f}, {-0.8f, 1.0f}, {0.8f, 1.0f}, {1, 0.92f}};
   c.crown = 0.015f;
-  c.screenFoot = 0.2f;
-  c.roofFront = -0.04f;
-  c.roofRear = -0.32f;
-  c.rearFoot = -0.8f;
+  c.screenFoot = 0.22f;
+  c.roofFront = -0.02f;
+  c.roofRear = -0.42f;
+  c.rearFoot = -0.88f;
   c.roofHeight = 1.3f;
   c.tumblehome = 0.82f;
   c.bPillar = false;

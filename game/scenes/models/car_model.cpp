@@ -134,9 +134,9 @@ CarStyle CarStyle::Traffic(int variant) {
 
 CarStyle CarStyle::StandIn(const std::string& carId) {
   static const std::map<std::string, CarStyle> styles = {
-      {"Q17", {CarShape::Coupe, {}, 4.3f, 1.85f, 0.34f}},  {"RZ64", {CarShape::Coupe, {}, 4.1f, 1.80f, 0.33f}},
-      {"DRN", {CarShape::Coupe, {}, 4.5f, 1.82f, 0.34f}},  {"Q58", {CarShape::Sedan, {}, 4.8f, 1.88f, 0.35f}},
-      {"HL5", {CarShape::Hatch, {}, 4.0f, 1.75f, 0.32f}},  {"MIRO", {CarShape::Hatch, {}, 3.8f, 1.70f, 0.31f}},
+      {"Q17", {CarShape::Coupe, {}, 4.3f, 1.85f, 0.34f}}, {"RZ64", {CarShape::Coupe, {}, 4.1f, 1.80f, 0.33f}},
+      {"DRN", {CarShape::Coupe, {}, 4.5f, 1.82f, 0.34f}}, {"Q58", {CarShape::Sedan, {}, 4.8f, 1.88f, 0.35f}},
+      {"HL5", {CarShape::Hatch, {}, 4.0f, 1.75f, 0.32f}}, {"MIRO", {CarShape::Hatch, {}, 3.8f, 1.70f, 0.31f}},
       {"KB2", {CarShape::Coupe, {}, 4.6f, 1.95f, 0.36f}},
   };
   auto it = styles.find(carId);

@@ -10,7 +10,8 @@ GlEnvironment::GlEnvironment() : program_("environment", shaders::kSkyVertex, sh
   glGenTextures(1, &cube_);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
   for (int face = 0; face < 6; ++face)
-    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA16F, kSize, kSize, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA16F, kSize, kSize, 0, GL_RGBA, GL_HALF_FLOAT,
+                 nullptr);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
@@ -30,8 +31,8 @@ GlEnvironment::~GlEnvironment() {
 float GlEnvironment::levels() const { return std::log2(static_cast<float>(kSize)); }
 
 void GlEnvironment::Update(const RenderSettings& look, Vector3 towardsSun, Color sun, GLuint emptyVao) {
-  const Key key{look.skyTopColor, look.skyHorizonColor, look.skyGroundColor, sun, look.skyClouds, towardsSun,
-                look.environment};
+  const Key key{look.skyTopColor, look.skyHorizonColor, look.skyGroundColor, sun,
+                look.skyClouds,   towardsSun,           look.environment};
   if (valid_ && key == drawn_) return;
   drawn_ = key;
   valid_ = true;

@@ -25,6 +25,9 @@ GlRenderer::GlRenderer(SdlWindow& window)
 
 GlRenderer::~GlRenderer() {
   ReleaseMultisample();
+  if (reflectionFramebuffer_) glDeleteFramebuffers(1, &reflectionFramebuffer_);
+  if (reflectionColor_) glDeleteTextures(1, &reflectionColor_);
+  if (reflectionDepth_) glDeleteRenderbuffers(1, &reflectionDepth_);
   glDeleteVertexArrays(1, &skyVao_);
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
@@ -126,6 +129,8 @@ void GlRenderer::RenderShadowMap(const ShadowPass& shadow) {
 void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
                               RenderStats& stats) {
   const Camera& cam = *pass.camera;
+  const bool mirrored = RenderSettings::current().floorReflection && !cam.targetTexture;
+  if (mirrored) RenderFloorReflection(pass, plan, light, msaaSamples_ > 1 ? msaaFramebuffer_ : 0);
   if (cam.targetTexture)
     glBindFramebuffer(GL_FRAMEBUFFER, resources_->Target(cam.targetTexture).framebuffer);
   else
@@ -156,6 +161,8 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   glBindTexture(GL_TEXTURE_2D, plan.shadow.enabled ? shadowMap_ : 0);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_CUBE_MAP, environment_->texture());
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, mirrored ? reflectionColor_ : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glDisable(GL_BLEND);
@@ -169,13 +176,19 @@ void GlRenderer::RenderCamera(const CameraPass& pass, const FramePlan& plan, con
   glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light) {
+void GlRenderer::SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
+                                  const Matrix4x4* mirror) {
   const RenderSettings& rs = RenderSettings::current();
   for (GlProgram* program : {&scene_, &sceneDissolve_}) {
     GlProgram& p = *program;
     p.Use();
-    p.Set("uViewProjection", pass.projection * pass.view);
-    p.Set("uEye", pass.position);
+    const Matrix4x4 world = mirror ? *mirror : Matrix4x4::identity();
+    p.Set("uViewProjection", pass.projection * pass.view * world);
+    p.Set("uEye", world.MultiplyPoint3x4(pass.position));
+    // Only the mirrored pass clips (the clip plane is on then); elsewhere nothing is below this.
+    p.Set("uClipHeight", mirror ? rs.floorHeight + 0.002f : -1e30f);
+    p.Set("uReflectionMap", 3);
+    p.Set("uViewport", Color{pass.viewport.x, pass.viewport.y, pass.viewport.width, pass.viewport.height});
     p.Set("uSunDirection", light.towardsSun);
     p.Set("uSunColor", light.sun);
     p.Set("uAmbient", rs.ambientLight);
@@ -216,6 +229,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool blended
     scene.Set("uGlow", mat.GetFloat("_Glow", 1.0f));
     scene.Set("uSmoothness", mat.smoothness);
     scene.Set("uMetallic", mat.metallic);
+    scene.Set("uReflection", RenderSettings::current().floorReflection ? mat.GetFloat("_Reflection") : 0.0f);
     scene.Set("uHasTexture", mat.mainTexture ? 1 : 0);
     scene.Set("uDissolveAmount", mat.GetFloat("_DissolveAmount"));
     scene.Set("uWaves", mat.GetFloat("_Waves"));
@@ -249,6 +263,56 @@ void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::RenderFloorReflection(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
+                                       GLuint screen) {
+  const int w = std::max(1, static_cast<int>(pass.viewport.width) / 2);
+  const int h = std::max(1, static_cast<int>(pass.viewport.height) / 2);
+  if (!reflectionFramebuffer_ || w != reflectionWidth_ || h != reflectionHeight_) {
+    if (!reflectionFramebuffer_) glGenFramebuffers(1, &reflectionFramebuffer_);
+    if (reflectionColor_) glDeleteTextures(1, &reflectionColor_);
+    if (reflectionDepth_) glDeleteRenderbuffers(1, &reflectionDepth_);
+    glGenTextures(1, &reflectionColor_);
+    glBindTexture(GL_TEXTURE_2D, reflectionColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &reflectionDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, reflectionDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, reflectionFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, reflectionColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, reflectionDepth_);
+    reflectionWidth_ = w;
+    reflectionHeight_ = h;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, reflectionFramebuffer_);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Mirrored in y = height: the image turns its faces, and nothing under the floor is drawn.
+  const float y = RenderSettings::current().floorHeight;
+  const Matrix4x4 mirror = Matrix4x4::TRS({0, 2 * y, 0}, Quaternion::identity(), {1, -1, 1});
+  SetSceneUniforms(pass, plan, light, &mirror);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, plan.shadow.enabled ? shadowMap_ : 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, environment_->texture());
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_CLIP_DISTANCE0);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  DrawBatches(pass.opaque, false, plan.shadow);
+  glFrontFace(GL_CW);
+  glDisable(GL_CLIP_DISTANCE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, screen);
 }
 
 GLuint GlRenderer::ScreenTarget(int samples) {

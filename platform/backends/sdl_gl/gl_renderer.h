@@ -46,8 +46,11 @@ class GlRenderer : public Renderer {
   void RenderShadowMap(const ShadowPass& shadow);
   void RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats);
   void DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow);
-  // The camera's uniforms, on both scene programs.
-  void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light);
+  // The camera's uniforms, on both scene programs; a `mirror` moves the world before the view.
+  void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
+                        const Matrix4x4* mirror = nullptr);
+  // The opaque scene mirrored in the floor, into the reflection target the floor samples.
+  void RenderFloorReflection(const CameraPass& pass, const FramePlan& plan, const Lighting& light, GLuint screen);
   void DrawSky(const CameraPass& pass, const Lighting& light);
   // The framebuffer the screen's cameras draw into: the multisampled one, or the window's.
   GLuint ScreenTarget(int samples);
@@ -60,6 +63,8 @@ class GlRenderer : public Renderer {
   GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
   int shadowSize_ = 0;
   std::unique_ptr<GlEnvironment> environment_;
+  GLuint reflectionFramebuffer_ = 0, reflectionColor_ = 0, reflectionDepth_ = 0;
+  int reflectionWidth_ = 0, reflectionHeight_ = 0;
   GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0;
   std::vector<float> instanceScratch_;

@@ -1,9 +1,11 @@
 #include "platform/backends/sdl_gl/gl_shaders.h"
 
+// The pieces that several shaders share are joined into their sources once, at start-up.
+
 namespace kestrova::shaders {
 
 // The sky's colour along a direction, shared by the sky and the environment it lights.
-#define SKY_COLOUR R"(
+const char* const kSkyColour = R"(
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uGround;
@@ -31,18 +33,17 @@ vec3 SkyColour(vec3 dir) {
   }
   return sky;
 }
-)"
+)";
 
 // Colours brighter than white keep some of their difference: a soft shoulder over the top
 // fifth of the range, the rest unchanged, so that glints and lamps glow without clipping flat.
-#define TONE_MAP R"(
+const char* const kToneMap = R"(
 vec3 ToneMap(vec3 c) {
   const float knee = 0.8;
   vec3 over = max(c - knee, 0.0);
   return min(c, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
 }
-)"
-
+)";
 
 const char* const kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -54,6 +55,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uWaves;     // wave height in metres; 0 for a still surface
 uniform float uWaveTime;  // seconds, moves the waves
+uniform float uClipHeight;  // drawing a mirrored floor: nothing below it (with the clip plane on)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -79,11 +81,12 @@ void main() {
   vColor = aColor;
   vLight = uLightViewProjection * world;
   vLocalHeight = aPosition.y;
+  gl_ClipDistance[0] = world.y - uClipHeight;
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kSceneFragment = R"(#version 330 core
+const char* const kSceneHead = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -108,6 +111,9 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform samplerCube uEnvironment;  // the sky (or the showroom) round the scene, mipmapped
 uniform float uEnvironmentLevels;  // its mip levels: the roughest surfaces read the last
+uniform float uReflection;         // how much of the mirrored picture this surface shows
+uniform sampler2D uReflectionMap;  // the scene mirrored in the floor, the size of the view
+uniform vec4 uViewport;            // the view's origin and size in pixels
 uniform int uFog;             // 0 none, 1 linear, 2 exponential
 uniform vec4 uFogColor;
 uniform vec3 uFogParams;      // start, end, density
@@ -133,8 +139,9 @@ vec2 EnvironmentBrdf(float roughness, float nv) {
   float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
   return vec2(-1.04, 1.04) * a004 + r.zw;
 }
+)";
 
-)" TONE_MAP R"(
+const char* const kSceneMain = R"(
 void main() {
 #ifdef DISSOLVE
   // Only this variant may discard: a shader that can discard loses the early depth test.
@@ -163,12 +170,19 @@ void main() {
   // Reflections of the environment. Rough surfaces already take their sky light from the
   // ambient term, so the reflection fades in with the gloss.
   vec3 r = reflect(-v, n);
-  vec3 environment = textureLod(uEnvironment, r, roughness * uEnvironmentLevels).rgb;
+  // A bias rather than an explicit level: rougher reads blurrier mips, and curved panels blur
+  // a little more on their own.
+  vec3 environment = texture(uEnvironment, r, roughness * uEnvironmentLevels).rgb;
   vec2 ab = EnvironmentBrdf(roughness, nv);
   float gloss = clamp((uSmoothness - 0.3) / 0.4, 0.0, 1.0);
   vec3 reflected = environment * (f0 * ab.x + ab.y) * gloss;
   if (uMetallic > 0.0) reflected *= mix(1.0, shadow, 0.5);
   rgb += reflected;
+  if (uReflection > 0.0) {
+    // A floor's mirror image lies where the floor shows on screen; a slight ripple by the normal.
+    vec2 at = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw + n.xz * 0.01;
+    rgb += texture(uReflectionMap, at).rgb * uReflection * (0.6 + 0.4 * (1.0 - nv));
+  }
   rgb += uEmission.rgb * uGlow;
   // Glass and other clear surfaces reflect more as the view grazes them.
   float alpha = base.a + (1.0 - base.a) * (ab.x * 0.04 + ab.y) * gloss;
@@ -181,6 +195,8 @@ void main() {
   fragColor = vec4(ToneMap(rgb), alpha);
 }
 )";
+
+const std::string kSceneSource = std::string(kSceneHead) + kToneMap + kSceneMain;
 
 const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -202,24 +218,27 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyHead = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uEye;
 out vec4 fragColor;
-)" SKY_COLOUR TONE_MAP R"(
+)";
+const char* const kSkyMain = R"(
 void main() {
   vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
   fragColor = vec4(ToneMap(SkyColour(normalize(far.xyz / far.w - uEye))), 1.0);
 }
 )";
+const std::string kSkySource = std::string(kSkyHead) + kSkyColour + kToneMap + kSkyMain;
 
-const char* const kEnvironmentFragment = R"(#version 330 core
+const char* const kEnvironmentHead = R"(#version 330 core
 uniform int uFace;      // GL's cube face order: +x -x +y -y +z -z
 uniform float uSize;    // texels a side
 uniform int uShowroom;  // 1: the showroom's hall instead of the sky
 out vec4 fragColor;
-)" SKY_COLOUR R"(
+)";
+const char* const kEnvironmentMain = R"(
 // A dark hall with rows of soft light panels overhead and light strips along the walls.
 vec3 Showroom(vec3 dir) {
   vec3 c = mix(vec3(0.035, 0.037, 0.042), vec3(0.12, 0.125, 0.14), clamp(dir.y * 0.5 + 0.5, 0.0, 1.0));
@@ -247,6 +266,11 @@ void main() {
   fragColor = vec4(uShowroom == 1 ? Showroom(dir) : SkyColour(dir), 1.0);
 }
 )";
+const std::string kEnvironmentSource = std::string(kEnvironmentHead) + kSkyColour + kEnvironmentMain;
+
+const char* const kSceneFragment = kSceneSource.c_str();
+const char* const kSkyFragment = kSkySource.c_str();
+const char* const kEnvironmentFragment = kEnvironmentSource.c_str();
 
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
