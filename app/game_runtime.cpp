@@ -169,12 +169,24 @@ void GameRuntime::LoadScript() {
   script_ = std::make_unique<ScriptPlayer>(std::move(parsed.steps), *scriptInput_, console_.get());
 }
 
-int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
+bool GameRuntime::StartScript() {
+  if (script_ || !scriptError_.empty()) return scriptError_.empty();
   LoadScript();
-  if (!scriptError_.empty()) {
-    Log::Error("Script not played: " + scriptError_);
-    return 2;
-  }
+  if (!scriptError_.empty()) Log::Error("Script not played: " + scriptError_);
+  return scriptError_.empty();
+}
+
+void GameRuntime::AdvanceScript() {
+  if (script_) script_->Advance();
+}
+
+int GameRuntime::ScriptExitCode() const {
+  if (!scriptError_.empty()) return 2;
+  return script_ && script_->state() == ScriptPlayer::State::Failed ? 1 : 0;
+}
+
+int GameRuntime::Run(const std::function<void(long frame)>& afterFrame) {
+  if (!StartScript()) return 2;
   long frame = 0;
   auto last = std::chrono::steady_clock::now();
   while (!Finished(frame)) {

@@ -54,6 +54,13 @@ class GameRuntime {
   // screenshot could not be saved or a check of the script failed; 2 for a script it cannot read.
   int Run(const std::function<void(long frame)>& afterFrame = {});
 
+  // For a loop of the caller's own: loads the --script (false, with the error logged, when it
+  // cannot be read), then plays what each frame allows, before the frame's Tick. A failed
+  // check makes ScriptExitCode() 1.
+  bool StartScript();
+  void AdvanceScript();
+  int ScriptExitCode() const;
+
  private:
   bool Finished(long frame) const;
   void LoadScript();

@@ -21,6 +21,7 @@
 #include "game/driving/player_car_controller.h"
 #include "game/ghost/ghost_file.h"
 #include "game/ghost/ghost_recorder.h"
+#include "game/helpers/person_driver.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/race/race_console.h"
@@ -28,6 +29,7 @@
 #include "game/streaming/loading.h"
 #include "platform/device.h"
 #include "platform/engine/engine.h"
+#include "platform/input/scripted_input.h"
 #include "platform/log.h"
 #include "platform/scheduling.h"
 
@@ -38,6 +40,7 @@ struct RaceArgs {
   std::string challenge;
   std::string car;
   bool playerAi = false;
+  bool personDriver = false;
   bool noSave = false;
   bool all = false;
   bool realtime = false;
@@ -82,7 +85,13 @@ nlohmann::json Summary(const RaceChoice& choice, const RaceSequenceManager* race
   out["type"] = ToString(choice.challenge->type);
   const bool reached = race && race->current() >= RaceSequence::RESULTS;
   const RaceResult result = race ? race->lastResult : RaceResult{};
-  out["outcome"] = !reached ? "error" : result.destroyed ? "destroyed" : result.won ? "won" : "lost";
+  // A test drive has no winner: it is over, neither won nor lost.
+  const bool testDrive = choice.challenge->type == ChallengeType::TEST_DRIVE;
+  out["outcome"] = !reached           ? "error"
+                   : testDrive        ? "finished"
+                   : result.destroyed ? "destroyed"
+                   : result.won       ? "won"
+                                      : "lost";
   out["score"] = result.score;
   out["scoreText"] = result.scoreText;
   out["playerTime"] = race ? race->raceTimer : 0.0f;
@@ -114,11 +123,23 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
     if (!telemetry->Open(args.telemetry)) exitCode = 1;
   }
   RegisterRaceConsoleCommand(runtime.console(), records);
+  // The person-like driver presses its keys through an input of its own, the way a script's
+  // keys arrive.
+  std::unique_ptr<ScriptedInput> personKeys;
+  Ref<PersonDriver> person;
+  if (args.personDriver) {
+    personKeys = std::make_unique<ScriptedInput>();
+    personKeys->SetScreen(options.width, options.height);
+    runtime.engine().AddSystem(personKeys.get());
+    person = managers.AddComponent<PersonDriver>();
+    person->input = personKeys.get();
+  }
   RaceScript* script = nullptr;
   // Nobody is there to tap the loading screen unless a window or a script is.
   if (!args.realtime || (runtime.headless() && options.script.empty())) {
     script = managers.AddComponent<RaceScript>();
-    script->maxTime = DriveTimeLimit(*choice.challenge, args.playerAi || !args.inputs.replay.empty());
+    script->maxTime =
+        DriveTimeLimit(*choice.challenge, args.playerAi || args.personDriver || !args.inputs.replay.empty());
   }
   // The profile loads in its start step, before the selection reads it.
   runtime.engine().Tick(Time::fixedDeltaTime());
@@ -144,7 +165,11 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
       if (finished()) runtime.RequestStop();
     });
   } else {
-    // One fixed step per frame, as fast as the machine goes.
+    // One fixed step per frame, as fast as the machine goes; a --script plays along.
+    if (!runtime.StartScript()) {
+      exitCode = 2;
+      return nullptr;
+    }
     const float step = Time::fixedDeltaTime();
     while (!finished() && frames < frameLimit) {
       // Scenes load on worker threads: give them wall time instead of racing through frames.
@@ -154,13 +179,18 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
       // loading takes the same frames on any machine and a replayed run repeats its result.
       WorkerPool::Shared().WaitIdle();
       if (!path && !args.ghost.empty()) path = FollowPlayerPath();
+      runtime.AdvanceScript();
       runtime.engine().Tick(step);
       ++frames;
     }
+    if (runtime.ScriptExitCode() != 0) exitCode = runtime.ScriptExitCode();
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (personKeys) runtime.engine().RemoveSystem(personKeys.get());
+  if (person) person->input = nullptr;  // its keys go before the engine does
   RaceSequenceManager* race = RaceSequenceManager::instance();
-  nlohmann::json out = Summary(choice, race, script && script->timedOut, frames, wall);
+  const bool timedOut = (script && script->timedOut) || (race && race->endedAtTimeLimit);
+  nlohmann::json out = Summary(choice, race, timedOut, frames, wall);
   if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
   if (telemetry) {
     out["telemetryRows"] = telemetry->rows();
@@ -208,6 +238,10 @@ int RunRace(RunOptions options, RaceArgs args) {
   }
   if (args.all && !args.ghost.empty()) {
     std::fprintf(stderr, "--ghost goes with --challenge or --inputs: one file holds one run\n");
+    return 2;
+  }
+  if (args.personDriver && (args.playerAi || !args.inputs.replay.empty())) {
+    std::fprintf(stderr, "--person-driver drives the car itself: it goes without --player-ai and --inputs\n");
     return 2;
   }
   if (args.all && !args.car.empty()) {
@@ -273,6 +307,8 @@ void AddRaceCommand(CommandLine& cli) {
   race.add_option("--challenge", args->challenge, "The challenge's name, as in the records");
   race.add_option("--car", args->car, "Car code (default: the challenge's own car)");
   race.add_flag("--player-ai", args->playerAi, "The computer drives the player's car");
+  race.add_flag("--person-driver", args->personDriver,
+                "A person-like driver drives the player's car with the arrow keys (keyboard steering)");
   race.add_flag("--no-save", args->noSave, "Leave the profile as it was");
   race.add_flag("--all", args->all, "Race every challenge of the records in turn, one JSON line each");
   race.add_flag("--realtime", args->realtime, "Run in real time (in a window when there is a display)");

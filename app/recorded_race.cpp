@@ -74,6 +74,7 @@ RecordedRace RunRecordedRace(RecordedRaceOptions o) {
     run.result["outcome"] = !finished ? "running" : race->playerVictory ? "won" : "lost";
     if (race) run.raceTimer = race->raceTimer;
     run.result["playerTime"] = run.raceTimer;
+    if (finished) run.result["score"] = race->lastResult.score;
     if (!FinishRaceInputs(session, o.inputs, run.result)) run.error = "the inputs file could not be written";
     if (ghost) {
       run.positions = ghost->positions;

@@ -30,7 +30,7 @@ struct RecordedRaceOptions {
 
 struct RecordedRace {
   std::string error;      // empty when the run went through
-  nlohmann::json result;  // finalPose, inputSteps, outcome ("won", "lost", "running")
+  nlohmann::json result;  // finalPose, inputSteps, outcome ("won", "lost", "running"), score once finished
   float raceTimer = 0;
   std::vector<Vector3> positions;  // the ghost: one pose per physics step from the spawn
   std::vector<Quaternion> rotations;

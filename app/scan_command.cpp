@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,25 +27,44 @@ struct ScanArgs {
   long maxFrames = 0;
 };
 
-std::string TextLine(int frame, const std::string& target, TrackableStatus status, const TargetPose* pose, double ms) {
-  char buffer[256];
+// The tracker works on the frame scaled down to its analysis size; what it prints is in the
+// source's own pixels, with the source's size, so a corner can be checked on the picture.
+std::array<Vector2, 4> SourceCorners(const TargetPose& pose, const CameraFrame& frame) {
+  float sx = frame.sourceWidth > 0 ? static_cast<float>(frame.sourceWidth) / frame.width : 1.0f,
+        sy = frame.sourceHeight > 0 ? static_cast<float>(frame.sourceHeight) / frame.height : 1.0f;
+  std::array<Vector2, 4> out;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = {pose.corners[i].x * sx, pose.corners[i].y * sy};
+  return out;
+}
+
+int SourceWidth(const CameraFrame& f) { return f.sourceWidth > 0 ? f.sourceWidth : f.width; }
+int SourceHeight(const CameraFrame& f) { return f.sourceHeight > 0 ? f.sourceHeight : f.height; }
+
+std::string TextLine(const CameraFrame& frame, const std::string& target, TrackableStatus status,
+                     const TargetPose* pose, double ms) {
+  char buffer[320];
   std::string corners = "-";
   if (pose) {
-    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f", pose->corners[0].x,
-                  pose->corners[0].y, pose->corners[1].x, pose->corners[1].y, pose->corners[2].x, pose->corners[2].y,
-                  pose->corners[3].x, pose->corners[3].y);
+    auto c = SourceCorners(*pose, frame);
+    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f", c[0].x, c[0].y, c[1].x, c[1].y,
+                  c[2].x, c[2].y, c[3].x, c[3].y);
     corners = buffer;
   }
-  std::snprintf(buffer, sizeof buffer, "frame %d  %-6s %-16s %s  %.1f ms", frame, target.c_str(), ToString(status),
-                corners.c_str(), ms);
+  std::snprintf(buffer, sizeof buffer, "frame %d  %dx%d  %-6s %-16s %s  %.1f ms", frame.index, SourceWidth(frame),
+                SourceHeight(frame), target.c_str(), ToString(status), corners.c_str(), ms);
   return buffer;
 }
 
-std::string JsonLine(int frame, const std::string& target, TrackableStatus status, const TargetPose* pose, double ms) {
-  nlohmann::ordered_json line = {{"frame", frame}, {"target", target}, {"status", ToString(status)}, {"ms", ms}};
+std::string JsonLine(const CameraFrame& frame, const std::string& target, TrackableStatus status,
+                     const TargetPose* pose, double ms) {
+  nlohmann::ordered_json line = {{"frame", frame.index},
+                                 {"size", {SourceWidth(frame), SourceHeight(frame)}},
+                                 {"target", target},
+                                 {"status", ToString(status)},
+                                 {"ms", ms}};
   line["corners"] = nlohmann::ordered_json::array();
   if (pose)
-    for (const Vector2& c : pose->corners) line["corners"].push_back({c.x, c.y});
+    for (const Vector2& c : SourceCorners(*pose, frame)) line["corners"].push_back({c.x, c.y});
   else
     line["corners"] = nullptr;
   return line.dump();
@@ -60,7 +80,7 @@ int RunScan(const RunOptions& options, const ScanArgs& args) {
   }
   auto isCar = [&](const std::string& name) {
     for (const auto& car : records.records->cars)
-      if (car->ID.find(name) != std::string::npos) return true;
+      if (car->ID == name) return true;
     return false;
   };
   TargetDatabaseLoad load = LoadTargetDatabase(Application::dataPath() + "/scan", "Benelux Scan DB", isCar);
@@ -92,10 +112,9 @@ int RunScan(const RunOptions& options, const ScanArgs& args) {
       any = true;
       ++framesSeen[db.targets[t].name];
       std::printf("%s\n",
-                  print(frame.index, db.targets[t].name, step.statuses[t], &step.poses[t], step.milliseconds).c_str());
+                  print(frame, db.targets[t].name, step.statuses[t], &step.poses[t], step.milliseconds).c_str());
     }
-    if (!any)
-      std::printf("%s\n", print(frame.index, "-", TrackableStatus::NO_POSE, nullptr, step.milliseconds).c_str());
+    if (!any) std::printf("%s\n", print(frame, "-", TrackableStatus::NO_POSE, nullptr, step.milliseconds).c_str());
     ++frames;
   }
   if (frames > 0 && read == FrameRead::Failed) {

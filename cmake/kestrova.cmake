@@ -30,3 +30,15 @@ function(kestrova_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kestrova_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# kestrova_rebuild_test(TOOL_TARGET WHAT)
+# A test that the shipped data is exactly what an asset tool makes: the tool writes into a
+# scratch data folder (its --data option) and every file it wrote must equal the shipped one.
+function(kestrova_rebuild_test tool what)
+  if(KESTROVA_TESTS)
+    string(REPLACE "kestrova-" "" short ${tool})
+    add_test(NAME ${short}_rebuilds_the_shipped_${what}
+      COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:${tool}> -DDATA=${KESTROVA_DATA_DIR}
+              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/rebuilt -P ${PROJECT_SOURCE_DIR}/cmake/check_rebuild.cmake)
+  endif()
+endfunction()

@@ -7,6 +7,7 @@
 #include "services/request_checks.h"
 #include "services/run_verification.h"
 #include "services/secrets.h"
+#include "services/storage_factory.h"
 #include "services/unicode_text.h"
 #include "services/url_coding.h"
 #include "services/web_pages.h"
@@ -15,10 +16,6 @@ namespace kestrova::services {
 namespace {
 
 using nlohmann::json;
-
-std::int64_t SystemNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 std::string Trim(std::string text) {
   auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t'; };
@@ -33,16 +30,24 @@ json PlayerJson(const Player& player) {
 
 }  // namespace
 
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 Api::Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock, std::string deviceKey)
     : storage_(storage),
       settings_(settings),
       geo_(geo),
-      clock_(clock ? std::move(clock) : Clock(SystemNow)),
+      clock_(clock ? std::move(clock) : Clock(UnixNow)),
       deviceKey_(deviceKey.empty() ? NewToken() : std::move(deviceKey)),
       tokens_(std::make_unique<TokenCache>(settings.tokenCacheSeconds)),
       signIns_(std::make_unique<RateLimiter>(settings.signInsPerMinute)),
-      runs_(settings.verifyRuns == "off" ? nullptr : std::make_unique<RunVerification>(storage, settings, clock_)),
-      pages_(std::make_unique<WebPages>(storage, settings, clock_, runs_.get())) {}
+      runStore_(settings.verifyRuns == "off" ? nullptr : OpenRunStore(settings)),
+      runs_(runStore_ ? std::make_unique<RunVerification>(storage, *runStore_, settings, clock_, settings.verifiers)
+                      : nullptr),
+      pages_(std::make_unique<WebPages>(storage, settings, clock_, runs_.get())) {
+  revocationVersion_ = storage_.RevocationVersion();
+}
 
 Api::~Api() = default;
 
@@ -118,7 +123,7 @@ ApiResponse Api::SignIn(const ApiRequest& request) const {
   const auto& id = device->get_ref<const std::string&>();
   if (id.empty() || id.size() > kMaxDeviceBytes) return Error(400, "\"device\" must be 1..256 bytes");
   std::int64_t now = clock_();
-  if (!signIns_->Allow(ClientAddress(request), now)) return Error(429, "too many sign-ins; try again in a minute");
+  if (!AllowSignIn(ClientAddress(request), now)) return Error(429, "too many sign-ins; try again in a minute");
   std::string token = NewToken();
   std::int64_t expires = now + std::int64_t{settings_.tokenDays} * 24 * 3600;
   SignInRecord record{KeyedHash(deviceKey_, "device:" + id),
@@ -134,11 +139,24 @@ ApiResponse Api::SignIn(const ApiRequest& request) const {
   return Reply(200, {{"token", token}, {"expires", expires}, {"player", PlayerJson(player)}}, player.id);
 }
 
+bool Api::AllowSignIn(const std::string& address, std::int64_t now) const {
+  if (auto count = storage_.CountSignIn(ClientBucket(address), now / 60)) return *count <= settings_.signInsPerMinute;
+  return signIns_->Allow(address, now);
+}
+
+void Api::FollowRevocations(std::int64_t now) const {
+  std::int64_t checked = revocationsCheckedAt_.load();
+  if (checked == now || !revocationsCheckedAt_.compare_exchange_strong(checked, now)) return;
+  std::int64_t version = storage_.RevocationVersion();
+  if (revocationVersion_.exchange(version) != version) tokens_->Clear();
+}
+
 ApiResponse Api::AuthenticatedCall(const ApiRequest& request, const Segments& path) const {
   std::string token = BearerToken(request.authorization);
   if (token.empty()) return Error(401, "missing token");
   std::string hash = HashSecret(token);
   std::int64_t now = clock_();
+  FollowRevocations(now);
   auto player = tokens_->Find(hash, now);
   if (!player) {
     auto owner = storage_.PlayerForToken(hash, now);

@@ -2,6 +2,7 @@
 // The services' HTTP API without the transport: a request in, a JSON answer out. The HTTP
 // server and the fuzz target both drive it.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,10 @@ struct ApiResponse {
   std::string contentType = "application/json";
 };
 
+// The wall clock in unix seconds, the Api's clock unless it is given another.
+std::int64_t UnixNow();
+
+class RunStore;
 class RunVerification;
 class WebPages;
 
@@ -45,8 +50,9 @@ class Api {
   using Segments = std::vector<std::string>;
 
   // Storage, settings and geo lookup must outlive the Api. Thread-safe. deviceKey keys the
-  // stored hashes of device identifiers (the server keeps it in its data folder); without
-  // one, a random key lives as long as the Api.
+  // stored hashes of device identifiers (the server keeps it in its data folder, or the shared
+  // store); without one, a random key lives as long as the Api. Unless runs are off, the Api
+  // opens the runs' store and runs `settings.verifiers` verifiers of its own.
   Api(Storage& storage, const ServerSettings& settings, const GeoLookup& geo, Clock clock = {},
       std::string deviceKey = {});
   ~Api();
@@ -64,6 +70,9 @@ class Api {
   ApiResponse LeaderboardCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const;
   ApiResponse CloudCall(const ApiRequest& request, std::int64_t player, const Segments& rest) const;
   std::string ClientAddress(const ApiRequest& request) const;
+  bool AllowSignIn(const std::string& address, std::int64_t now) const;
+  // Drops the cached tokens when another server revoked some; asks the store once a second.
+  void FollowRevocations(std::int64_t now) const;
 
   Storage& storage_;
   const ServerSettings& settings_;
@@ -72,7 +81,10 @@ class Api {
   std::string deviceKey_;
   std::unique_ptr<TokenCache> tokens_;
   std::unique_ptr<RateLimiter> signIns_;
-  std::unique_ptr<RunVerification> runs_;  // none when runs are off
+  mutable std::atomic<std::int64_t> revocationsCheckedAt_{0};
+  mutable std::atomic<std::int64_t> revocationVersion_{0};
+  std::unique_ptr<RunStore> runStore_;     // none when runs are off
+  std::unique_ptr<RunVerification> runs_;  // before the store it uses goes
   std::unique_ptr<WebPages> pages_;
 };
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/api.h"
+#include "services/request_checks.h"
 
 namespace kestrova::services {
 
@@ -28,6 +29,10 @@ struct Body {
 
 inline Body ParseObject(const std::string& text) {
   Body body;
+  if (auto shape = CheckJsonShape(text, kMaxJsonDepth, kMaxJsonValues); !shape.empty()) {
+    body.error = Error(400, shape);
+    return body;
+  }
   body.json = nlohmann::json::parse(text, nullptr, false);
   if (body.json.is_discarded()) {
     body.error = Error(400, "malformed JSON");

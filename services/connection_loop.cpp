@@ -67,17 +67,19 @@ struct ConnectionLoop::Connection {
   bool requestStarted = false;
   bool closeAfterWrite = false;
   bool readable = true;  // bytes may be waiting: no read since the last edge came up short
+  bool large = false;    // holds a large-body slot
   std::size_t discarded = 0;
   std::shared_ptr<LoopSocket> shared;
 };
 
 ConnectionLoop::ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners, const HttpLimits& limits,
-                               const LoopTimes& times, Hooks hooks)
+                               const LoopTimes& times, Hooks hooks, LargeBodies large)
     : listen_(listenSocket),
       listeners_(std::move(listeners)),
       limits_(limits),
       times_(times),
-      hooks_(std::move(hooks)) {
+      hooks_(std::move(hooks)),
+      large_(std::move(large)) {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   epoll_event event{};
@@ -277,6 +279,14 @@ void ConnectionLoop::Advance(Connection& c) {
     Refuse(c, c.parser.ErrorStatus());
     return;
   }
+  if (!c.large && large_.free && c.parser.BodyBytes() > large_.threshold) {
+    if (large_.free->fetch_sub(1) <= 0) {
+      large_.free->fetch_add(1);
+      Refuse(c, 503);
+      return;
+    }
+    c.large = true;
+  }
   if (status == HttpRequestParser::Status::NeedMore) {
     if (c.parser.WantsContinue()) {
       c.parser.ContinueSent();
@@ -316,6 +326,7 @@ void ConnectionLoop::Flush(Connection& c) {
   c.out.clear();
   c.sent = 0;
   if (c.state != State::Writing) return;
+  ReleaseLarge(c);
   c.since = Clock::now();
   if (c.closeAfterWrite || stopping_) {
     // Half-close, then drop whatever else arrives until the client closes too.
@@ -402,7 +413,14 @@ void ConnectionLoop::Sweep(Clock::time_point now) {
   }
 }
 
+void ConnectionLoop::ReleaseLarge(Connection& c) {
+  if (!c.large) return;
+  c.large = false;
+  large_.free->fetch_add(1);
+}
+
 void ConnectionLoop::Close(std::uint64_t id) {
+  if (auto found = connections_.find(id); found != connections_.end()) ReleaseLarge(*found->second);
   connections_.erase(id);
   std::lock_guard lock(mutex_);
   wakeFor_.erase(id);

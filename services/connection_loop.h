@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,15 @@
 namespace kestrova::services {
 
 struct LoopSocket;
+
+// Requests whose bodies pass `threshold` (score posts carrying their run) are read only while
+// one of the server's `free` slots is theirs, from the moment the body passes it until the
+// answer is sent; without a free slot the answer is 503. Each such body costs a few times its
+// size until answered, so the slots bound what large bodies can take, whatever clients send.
+struct LargeBodies {
+  std::size_t threshold = SIZE_MAX;
+  std::shared_ptr<std::atomic<int>> free;  // shared by the server's loops
+};
 
 struct LoopTimes {
   std::chrono::milliseconds request{5000};    // first byte of a request to its last
@@ -48,7 +58,7 @@ class ConnectionLoop {
 
   // The listening socket is shared; the last loop to stop closes it.
   ConnectionLoop(int listenSocket, std::shared_ptr<std::atomic<int>> listeners, const HttpLimits& limits,
-                 const LoopTimes& times, Hooks hooks);
+                 const LoopTimes& times, Hooks hooks, LargeBodies large = {});
   ~ConnectionLoop();
   ConnectionLoop(const ConnectionLoop&) = delete;
   ConnectionLoop& operator=(const ConnectionLoop&) = delete;
@@ -72,6 +82,8 @@ class ConnectionLoop {
   void Flush(Connection& c);
   void Refuse(Connection& c, int status);
   void Close(std::uint64_t id);
+  // Gives the connection's large-body slot back, if it holds one.
+  void ReleaseLarge(Connection& c);
   void TakeAnswers();
   // A Working connection has more bytes: makes sure its answer wakes the loop. True when the
   // answer is already queued.
@@ -86,6 +98,7 @@ class ConnectionLoop {
   HttpLimits limits_;
   LoopTimes times_;
   Hooks hooks_;
+  LargeBodies large_;
   int epoll_ = -1;
   int wake_ = -1;  // eventfd: answers waiting, or a stop
   bool listening_ = true;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "services/journal_stream.h"
+
 namespace kestrova::services {
 namespace {
 
@@ -25,7 +27,7 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-EventLog::EventLog(std::FILE* out) : fd_(fileno(out)) {
+EventLog::EventLog(std::FILE* out) : fd_(fileno(out)), journal_(IsJournalStream(fd_)) {
   flusher_ = std::thread([this] {
     for (;;) {
       {
@@ -70,7 +72,8 @@ void EventLog::Write(const char* level, const char* event, nlohmann::json fields
   std::snprintf(stamp + n, sizeof stamp - n, ".%03dZ", static_cast<int>(millis));
   nlohmann::json line = {{"time", stamp}, {"level", level}, {"event", event}};
   line.update(fields);
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text = (journal_ ? JournalPriorityPrefix(level) : "") +
+                     line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   bool flushNow = false;
   {
     std::lock_guard lock(mutex_);

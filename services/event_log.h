@@ -2,6 +2,7 @@
 // Structured log: one JSON object per line. Callers never pass tokens or device identifiers.
 // Lines are gathered in memory and written together (every 50 ms, when 64 KB have piled up,
 // and at once for errors), so a busy server does not make one system call per request.
+// Written to the systemd journal, each line carries its level as the journal's priority.
 
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +28,7 @@ class EventLog {
 
  private:
   int fd_;
+  bool journal_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::mutex writeMutex_;  // held across a write, so batches keep their order

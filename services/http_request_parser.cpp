@@ -181,6 +181,10 @@ HttpRequestParser::Status HttpRequestParser::HeaderLine(std::string_view line) {
   if (line.front() == ' ' || line.front() == '\t') return Fail(400);
   auto colon = line.find(':');
   if (colon == std::string_view::npos || !IsToken(line.substr(0, colon))) return Fail(400);
+  // A bare CR, NUL or other control in a value ends the line for some readers and not others.
+  std::string_view value = line.substr(colon + 1);
+  if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }))
+    return Fail(400);
   request_.headers.emplace_back(Lower(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1))));
   return Status::NeedMore;
 }
@@ -188,6 +192,10 @@ HttpRequestParser::Status HttpRequestParser::HeaderLine(std::string_view line) {
 HttpRequestParser::Status HttpRequestParser::EndOfHeader() {
   std::string_view connection = request_.Header("connection");
   request_.keepAlive = request_.minorVersion == 1 ? !ListHas(connection, "close") : ListHas(connection, "keep-alive");
+  // Two credentials: which one counts would depend on the reader.
+  if (std::count_if(request_.headers.begin(), request_.headers.end(),
+                    [](const auto& header) { return header.first == "authorization"; }) > 1)
+    return Fail(400);
   std::string transfer = request_.JoinedHeader("transfer-encoding");
   std::size_t lengths = 0;
   std::size_t length = 0;

@@ -48,6 +48,9 @@ class HttpRequestParser {
   // The header is complete and announced "Expect: 100-continue"; the body is still to come.
   bool WantsContinue() const { return expectContinue_ && stage_ != Stage::Done; }
   void ContinueSent() { expectContinue_ = false; }
+  // The body of the request being read, as far as it is known: its declared length, or the
+  // chunks so far with the one announced.
+  std::size_t BodyBytes() const { return request_.body.size() + bodyLeft_; }
 
  private:
   enum class Stage { RequestLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done };

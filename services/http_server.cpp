@@ -68,6 +68,7 @@ const char* RefusalText(int status) {
     case 413: return "body too large";
     case 431: return "header too large";
     case 501: return "transfer encoding not supported";
+    case 503: return "too many large posts at once; post again shortly";
     case 505: return "HTTP version not supported";
     default: return "bad request";
   }
@@ -154,8 +155,9 @@ void HttpServer::Serve() {
   hooks.refusal = [this](int status) { return Refusal(status); };
   unsigned count = std::clamp(std::thread::hardware_concurrency() / 4, 1u, kMaxLoops);
   auto listeners = std::make_shared<std::atomic<int>>(static_cast<int>(count));
+  LargeBodies large{settings_.maxBodyBytes, std::make_shared<std::atomic<int>>(settings_.largeBodies)};
   for (unsigned i = 0; i < count; ++i) {
-    loops_.push_back(std::make_unique<ConnectionLoop>(listenSocket_, listeners, limits, times, hooks));
+    loops_.push_back(std::make_unique<ConnectionLoop>(listenSocket_, listeners, limits, times, hooks, large));
   }
   serving_ = true;  // the loops own the listening socket from here
   if (stopRequested_) {

@@ -3,9 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "services/api.h"
 #include "services/event_log.h"
 #include "services/http_server.h"
+#include "services/run_verification.h"
 #include "services/secrets.h"
 #include "services/storage_factory.h"
 #include "services/token_purger.h"
@@ -22,7 +26,7 @@ using namespace kestrova::services;
 namespace {
 
 struct Options {
-  std::string settingsFile, portFile;
+  std::string settingsFile;
   ServerSettings given;
   std::vector<std::string> leaderboards;
   std::vector<std::string> scoreRanges;
@@ -36,6 +40,7 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   const auto& g = options.given;
   set("--address", settings.address, g.address);
   set("--port", settings.port, g.port);
+  set("--port-file", settings.portFile, g.portFile);
   set("--threads", settings.threads, g.threads);
   set("--storage", settings.storage, g.storage);
   set("--database", settings.database, g.database);
@@ -47,6 +52,7 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--max-body", settings.maxBodyBytes, g.maxBodyBytes);
   set("--max-header", settings.maxHeaderBytes, g.maxHeaderBytes);
   set("--max-header-lines", settings.maxHeaderLines, g.maxHeaderLines);
+  set("--large-bodies", settings.largeBodies, g.largeBodies);
   set("--read-timeout", settings.readTimeoutSeconds, g.readTimeoutSeconds);
   set("--write-timeout", settings.writeTimeoutSeconds, g.writeTimeoutSeconds);
   set("--keep-alive", settings.keepAliveSeconds, g.keepAliveSeconds);
@@ -62,6 +68,14 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--verifiers", settings.verifiers, g.verifiers);
   set("--verifier-cpu-seconds", settings.verifierCpuSeconds, g.verifierCpuSeconds);
   set("--verifier-memory-mb", settings.verifierMemoryMb, g.verifierMemoryMb);
+  set("--verifier-wall-seconds", settings.verifierWallSeconds, g.verifierWallSeconds);
+  set("--verifier-stale-seconds", settings.verifierStaleSeconds, g.verifierStaleSeconds);
+  set("--verifier-name", settings.verifierName, g.verifierName);
+  set("--verifier-scratch", settings.verifierScratch, g.verifierScratch);
+  set("--game-version", settings.gameVersion, g.gameVersion);
+  set("--run-queue", settings.runQueue, g.runQueue);
+  set("--runs-per-player", settings.runsPerPlayer, g.runsPerPlayer);
+  set("--max-run-reloads", settings.maxRunReloads, g.maxRunReloads);
   set("--secret", settings.secretFile, g.secretFile);
   set("--records", settings.recordsDir, g.recordsDir);
   set("--tracks", settings.tracksDir, g.tracksDir);
@@ -115,6 +129,39 @@ std::string AskGameVersion(const std::string& game) {
   return space == std::string::npos ? text : text.substr(space + 1);
 }
 
+// The settings file, then the command line over it, then the records' leaderboards, checked.
+std::string Configure(const CLI::App& app, const Options& options, ServerSettings& settings) {
+  std::string error;
+  if (!options.settingsFile.empty()) error = LoadSettingsFile(options.settingsFile, settings);
+  if (error.empty()) {
+    Override(app, options, settings);
+    error = AddLeaderboards(options.leaderboards, settings);
+    if (error.empty()) error = AddScoreRanges(options.scoreRanges, settings);
+  }
+  if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
+  if (error.empty()) error = ValidateSettings(settings);
+  return error;
+}
+
+// `verify`: verifiers on the shared queue until SIGTERM, then their runs go back to it.
+int RunVerifiers(Storage& storage, const ServerSettings& settings, EventLog& log, const sigset_t& stopSignals) {
+  std::unique_ptr<RunStore> runs;
+  try {
+    runs = OpenRunStore(settings);
+  } catch (const StorageError& e) {
+    log.Write("error", "runs", {{"message", e.what()}});
+    return 1;
+  }
+  auto verification = std::make_unique<RunVerification>(storage, *runs, settings, UnixNow, settings.verifiers);
+  log.Write("info", "verifying", {{"verifiers", settings.verifiers}, {"name", VerifierName(settings)}});
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  log.Write("info", "stopping", {{"signal", signal}});
+  verification.reset();
+  log.Write("info", "stopped");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +174,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--address", g.address, "address to listen on")->capture_default_str();
   app.add_option("--port", g.port, "port to listen on; 0 picks a free one")->capture_default_str();
-  app.add_option("--port-file", options.portFile, "write the port in use to this file once listening");
+  app.add_option("--port-file", g.portFile, "write the port in use to this file once listening");
   app.add_option("--threads", g.threads, "worker threads running requests (connections do not hold threads)")
       ->capture_default_str();
   app.add_option("--storage", g.storage, "storage backend")
@@ -144,6 +191,9 @@ int main(int argc, char** argv) {
   app.add_option("--max-header", g.maxHeaderBytes, "largest request line and header block in bytes (else 431)")
       ->capture_default_str();
   app.add_option("--max-header-lines", g.maxHeaderLines, "most header lines of a request (else 431)")
+      ->capture_default_str();
+  app.add_option("--large-bodies", g.largeBodies,
+                 "requests with bodies above --max-body (score posts with runs) read at once (else 503)")
       ->capture_default_str();
   app.add_option("--read-timeout", g.readTimeoutSeconds,
                  "seconds to receive a whole request, header and body, from its first byte (else 408)")
@@ -176,11 +226,31 @@ int main(int argc, char** argv) {
   app.add_option("--verifier-cpu-seconds", g.verifierCpuSeconds, "CPU time of one simulation")->capture_default_str();
   app.add_option("--verifier-memory-mb", g.verifierMemoryMb, "address space of one simulation; 0 for none")
       ->capture_default_str();
+  app.add_option("--verifier-wall-seconds", g.verifierWallSeconds, "wall-clock time of one simulation")
+      ->capture_default_str();
+  app.add_option("--verifier-stale-seconds", g.verifierStaleSeconds,
+                 "seconds after which a run its verifier stopped renewing goes to another verifier")
+      ->capture_default_str();
+  app.add_option("--verifier-name", g.verifierName, "this verifier's name in the shared queue (default: host:pid)");
+  app.add_option("--verifier-scratch", g.verifierScratch, "folder of the simulations' scratch folders (default: /tmp)");
+  app.add_option("--game-version", g.gameVersion,
+                 "the game version whose runs are queued, for a server whose verifiers run elsewhere "
+                 "(default: asked of --game)");
+  app.add_option("--run-queue", g.runQueue, "runs waiting for verification, all players (else 503)")
+      ->capture_default_str();
+  app.add_option("--runs-per-player", g.runsPerPlayer, "boards with a run waiting, per player (else 429)")
+      ->capture_default_str();
+  app.add_option("--max-run-reloads", g.maxRunReloads, "race restarts one run may hold (else 422)")
+      ->capture_default_str();
   app.add_option("--tracks", g.tracksDir, "folder of the track chains, for score ranges (default: records/../tracks)");
   app.add_option("--leaderboard", options.leaderboards, "extra leaderboard ID=higher|lower (repeatable)");
   app.add_option("--score-range", options.scoreRanges,
                  "scores leaderboard ID takes, ID=MIN:MAX (repeatable; wins over the records' ranges)");
+  auto* verify = app.add_subcommand(
+      "verify", "run only verifiers (--verifiers of them) on the shared store's queue, without the HTTP front");
+  verify->fallthrough();
   CLI11_PARSE(app, argc, argv);
+  const bool verifierOnly = verify->parsed();
 
   // Signals go to one waiting thread, so a stop never runs inside a signal handler. Blocked
   // before any thread starts (the log's among them), as threads inherit the mask.
@@ -188,22 +258,20 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   EventLog log;
   ServerSettings settings;
-  std::string error;
-  if (!options.settingsFile.empty()) error = LoadSettingsFile(options.settingsFile, settings);
-  if (error.empty()) {
-    Override(app, options, settings);
-    error = AddLeaderboards(options.leaderboards, settings);
-    if (error.empty()) error = AddScoreRanges(options.scoreRanges, settings);
-  }
-  if (error.empty() && !settings.recordsDir.empty()) error = LoadLeaderboardsFromRecords(settings.recordsDir, settings);
-  if (error.empty()) error = ValidateSettings(settings);
+  std::string error = Configure(app, options, settings);
+  if (error.empty() && verifierOnly && (settings.gamePath.empty() || settings.verifiers < 1))
+    error = "verify needs --game and at least one of --verifiers";
   if (error.empty() && settings.verifyRuns != "off") {
-    if (settings.gamePath.empty()) {
+    if (settings.gamePath.empty() && !settings.gameVersion.empty()) {
+      log.Write("info", "runs",
+                {{"message", "runs of version " + settings.gameVersion + " wait for verifiers elsewhere"}});
+    } else if (settings.gamePath.empty()) {
       log.Write("warning", "runs", {{"message", "no --game: posted runs are kept but marked unverifiable"}});
     } else {
       settings.gameVersion = AskGameVersion(settings.gamePath);
@@ -229,44 +297,73 @@ int main(int argc, char** argv) {
     log.Write("error", "storage", {{"message", e.what()}});
     return 1;
   }
+  if (verifierOnly) return RunVerifiers(*storage, settings, log, stopSignals);
   std::string deviceKey;
   try {
-    deviceKey = LoadOrCreateKey(SecretFilePath(settings));
+    // Servers sharing a store share its key, or one device would be a new player on each.
+    deviceKey = storage->SharedDeviceKey(LoadOrCreateKey(SecretFilePath(settings)));
   } catch (const std::runtime_error& e) {
     log.Write("error", "secret", {{"message", e.what()}});
     return 1;
   }
   GeoLookup geo(settings.geoipDatabase, settings.geoipDatabase6);
   if (!geo.Available()) log.Write("warning", "geo", {{"message", "no GeoIP database; /geo answers unknown"}});
-  Api api(*storage, settings, geo, {}, deviceKey);
+  std::unique_ptr<Api> api;
+  try {
+    api = std::make_unique<Api>(*storage, settings, geo, Api::Clock{}, deviceKey);
+  } catch (const StorageError& e) {
+    log.Write("error", "runs", {{"message", e.what()}});
+    return 1;
+  }
   auto purger = std::make_unique<TokenPurger>(*storage, std::chrono::seconds(settings.tokenPurgeSeconds), log);
-  auto server = std::make_unique<HttpServer>(api, settings, log);
+  auto server = std::make_unique<HttpServer>(*api, settings, log);
   if (!server->Bind()) {
     log.Write("error", "listen", {{"address", settings.address}, {"port", settings.port}});
     return 1;
   }
-  if (!options.portFile.empty()) std::ofstream(options.portFile) << server->Port() << "\n";
+  if (!settings.portFile.empty()) std::ofstream(settings.portFile) << server->Port() << "\n";
   log.Write("info", "started",
             {{"address", settings.address},
              {"port", server->Port()},
              {"storage", settings.storage},
              {"leaderboards", settings.leaderboards.size()}});
 
-  std::atomic<bool> stopping{false};
+  std::atomic<bool> stopping{false}, reloading{false};
   std::thread stopper([&] {
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+      sigwait(&stopSignals, &signal);
+      if (signal != SIGHUP) break;
+      // A reload with settings that do not load keeps the server running as it is.
+      ServerSettings next;
+      if (std::string bad = Configure(app, options, next); !bad.empty()) {
+        log.Write("error", "reload", {{"message", bad}, {"kept", "the running settings"}});
+        continue;
+      }
+      reloading = true;
+      break;
+    }
     stopping = true;
-    log.Write("info", "stopping", {{"signal", signal}});
+    log.Write("info", reloading ? "reloading" : "stopping", {{"signal", signal}});
     server->Stop();
   });
   server->Serve();
   if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   // Serve has answered what was in progress and joined the workers; the writes are committed.
+  // The Api goes before the storage: its verifiers hand their runs back through it.
   server.reset();
   purger.reset();
+  api.reset();
   storage.reset();
   log.Write("info", "stopped");
+  if (reloading) {
+    // The requests in progress were answered; the same process starts again on the new
+    // settings, so systemd keeps its main PID.
+    log.Flush();
+    execv("/proc/self/exe", argv);
+    log.Write("error", "reload", {{"message", std::string("cannot start again: ") + std::strerror(errno)}});
+    return 1;
+  }
   return 0;
 }

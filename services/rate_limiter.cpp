@@ -5,15 +5,11 @@
 #include <cstring>
 
 namespace kestrova::services {
-namespace {
-
-std::string Bucket(const std::string& address) {
+std::string ClientBucket(const std::string& address) {
   in6_addr v6{};
   if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
   return std::string(reinterpret_cast<const char*>(v6.s6_addr), 8);
 }
-
-}  // namespace
 
 bool RateLimiter::Allow(const std::string& address, std::int64_t now) {
   std::int64_t minute = now / 60;
@@ -22,7 +18,7 @@ bool RateLimiter::Allow(const std::string& address, std::int64_t now) {
     counts_.clear();
     minute_ = minute;
   }
-  int& count = counts_[Bucket(address)];
+  int& count = counts_[ClientBucket(address)];
   if (count >= perMinute_) return false;
   ++count;
   return true;

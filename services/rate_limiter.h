@@ -9,6 +9,9 @@
 
 namespace kestrova::services {
 
+// The bucket an address counts in: the address itself, or the first 64 bits of an IPv6 address.
+std::string ClientBucket(const std::string& address);
+
 class RateLimiter {
  public:
   explicit RateLimiter(int perMinute) : perMinute_(perMinute) {}

@@ -10,8 +10,8 @@ namespace kestrova::services {
 namespace {
 
 // KEYS: device, player counter, token, legacy device (the device key again when none), token
-// counter. ARGV: player key prefix, new alias, expiresAt, alias key prefix, tokens to keep
-// (0: all). An account's tokens are a sorted set by issue order, so the oldest go first.
+// counter, revocation version (moved on when tokens are retired). ARGV: player key prefix, new alias, expiresAt, alias
+// key prefix, tokens to keep (0: all). An account's tokens are a sorted set by issue order, so the oldest go first.
 const RedisScript kSignIn(R"lua(
 local id = redis.call('GET', KEYS[1])
 if not id and KEYS[4] ~= KEYS[1] then
@@ -35,10 +35,19 @@ if keep > 0 then
   redis.call('ZADD', tokens, redis.call('INCR', KEYS[5]), KEYS[3])
   local old = redis.call('ZRANGE', tokens, 0, -(keep + 1))
   for _, token in ipairs(old) do redis.call('DEL', token) end
-  if #old > 0 then redis.call('ZREMRANGEBYRANK', tokens, 0, -(keep + 1)) end
+  if #old > 0 then
+    redis.call('ZREMRANGEBYRANK', tokens, 0, -(keep + 1))
+    redis.call('INCR', KEYS[6])
+  end
   redis.call('EXPIREAT', tokens, ARGV[3])
 end
 return {id, redis.call('GET', ARGV[4] .. id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
+)lua");
+
+// KEYS: the shared key. ARGV: the proposed key. The first server's proposal stays.
+const RedisScript kDeviceKey(R"lua(
+redis.call('SET', KEYS[1], ARGV[1], 'NX')
+return redis.call('GET', KEYS[1])
 )lua");
 
 // KEYS: cloud hash. ARGV: key, encoded value, most keys.
@@ -176,14 +185,17 @@ Player RedisStorage::SignIn(const SignInRecord& record) {
   auto legacy = record.legacyDeviceHash.empty() ? device : Key("device:", record.legacyDeviceHash);
   auto players = Key("player:"), expires = std::to_string(record.expiresAt), aliases = Key("alias:");
   auto keep = std::to_string(record.keepTokens), tokenCounter = Key("tokens");
-  auto reply = pool_.Eval(kSignIn, {device, counter, token, legacy, tokenCounter},
+  auto revocations = Key("revocations");
+  auto reply = pool_.Eval(kSignIn, {device, counter, token, legacy, tokenCounter, revocations},
                           {players, record.newAlias, expires, aliases, keep});
   return {reply.Element(0).Integer(), reply.Element(1).String(), reply.Element(2).String() == "1"};
 }
 
 void RedisStorage::RevokeToken(const std::string& tokenHash, std::int64_t player) {
   auto token = Key("token:", tokenHash);
-  pool_.Pipeline({{"DEL", token}, {"ZREM", Key("player:", std::to_string(player), ":tokens"), token}});
+  pool_.Pipeline({{"DEL", token},
+                  {"ZREM", Key("player:", std::to_string(player), ":tokens"), token},
+                  {"INCR", Key("revocations")}});
 }
 
 // Redis drops expired token keys itself (they carry EXPIREAT).
@@ -346,6 +358,22 @@ bool RedisStorage::Healthy() {
   } catch (const StorageError&) {
     return false;
   }
+}
+
+std::optional<std::int64_t> RedisStorage::CountSignIn(const std::string& bucket, std::int64_t minute) {
+  auto key = Key("sign-ins:", std::to_string(minute) + ":", bucket);
+  // The count outlives its minute a little, for clocks a few seconds apart.
+  auto replies = pool_.Pipeline({{"INCR", key}, {"EXPIRE", key, "120"}});
+  return replies[0].Integer();
+}
+
+std::int64_t RedisStorage::RevocationVersion() {
+  auto reply = pool_.Command({"GET", Key("revocations")});
+  return reply.IsNil() ? 0 : reply.Integer();
+}
+
+std::string RedisStorage::SharedDeviceKey(const std::string& proposed) {
+  return pool_.Eval(kDeviceKey, {Key("device-key")}, {proposed}).String();
 }
 
 }  // namespace kestrova::services

@@ -38,6 +38,9 @@ class RedisStorage final : public Storage {
                      std::size_t maxKeys) override;
   void DeleteCloudValues(std::int64_t player) override;
   bool Healthy() override;
+  std::optional<std::int64_t> CountSignIn(const std::string& bucket, std::int64_t minute) override;
+  std::int64_t RevocationVersion() override;
+  std::string SharedDeviceKey(const std::string& proposed) override;
 
  private:
   std::string Key(const std::string& a, const std::string& b = "", const std::string& c = "") const;

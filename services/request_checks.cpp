@@ -37,6 +37,7 @@ std::string CheckAlias(std::string_view alias) {
   TextTraits traits = Inspect(alias);
   if (traits.bidiControls) return "alias has bidirectional controls";
   if (traits.lineBreaks) return "alias has line breaks";
+  if (traits.zeroWidth) return "alias has invisible characters";
   if (!traits.visible) return "alias has no visible characters";
   return "";
 }
@@ -54,6 +55,27 @@ std::optional<int> ParsePageSize(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxPageSize) return std::nullopt;
   return value;
+}
+
+std::string CheckJsonShape(std::string_view text, int maxDepth, std::size_t maxValues) {
+  int depth = 0;
+  std::size_t values = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return "the JSON is nested too deeply";
+      ++values;  // an empty container holds none; this counts its first, or nothing, once
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',') {
+      ++values;
+    }
+    if (values > maxValues) return "the JSON has too many values";
+  }
+  return "";
 }
 
 std::string BearerToken(std::string_view header) {

@@ -30,8 +30,11 @@ bool Number(const std::string& text, std::uint64_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+constexpr unsigned kReloadPress = 4;  // the presses field's bit for a race restart
+
 // Five fields of digits, signs, points and exponents: what shortest round-trip floats print.
-bool StepShape(std::string_view line) {
+// The last field, the presses, is a whole number.
+bool StepShape(std::string_view line, unsigned& presses) {
   int fields = 0;
   bool inField = false;
   for (char c : line) {
@@ -45,7 +48,10 @@ bool StepShape(std::string_view line) {
       return false;
     }
   }
-  return inField && fields == 5;
+  if (!inField || fields != 5) return false;
+  std::string_view last = line.substr(line.rfind(' ') + 1);
+  auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), presses);
+  return error == std::errc() && end == last.data() + last.size();
 }
 
 }  // namespace
@@ -76,7 +82,9 @@ RunHeaderResult ParseRunHeader(std::string_view text, std::size_t maxSteps) {
   h.steps = static_cast<std::size_t>(number);
   std::size_t lines = 0;
   while (NextLine(text, line)) {
-    if (!StepShape(line)) return fail("step " + std::to_string(lines + 1) + " is malformed");
+    unsigned presses = 0;
+    if (!StepShape(line, presses)) return fail("step " + std::to_string(lines + 1) + " is malformed");
+    if (presses & kReloadPress) ++h.reloads;
     if (++lines > h.steps) return fail("more step lines than the step count");
   }
   if (lines != h.steps) return fail("the file ends after " + std::to_string(lines) + " of its steps");

@@ -17,6 +17,7 @@ struct RunHeader {
   std::string challenge;
   bool computerDriven = false;
   std::size_t steps = 0;
+  std::size_t reloads = 0;  // steps that restart the race
 };
 
 struct RunHeaderResult {

@@ -1,5 +1,7 @@
 #include "services/run_verification.h"
 
+#include <unistd.h>
+
 #include <charconv>
 
 #include "services/api_replies.h"
@@ -7,22 +9,28 @@
 
 namespace kestrova::services {
 
-RunVerification::RunVerification(Storage& storage, const ServerSettings& settings, Api::Clock clock)
-    : storage_(storage), settings_(settings), clock_(std::move(clock)) {
-  if (settings_.gamePath.empty()) return;
-  VerifierLimits limits{settings_.gamePath, settings_.verifierCpuSeconds,
-                        static_cast<std::size_t>(settings_.verifierMemoryMb), settings_.verifierWallSeconds, ""};
-  pool_ = std::make_unique<VerifierPool>(limits, settings_.verifiers, settings_.runQueue,
+VerifierLimits VerifierLimitsOf(const ServerSettings& settings) {
+  return {settings.gamePath, settings.verifierCpuSeconds, static_cast<std::size_t>(settings.verifierMemoryMb),
+          settings.verifierWallSeconds, settings.verifierScratch};
+}
+
+std::string VerifierName(const ServerSettings& settings) {
+  if (!settings.verifierName.empty()) return settings.verifierName;
+  char host[256] = "";
+  ::gethostname(host, sizeof host - 1);
+  return std::string(host) + ":" + std::to_string(::getpid());
+}
+
+RunVerification::RunVerification(Storage& storage, RunStore& runs, const ServerSettings& settings, Api::Clock clock,
+                                 int verifiers)
+    : storage_(storage), runs_(runs), settings_(settings), clock_(std::move(clock)) {
+  if (settings_.gamePath.empty() || verifiers < 1) return;
+  VerifierPool::Options options{verifiers, VerifierName(settings_), settings_.verifierStaleSeconds};
+  pool_ = std::make_unique<VerifierPool>(VerifierLimitsOf(settings_), options, runs_, clock_,
                                          [this](const RunJob& job, const Verdict& verdict) { Finish(job, verdict); });
 }
 
-// The pool goes first: its last verdicts still reach the store.
-RunVerification::~RunVerification() { pool_.reset(); }
-
-RunStore& RunVerification::Store() {
-  std::call_once(opened_, [this] { store_ = std::make_unique<RunStore>(RunsDatabasePath(settings_)); });
-  return *store_;
-}
+RunVerification::~RunVerification() = default;
 
 ApiResponse RunVerification::Post(const std::string& board, std::int64_t player, std::int64_t value,
                                   const nlohmann::json& run) {
@@ -36,24 +44,35 @@ ApiResponse RunVerification::Post(const std::string& board, std::int64_t player,
   std::string challenge = board.size() > 3 ? board.substr(0, board.size() - 3) : board;
   if (header.challenge != challenge) return Error(422, "the run is of another challenge", player);
   if (header.car != challenge.substr(0, challenge.find('_'))) return Error(422, "the run is of another car", player);
+  // A simulation costs what its steps and restarts cost: no more than a genuine run can.
+  if (header.reloads > static_cast<std::size_t>(settings_.maxRunReloads))
+    return Error(422, "the run restarts the race more than " + std::to_string(settings_.maxRunReloads) + " times",
+                 player);
+  if (auto limit = settings_.runStepLimits.find(board);
+      limit != settings_.runStepLimits.end() && header.steps > limit->second * (header.reloads + 1))
+    return Error(422, "the run is longer than the challenge's time limit allows", player);
 
   std::int64_t now = clock_();
-  RunPost post{value, RunStatus::Pending, "", now};
-  if (!pool_ || header.gameVersion != settings_.gameVersion) {
-    post.status = RunStatus::Unverifiable;
-    post.reason = !pool_ ? "the server cannot simulate runs" : "the run is of game version " + header.gameVersion;
-    Store().SetPost(board, player, post);
+  // Verified where some verifier runs this game's version: here or on another machine.
+  if (settings_.gameVersion.empty() || header.gameVersion != settings_.gameVersion) {
+    RunPost post{value, RunStatus::Unverifiable, "", now};
+    post.reason = settings_.gameVersion.empty() ? "the server cannot simulate runs"
+                                                : "the run is of game version " + header.gameVersion;
+    runs_.SetPost(board, player, post);
     if (settings_.verifyRuns != "required") Enter(board, player, value, now);
     return Reply(200, {{"accepted", true}, {"status", ToString(post.status)}, {"reason", post.reason}}, player);
   }
-  Store().SetPost(board, player, post);
-  RunJob job{board, challenge, settings_.speedBoards.count(board) > 0, player, value, text, now};
-  if (!pool_->Submit(std::move(job))) {
-    post.status = RunStatus::Rejected;
-    post.reason = "the verifiers are busy";
-    Store().SetPost(board, player, post);
-    return Error(503, "the verifiers are busy; post again later", player);
+  RunJob job{board, challenge, settings_.speedBoards.count(board) > 0, player, value, text, now, "", ""};
+  switch (runs_.Enqueue(job, {settings_.runQueue, settings_.runsPerPlayer})) {
+    case QueueResult::Full: return Error(503, "the verifiers are busy; post again later", player);
+    case QueueResult::PlayerFull:
+      return Error(429,
+                   "your runs on " + std::to_string(settings_.runsPerPlayer) +
+                       " other boards are still waiting for verification; post again when they are judged",
+                   player);
+    case QueueResult::Queued: break;
   }
+  if (pool_) pool_->Nudge();
   return Reply(200, {{"accepted", true}, {"status", "pending"}}, player);
 }
 
@@ -62,29 +81,25 @@ void RunVerification::Enter(const std::string& board, std::int64_t player, std::
   if (found != settings_.leaderboards.end()) storage_.ReportScore(board, found->second, player, value, at);
 }
 
+// Every step can be done again: a verifier that dies half way leaves the run queued, and the
+// next one to take it writes the same verdict.
 void RunVerification::Finish(const RunJob& job, const Verdict& verdict) {
-  try {
-    std::int64_t now = clock_();
-    RunPost post{job.claimed, verdict.status, verdict.reason, job.postedAt};
-    if (verdict.status == RunStatus::Verified) {
-      auto found = settings_.leaderboards.find(job.board);
-      bool higher = found != settings_.leaderboards.end() && found->second == ScoreOrder::HigherIsBetter;
-      Store().KeepVerified(job.board, job.player, higher, {job.claimed, job.inputs, now});
-      Enter(job.board, job.player, job.claimed, now);
-    } else if (verdict.status != RunStatus::Rejected && settings_.verifyRuns != "required") {
-      Enter(job.board, job.player, job.claimed, now);  // the verifier failed, not the run
-    }
-    // A later post of the player has its own state: this verdict does not overwrite it.
-    auto current = Store().Post(job.board, job.player);
-    if (!current || (current->at == job.postedAt && current->value == job.claimed))
-      Store().SetPost(job.board, job.player, post);
-  } catch (const StorageError&) {
-    // The post stays pending; the player sees it and may post again.
+  std::int64_t now = clock_();
+  RunPost post{job.claimed, verdict.status, verdict.reason, job.postedAt};
+  if (verdict.status == RunStatus::Pending) post.status = RunStatus::Unverifiable;  // the verifier failed, not the run
+  if (post.status == RunStatus::Verified) {
+    auto found = settings_.leaderboards.find(job.board);
+    bool higher = found != settings_.leaderboards.end() && found->second == ScoreOrder::HigherIsBetter;
+    runs_.KeepVerified(job.board, job.player, higher, {job.claimed, job.inputs, now});
+    Enter(job.board, job.player, job.claimed, now);
+  } else if (post.status == RunStatus::Unverifiable && settings_.verifyRuns != "required") {
+    Enter(job.board, job.player, job.claimed, now);
   }
+  runs_.Finish(job, post);
 }
 
 nlohmann::json RunVerification::Status(const std::string& board, std::int64_t player) {
-  auto post = Store().Post(board, player);
+  auto post = runs_.Post(board, player);
   if (!post) return nullptr;
   nlohmann::json status = {{"status", ToString(post->status)}, {"value", post->value}};
   if (!post->reason.empty()) status["reason"] = post->reason;
@@ -96,13 +111,13 @@ ApiResponse RunVerification::Download(const std::string& board, const std::strin
   auto [end, error] = std::from_chars(playerText.data(), playerText.data() + playerText.size(), player);
   if (error != std::errc() || end != playerText.data() + playerText.size() || player <= 0)
     return Error(400, "the player must be a player id", caller);
-  auto run = Store().Verified(board, player);
+  auto run = runs_.Verified(board, player);
   if (!run) return Error(404, "no verified run", caller);
   return Reply(200, {{"player", std::to_string(player)}, {"value", run->value}, {"inputs", run->inputs}}, caller);
 }
 
 std::map<std::int64_t, std::int64_t> RunVerification::VerifiedValues(const std::string& board) {
-  return Store().VerifiedValues(board);
+  return runs_.VerifiedValues(board);
 }
 
 }  // namespace kestrova::services

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +19,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "services/storage.h"
 
 namespace kestrova::services {
 namespace {
@@ -46,7 +52,7 @@ class Scratch {
 
 // Runs the game with the limits; false with a reason when it failed, was killed or timed out.
 bool RunGame(const VerifierLimits& limits, const Scratch& scratch, const std::string& inputs, const std::string& json,
-             std::string& reason) {
+             const std::atomic<bool>* stop, std::string& reason) {
   // Everything the child needs is built before fork: after it only async-signal-safe calls.
   std::vector<std::string> args = {limits.game, "race", "--inputs", inputs, "--no-save", "--json", json};
   std::vector<std::string> env = {"KESTROVA_PROFILE_DIR=" + scratch.File("profile"),
@@ -61,12 +67,16 @@ bool RunGame(const VerifierLimits& limits, const Scratch& scratch, const std::st
   rlimit memory{static_cast<rlim_t>(limits.memoryMb) << 20, static_cast<rlim_t>(limits.memoryMb) << 20};
   rlimit noCore{0, 0};
   std::string log = scratch.File("game.log");
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     reason = "no verifier process could be started";
     return false;
   }
   if (pid == 0) {
+    // The simulation ends with the verifier, however the verifier ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(125);
     ::setpgid(0, 0);
     ::setrlimit(RLIMIT_CPU, &cpu);
     if (limits.memoryMb > 0) ::setrlimit(RLIMIT_AS, &memory);
@@ -84,6 +94,12 @@ bool RunGame(const VerifierLimits& limits, const Scratch& scratch, const std::st
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallSeconds);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (stop && stop->load()) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      reason = kStoppedReason;
+      return false;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(-pid, SIGKILL);
       ::waitpid(pid, &status, 0);
@@ -119,7 +135,7 @@ std::int64_t PostedValue(double score, bool speedBoard) {
   return static_cast<std::int64_t>(posted);
 }
 
-Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job) {
+Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job, const std::atomic<bool>* stop) {
   Scratch scratch(limits.scratchFolder);
   std::string inputs = scratch.File("run.inputs"), json = scratch.File("result.json");
   {
@@ -128,7 +144,8 @@ Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job) {
     if (!out) return {RunStatus::Pending, "the verifier could not write the run", 0};
   }
   std::string reason;
-  if (!RunGame(limits, scratch, inputs, json, reason)) return Rejected(reason);
+  if (!RunGame(limits, scratch, inputs, json, stop, reason))
+    return reason == kStoppedReason ? Verdict{RunStatus::Pending, reason, 0} : Rejected(reason);
   std::ifstream in(json);
   std::string line, last;
   while (std::getline(in, line))
@@ -148,47 +165,93 @@ Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job) {
   return {RunStatus::Verified, "", value};
 }
 
-VerifierPool::VerifierPool(VerifierLimits limits, int processes, std::size_t queueLimit, Done done)
-    : limits_(std::move(limits)), queueLimit_(queueLimit), done_(std::move(done)) {
-  for (int i = 0; i < processes; ++i) threads_.emplace_back([this] { Work(); });
+void CleanScratch(const std::string& parent) {
+  std::error_code ec;
+  fs::path folder = parent.empty() ? fs::temp_directory_path(ec) : fs::path(parent);
+  constexpr std::string_view kStem = "kestrova-verify-";
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(kStem, 0) != 0) continue;
+    pid_t owner = 0;
+    const char* first = name.data() + kStem.size();
+    auto [end, error] = std::from_chars(first, name.data() + name.size(), owner);
+    if (error != std::errc() || end == first || *end != '-') continue;
+    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
+VerifierPool::VerifierPool(VerifierLimits limits, Options options, RunStore& store, Clock clock, Done done)
+    : limits_(std::move(limits)),
+      options_(std::move(options)),
+      store_(store),
+      clock_(std::move(clock)),
+      done_(std::move(done)) {
+  CleanScratch(limits_.scratchFolder);
+  for (int i = 0; i < options_.processes; ++i) threads_.emplace_back([this] { Work(); });
+  threads_.emplace_back([this] { Renew(); });
 }
 
 VerifierPool::~VerifierPool() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
+  stopping_ = true;
   wake_.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
-bool VerifierPool::Submit(RunJob job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (queue_.size() >= queueLimit_) return false;
-    queue_.push_back(std::move(job));
+void VerifierPool::Nudge() { wake_.notify_one(); }
+
+void VerifierPool::Renew() {
+  auto every = std::chrono::milliseconds(std::max(100, options_.staleSeconds * 1000 / 3));
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(lock, every, [this] { return stopping_.load(); });
+    std::vector<RunJob> active = active_;
+    lock.unlock();
+    try {
+      store_.Renew(options_.worker, active, clock_());
+    } catch (const StorageError&) {
+      // Tried again at the next turn; meanwhile another pool may take the runs.
+    }
+    lock.lock();
   }
-  wake_.notify_one();
-  return true;
 }
 
 void VerifierPool::Work() {
-  for (;;) {
-    RunJob job;
-    {
+  // The queue is polled this often when empty; a local post nudges at once.
+  constexpr auto kPoll = std::chrono::milliseconds(250);
+  while (!stopping_) {
+    std::optional<RunJob> job;
+    try {
+      job = store_.Take(options_.worker, clock_(), options_.staleSeconds);
+    } catch (const StorageError&) {
+      job.reset();
+    }
+    if (!job) {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      wake_.wait_for(lock, kPoll, [this] { return stopping_.load(); });
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      active_.push_back(*job);
     }
     Verdict verdict;
     try {
-      verdict = VerifyRun(limits_, job);
+      verdict = VerifyRun(limits_, *job, &stopping_);
     } catch (const std::exception& e) {
       verdict = {RunStatus::Pending, std::string("the verifier failed: ") + e.what(), 0};
     }
-    done_(job, verdict);
+    try {
+      if (stopping_ && verdict.status == RunStatus::Pending) {
+        store_.Release(*job);
+      } else {
+        done_(*job, verdict);
+      }
+    } catch (const StorageError&) {
+      // The run stays queued under this pool's claim, which goes stale: another pool takes it.
+    }
+    std::lock_guard lock(mutex_);
+    active_.erase(std::find_if(active_.begin(), active_.end(), [&](const RunJob& j) { return j.seq == job->seq; }));
   }
 }
 

@@ -4,10 +4,10 @@
 // memory and wall-clock limits, and the re-simulated score must be the posted one. A pool of
 // such processes works through the posts after they are answered.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -26,48 +26,55 @@ struct VerifierLimits {
   std::string scratchFolder;  // the inputs files and the game's profile go below it
 };
 
-struct RunJob {
-  std::string board;
-  std::string challenge;
-  bool speedBoard = false;  // km/h values; others are hundredths of a second
-  std::int64_t player = 0;
-  std::int64_t claimed = 0;
-  std::string inputs;
-  std::int64_t postedAt = 0;  // tells this post from a later one of the same player
-};
-
 struct Verdict {
   RunStatus status = RunStatus::Rejected;
   std::string reason;
   std::int64_t value = 0;  // the re-simulated value, when the run got that far
 };
 
-// Blocks for one simulation.
-Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job);
+// Blocks for one simulation. When `stop` turns true the simulation is killed and the verdict is
+// pending with the reason kStoppedReason.
+Verdict VerifyRun(const VerifierLimits& limits, const RunJob& job, const std::atomic<bool>* stop = nullptr);
+inline constexpr const char* kStoppedReason = "the verifier stopped";
+
+// Removes the scratch folders of verifier processes that are no longer running (a verifier
+// killed outright leaves its folder behind).
+void CleanScratch(const std::string& parent);
 
 // The leaderboard value the game posts for a race score: hundredths of a second for times,
 // truncated from the same float product the game computes.
 std::int64_t PostedValue(double score, bool speedBoard);
 
+// Verifier threads taking runs from the shared queue, one simulation each at a time. Any
+// number of pools, in any number of processes, may share one store.
 class VerifierPool {
  public:
   using Done = std::function<void(const RunJob&, const Verdict&)>;
-  VerifierPool(VerifierLimits limits, int processes, std::size_t queueLimit, Done done);
-  // Lets the simulations running finish; queued runs stay pending.
+  using Clock = std::function<std::int64_t()>;  // unix seconds
+  struct Options {
+    int processes = 2;
+    std::string worker;     // this pool's name in the store, unique among running pools
+    int staleSeconds = 30;  // a run not renewed for this long is taken again by another pool
+  };
+  VerifierPool(VerifierLimits limits, Options options, RunStore& store, Clock clock, Done done);
+  // Kills the simulations running and hands their runs back to the queue.
   ~VerifierPool();
-  // False when the queue is full.
-  bool Submit(RunJob job);
+  // A run was queued: an idle thread looks at once instead of at its next poll.
+  void Nudge();
 
  private:
   void Work();
+  void Renew();
 
   VerifierLimits limits_;
-  std::size_t queueLimit_;
+  Options options_;
+  RunStore& store_;
+  Clock clock_;
   Done done_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<RunJob> queue_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
+  std::vector<RunJob> active_;  // runs being simulated, renewed in the store
   std::vector<std::thread> threads_;
 };
 

@@ -46,6 +46,8 @@ void RangeFinder::Note(const json& record) {
   challenge.spawn = IntOr(record, "playerSpawnInterface", 0);
   challenge.end = IntOr(record, "endChallengeInterface", -1);
   challenge.laps = IntOr(record, "lapNumber", 1);
+  if (auto limit = record.find("maxTime"); limit != record.end() && limit->is_number())
+    challenge.maxTime = limit->get<double>();
   challenges_.push_back(std::move(challenge));
 }
 
@@ -85,6 +87,17 @@ std::map<std::string, ScoreRange> RangeFinder::Ranges() const {
     }
   }
   return ranges;
+}
+
+std::map<std::string, std::size_t> RangeFinder::StepLimits() const {
+  constexpr double kStepsPerSecond = 50;  // the game's fixed physics step is 0.02 s
+  constexpr double kMarginSeconds = 60;   // loading, countdown and results around the drive
+  std::map<std::string, std::size_t> limits;
+  for (const auto& challenge : challenges_) {
+    if (challenge.maxTime > 0)
+      limits[challenge.name + "_BE"] = static_cast<std::size_t>((challenge.maxTime + kMarginSeconds) * kStepsPerSecond);
+  }
+  return limits;
 }
 
 }  // namespace kestrova::services

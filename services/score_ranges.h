@@ -25,11 +25,15 @@ class RangeFinder {
   void Note(const nlohmann::json& record);
   // The range of every challenge board ("<name>_BE") that the records bound.
   std::map<std::string, ScoreRange> Ranges() const;
+  // The steps one race of each timed board ("<name>_BE") can take: its time limit, with room
+  // for the countdown and the results.
+  std::map<std::string, std::size_t> StepLimits() const;
 
  private:
   struct Challenge {
     std::string name, type, track;
     int spawn = 0, end = -1, laps = 1;
+    double maxTime = 0;  // seconds; 0: none
   };
   // Metres from interface `from` to `to` along the chain for `laps` laps; 0 when unknown.
   double Distance(const Challenge& challenge) const;

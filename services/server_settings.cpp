@@ -93,6 +93,7 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "max_body", settings.maxBodyBytes),
                      Take(root, "max_header", settings.maxHeaderBytes),
                      Take(root, "max_header_lines", settings.maxHeaderLines),
+                     Take(root, "large_bodies", settings.largeBodies),
                      Take(root, "read_timeout", settings.readTimeoutSeconds),
                      Take(root, "write_timeout", settings.writeTimeoutSeconds),
                      Take(root, "keep_alive", settings.keepAliveSeconds),
@@ -102,6 +103,7 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "token_cache_seconds", settings.tokenCacheSeconds),
                      Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
                      Take(root, "sign_ins_per_minute", settings.signInsPerMinute),
+                     Take(root, "port_file", settings.portFile),
                      Take(root, "secret", settings.secretFile),
                      Take(root, "records", settings.recordsDir),
                      Take(root, "tracks", settings.tracksDir),
@@ -115,6 +117,12 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "max_run", settings.maxRunBytes),
                      Take(root, "max_run_steps", settings.maxRunSteps),
                      Take(root, "run_queue", settings.runQueue),
+                     Take(root, "runs_per_player", settings.runsPerPlayer),
+                     Take(root, "max_run_reloads", settings.maxRunReloads),
+                     Take(root, "game_version", settings.gameVersion),
+                     Take(root, "verifier_stale_seconds", settings.verifierStaleSeconds),
+                     Take(root, "verifier_name", settings.verifierName),
+                     Take(root, "verifier_scratch", settings.verifierScratch),
                      TakeRanges(root, settings)}) {
     if (!error.empty() && errors.empty()) errors = path + ": " + error;
   }
@@ -148,6 +156,7 @@ std::string LoadLeaderboardsFromRecords(const std::string& dir, ServerSettings& 
   }
   if (ec) return "cannot walk " + dir + ": " + ec.message();
   for (const auto& [board, range] : ranges.Ranges()) settings.scoreRanges.emplace(board, range);
+  for (const auto& [board, steps] : ranges.StepLimits()) settings.runStepLimits.emplace(board, steps);
   return "";
 }
 
@@ -182,6 +191,7 @@ std::string ValidateSettings(const ServerSettings& settings) {
   if (settings.maxBodyBytes < 256) return "max_body must be at least 256";
   if (settings.maxHeaderBytes < 1024) return "max_header must be at least 1024";
   if (settings.maxHeaderLines < 8) return "max_header_lines must be at least 8";
+  if (settings.largeBodies < 1) return "large_bodies must be at least 1";
   if (settings.readTimeoutSeconds < 1 || settings.writeTimeoutSeconds < 1 || settings.keepAliveSeconds < 1)
     return "time-outs must be at least 1 s";
   if (settings.stopGraceSeconds < 0) return "stop_grace must not be negative";
@@ -195,11 +205,13 @@ std::string ValidateSettings(const ServerSettings& settings) {
   }
   if (settings.verifyRuns != "off" && settings.verifyRuns != "optional" && settings.verifyRuns != "required")
     return "verify_runs must be off, optional or required";
-  if (settings.verifiers < 1 || settings.verifiers > 256) return "verifiers must be 1..256";
+  if (settings.verifiers < 0 || settings.verifiers > 256) return "verifiers must be 0..256";
+  if (settings.verifierStaleSeconds < 1) return "verifier_stale_seconds must be at least 1";
   if (settings.verifierCpuSeconds < 1 || settings.verifierWallSeconds < 1 || settings.verifierMemoryMb < 0)
     return "verifier limits must be at least 1 s (memory 0 for none)";
   if (settings.maxRunBytes < 1024 || settings.maxRunBytes > 64 * 1024 * 1024) return "max_run must be 1 KB..64 MB";
-  if (settings.runQueue < 1) return "run_queue must be at least 1";
+  if (settings.runQueue < 1 || settings.runsPerPlayer < 1) return "run_queue and runs_per_player must be at least 1";
+  if (settings.maxRunReloads < 0) return "max_run_reloads must not be negative";
   for (const auto& [id, range] : settings.scoreRanges) {
     if (range.min > range.max) return "score range of " + id + " has its minimum above its maximum";
   }

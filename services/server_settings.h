@@ -23,6 +23,7 @@ struct ScoreRange {
 struct ServerSettings {
   std::string address = "127.0.0.1";  // loopback unless told otherwise
   int port = 8420;
+  std::string portFile;            // the port in use is written here once listening (for --port 0)
   int threads = 64;                // workers running requests; connections wait in the event loops
   std::string storage = "sqlite";  // "sqlite" or "redis"
   std::string database = "kestrova-services.db";
@@ -34,6 +35,7 @@ struct ServerSettings {
   std::size_t maxBodyBytes = 16 * 1024;
   std::size_t maxHeaderBytes = 16 * 1024;  // request line and header lines together
   std::size_t maxHeaderLines = 100;
+  int largeBodies = 16;         // requests with bodies above maxBodyBytes (runs) read at once; beyond it 503
   int readTimeoutSeconds = 5;   // a whole request, headers and body, from its first byte
   int writeTimeoutSeconds = 5;  // an answer to be taken by the client
   int keepAliveSeconds = 5;     // an idle connection between requests
@@ -53,15 +55,23 @@ struct ServerSettings {
   // refuses a score without its run.
   std::string verifyRuns = "optional";
   std::string gamePath;          // the game that re-simulates runs; without it runs are unverifiable
-  std::string gameVersion;       // the game's version (asked of it at start); other runs are unverifiable
+  std::string gameVersion;       // the game's version (asked of it, or given); other runs are unverifiable
   std::string runsDatabase;      // SQLite file of the runs; empty: "kestrova-runs.db" beside the database
-  int verifiers = 2;             // simulations at once
+  int verifiers = 2;             // simulations at once in this process; 0: verifiers elsewhere do them
   int verifierCpuSeconds = 120;  // CPU time of one simulation
   int verifierMemoryMb = 2048;   // address space of one simulation; 0: no limit
   int verifierWallSeconds = 300;
+  int verifierStaleSeconds = 15;              // a run its verifier has not renewed this long is taken by another
+  std::string verifierName;                   // this process's name among the verifiers; empty: host and process id
+  std::string verifierScratch;                // where simulations get their folders; empty: the temporary folder
   std::size_t maxRunBytes = 4 * 1024 * 1024;  // an inputs file
   std::size_t maxRunSteps = 180000;           // an hour of physics steps
   std::size_t runQueue = 256;                 // runs waiting for a simulation; beyond it 503
+  std::size_t runsPerPlayer = 3;              // boards with a run waiting, per player; beyond it 429
+  int maxRunReloads = 5;                      // race restarts within one run
+  // Steps a run of the board may take per race (its challenge's time limit, with the countdown
+  // and results), from the records; a restart allows one race more.
+  std::map<std::string, std::size_t> runStepLimits;
 };
 
 // The range a board takes: its own, else any whole number, but no time of zero.

@@ -15,4 +15,10 @@ Standing Storage::EntryAndPage(const std::string& board, ScoreOrder order, std::
   return standing;
 }
 
+std::optional<std::int64_t> Storage::CountSignIn(const std::string&, std::int64_t) { return std::nullopt; }
+
+std::int64_t Storage::RevocationVersion() { return 0; }
+
+std::string Storage::SharedDeviceKey(const std::string& proposed) { return proposed; }
+
 }  // namespace kestrova::services

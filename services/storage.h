@@ -116,6 +116,17 @@ class Storage {
 
   // A cheap round trip for the health endpoint.
   virtual bool Healthy() = 0;
+
+  // What servers sharing the store must agree on. A store only one server uses answers these
+  // without a round trip, and the server keeps them itself.
+  //
+  // Counts a sign-in from the client bucket (see ClientBucket) in the minute; the count so far,
+  // this one included, or none when the server counts itself.
+  virtual std::optional<std::int64_t> CountSignIn(const std::string& bucket, std::int64_t minute);
+  // Moves on whenever a token is signed out or retired, so servers drop the tokens they cached.
+  virtual std::int64_t RevocationVersion();
+  // The key of the device hashes, made once for every server: `proposed` unless one is kept.
+  virtual std::string SharedDeviceKey(const std::string& proposed);
 };
 
 }  // namespace kestrova::services

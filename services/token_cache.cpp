@@ -56,4 +56,11 @@ void TokenCache::ForgetPlayer(std::int64_t player) {
   }
 }
 
+void TokenCache::Clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+  byAge_.clear();
+  byPlayer_.clear();
+}
+
 }  // namespace kestrova::services

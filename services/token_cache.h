@@ -26,6 +26,8 @@ class TokenCache {
   void Forget(const std::string& tokenHash);
   // Drops every entry of the player (their tokens changed in storage).
   void ForgetPlayer(std::int64_t player);
+  // Drops every entry (tokens were revoked somewhere).
+  void Clear();
 
  private:
   struct Entry {

@@ -43,10 +43,16 @@ TextTraits Inspect(std::string_view utf8) {
       continue;
     }
     ++traits.characters;
-    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) traits.bidiControls = true;
-    if (c == 0x2028 || c == 0x2029) traits.lineBreaks = true;
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C)
+      traits.bidiControls = true;
+    // Variation selectors are invisible too, but they only pick an emoji's look.
+    bool selector = (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
     auto category = u_charType(c);
-    bool invisible = u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+    if (!selector && (category == U_FORMAT_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)))
+      traits.zeroWidth = true;
+    if (c == 0x2028 || c == 0x2029) traits.lineBreaks = true;
+    // The braille blank draws nothing, like a space.
+    bool invisible = c == 0x2800 || u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
                      category == U_FORMAT_CHAR || category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
                      category == U_CONTROL_CHAR;
     if (!invisible) traits.visible = true;

@@ -10,10 +10,12 @@ namespace kestrova::services {
 std::string ToNfc(std::string_view utf8);
 
 struct TextTraits {
-  bool valid = true;           // well-formed UTF-8
-  bool bidiControls = false;   // embeddings, overrides or isolates (U+202A..U+202E, U+2066..U+2069)
-  bool lineBreaks = false;     // line or paragraph separators (U+2028, U+2029)
-  bool visible = false;        // at least one character that is not blank, zero-width or a bare mark
+  bool valid = true;  // well-formed UTF-8
+  bool bidiControls =
+      false;                // marks, embeddings, overrides or isolates (LRM, RLM, ALM, U+202A..U+202E, U+2066..U+2069)
+  bool zeroWidth = false;   // invisible format characters (zero-width space and joiners, word joiner, BOM, ...)
+  bool lineBreaks = false;  // line or paragraph separators (U+2028, U+2029)
+  bool visible = false;     // at least one character that is not blank, zero-width or a bare mark
   std::size_t characters = 0;  // code points
 };
 TextTraits Inspect(std::string_view utf8);

@@ -10,6 +10,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/scan/scan_scores.h"
 #include "game/core/records_loader.h"
 #include "platform/ar/scan_pipeline.h"
 #include "platform/backends/opencv/image_target_detector.h"
@@ -195,16 +196,7 @@ void BM_Quality(benchmark::State& state) {
       ScanStep step = pipeline.Step(ToCameraFrame(bgr, i, i / 30.0));
       if (i >= 10 && HasPose(step.statuses[4])) corners.push_back(step.poses[4].corners);
     }
-    double jitter = 0;
-    for (int c = 0; c < 4 && !corners.empty(); ++c) {
-      double mx = 0, my = 0;
-      for (const auto& q : corners) mx += q[c].x, my += q[c].y;
-      mx /= corners.size();
-      my /= corners.size();
-      double var = 0;
-      for (const auto& q : corners) var += (q[c].x - mx) * (q[c].x - mx) + (q[c].y - my) * (q[c].y - my);
-      jitter = std::max(jitter, std::sqrt(var / corners.size()));
-    }
+    double jitter = scanbench::Jitter(corners);
     state.counters["jitter_px"] = jitter;
     state.counters["still_frames_with_pose"] = static_cast<double>(corners.size());
   }

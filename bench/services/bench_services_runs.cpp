@@ -1,8 +1,11 @@
 // Verified runs: how many two-lap circuit races one core re-simulates a second (the game's
 // own headless race in a verifier process, as the server runs it), and what a score post
 // costs with verification on (the run is checked, kept and queued; the post never waits for
-// the simulation) against the same post with verification off. The run is recorded once by
-// the game with the computer driving.
+// the simulation) against the same post with verification off. Then the time for 200 players
+// posting that run at once (KESTROVA_JUDGE_RUNS overrides) to have their verdicts, with 1, 2
+// or 4 verifier processes (`verify`) on one Redis behind one server, and with the server's own
+// two verifiers (the only way before verifiers ran apart; KESTROVA_LOAD_SERVER names an older
+// server to measure). The run is recorded once by the game with the computer driving.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "load_client.h"
 #include "services/api.h"
 #include "services/run_verifier.h"
 #include "services/sqlite_storage.h"
@@ -136,16 +140,119 @@ void PostRun(benchmark::State& state, bool verify, bool withRun = true) {
     state.counters["post_p99_ms"] = micros[micros.size() * 99 / 100] / 1000;
   }
   state.counters["body_KB"] = static_cast<double>(post.body.size()) / 1024;
-  api.reset();  // the verifiers finish the simulations running; the queued ones are dropped
+  api.reset();  // the simulations running are stopped; their runs stay queued in the runs file
 }
 
 void BM_ScorePostVerificationOff(benchmark::State& state) { PostRun(state, false); }
 void BM_ScorePostVerificationOn(benchmark::State& state) { PostRun(state, true); }
 void BM_ScorePostWithoutRun(benchmark::State& state) { PostRun(state, false, false); }
 
+// Posts the run for `players` players at once (each signs in from an address of its own) and
+// waits until no run is pending; the seconds that took, or a negative number on failure.
+double JudgeAll(int port, int players, const Recorded& run) {
+  using kestrova::bench::Connection;
+  using kestrova::bench::Post;
+  std::string board = std::string(kChallenge) + "_BE";
+  std::vector<std::string> tokens;
+  std::string body;
+  for (int i = 0; i < players; ++i) {
+    Connection player(port, (127u << 24) | static_cast<std::uint32_t>(0x20101 + i));
+    if (player.Call(Post("/v1/sign-in", "", json{{"device", "judge-" + std::to_string(i)}}.dump()), body) != 200)
+      return -1;
+    tokens.push_back(json::parse(body)["token"]);
+  }
+  Connection connection(port, (127u << 24) | 0x20001);
+  const std::string post = json{{"value", run.value}, {"run", run.inputs}}.dump();
+  auto start = std::chrono::steady_clock::now();
+  for (const auto& token : tokens)
+    if (connection.Call(Post("/v1/leaderboards/" + board + "/scores", token, post), body) != 200) return -1;
+  std::vector<std::string> waiting = tokens;
+  while (!waiting.empty()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(20)) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::vector<std::string> still;
+    for (const auto& token : waiting) {
+      std::string request = "GET /v1/leaderboards/" + board + "/me HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                            "Authorization: Bearer " + token + "\r\n\r\n";
+      if (connection.Call(request, body) != 200) return -1;
+      json me = json::parse(body, nullptr, false);
+      if (!me.is_object() || me["run"].is_null() || me["run"].value("status", "") == "pending") still.push_back(token);
+    }
+    waiting = std::move(still);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_JudgeRunsPostedAtOnce(benchmark::State& state) {
+  using kestrova::bench::Child;
+  const Recorded& run = Run();
+  if (run.inputs.empty()) {
+    state.SkipWithError("the game did not record a run");
+    return;
+  }
+  const int verifiers = static_cast<int>(state.range(0));
+  const bool apart = state.range(1) != 0;
+  const char* countText = std::getenv("KESTROVA_JUDGE_RUNS");
+  const int players = countText ? std::max(1, std::atoi(countText)) : 200;
+  const char* serverExe = std::getenv("KESTROVA_LOAD_SERVER");
+  fs::path folder = Folder() / ("judge-" + std::to_string(verifiers) + (apart ? "-apart" : "-inside"));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  kestrova::bench::PrivateRedis redis(folder.string(), false);
+  fs::path settingsFile = folder / "settings.json";
+  std::ofstream(settingsFile) << json{{"run_queue", 100000}}.dump();  // every run waits, none is refused
+  std::string exe = serverExe ? serverExe : KESTROVA_SERVICES_EXE;
+  std::vector<std::string> common = {"--storage",     "redis",
+                                     "--redis",       redis.Address(),
+                                     "--database",    (folder / "services.db").string(),
+                                     "--leaderboard", std::string(kChallenge) + "_BE=lower",
+                                     "--settings",    settingsFile.string()};
+  int port = kestrova::bench::FreePort();
+  std::vector<std::string> serverArgs = {exe, "--port", std::to_string(port)};
+  serverArgs.insert(serverArgs.end(), common.begin(), common.end());
+  std::vector<std::string> inside = {"--game", KESTROVA_GAME, "--verifiers", std::to_string(verifiers)};
+  std::vector<std::string> elsewhere = {"--verifiers", "0", "--game-version", "0.1.0"};
+  serverArgs.insert(serverArgs.end(), apart ? elsewhere.begin() : inside.begin(),
+                    apart ? elsewhere.end() : inside.end());
+  Child server(serverArgs, (folder / "server.log").string());
+  std::vector<std::unique_ptr<Child>> verifierProcesses;
+  for (int i = 0; apart && i < verifiers; ++i) {
+    std::vector<std::string> args = {exe, "--game", KESTROVA_GAME, "--verifiers", "1"};
+    args.insert(args.end(), common.begin(), common.end());
+    args.push_back("verify");
+    verifierProcesses.push_back(
+        std::make_unique<Child>(args, (folder / ("verifier-" + std::to_string(i) + ".log")).string()));
+  }
+  if (!kestrova::bench::AwaitHealthy(server, port)) {
+    state.SkipWithError("the server did not start");
+    return;
+  }
+  for (auto _ : state) {
+    double seconds = JudgeAll(port, players, run);
+    if (seconds < 0) {
+      state.SkipWithError("a post or a status read failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["runs"] = players;
+    state.counters["verifiers"] = verifiers;
+    state.counters["judged_all_s"] = seconds;
+    state.counters["verifications/min"] = players / seconds * 60;
+  }
+}
+
 BENCHMARK(BM_VerifyCircuitRace)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScorePostVerificationOff)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScorePostVerificationOn)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScorePostWithoutRun)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JudgeRunsPostedAtOnce)
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({4, 1})
+    ->Args({2, 0})
+    ->ArgNames({"verifiers", "apart"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

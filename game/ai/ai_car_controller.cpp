@@ -5,6 +5,7 @@
 
 #include "game/ai/heading.h"
 #include "game/ai/race_context.h"
+#include "game/ai/road_recovery.h"
 #include "game/core/challenge_definition.h"
 #include "game/core/player_data.h"
 #include "game/driving/race_hud_texts.h"
@@ -359,17 +360,8 @@ void AICarController::UpdateTrackPosition() {
 }
 
 bool AICarController::OffTrack() const {
-  const RaceTrackManager& track = *_trackManager;
-  const TrackInterface& target = *track.GetInterface(_currentInterfaceNum);
-  const TrackInterface& previous = *track.GetInterface(_previousInterfaceNum);
   // Beyond the walls, or far from the section (teleported): the plane walk cannot follow.
-  const float reach = Vector3::Distance(previous.position(), target.position()) + target.width() + kOffTrackMargin;
-  if (Vector3::Distance(_currentPosition, target.position()) > reach &&
-      Vector3::Distance(_currentPosition, previous.position()) > reach)
-    return true;
-  TrackData td;
-  track.GetTrackData(_currentInterfaceNum, transform(), td, nullptr);
-  return td.LeftWallDistance < -kOffTrackMargin || td.RightWallDistance < -kOffTrackMargin;
+  return OffRoad(*_trackManager, _currentInterfaceNum, _previousInterfaceNum, transform(), kOffTrackMargin);
 }
 
 bool AICarController::Relocate() {
@@ -557,13 +549,9 @@ Task AICarController::ResetCarTask() {
     const int n = track->GetInterfaceCount();
     const int k = WrapIndex(_currentInterfaceNum, n);
     const int p = WrapIndex(k - travelStep(), n);
-    const TrackInterface& target = *track->GetInterface(k);
-    const TrackInterface& behind = *track->GetInterface(p);
-    const Vector3 at = (MatchingLanePosition(behind, 0) + MatchingLanePosition(target, 0)) * 0.5f + Vector3{0, 0.2f, 0};
     // Facing from the interface behind to the target: the section's own rotation for a car
     // driving the authored way, turned round for a reversed one.
-    transform().SetPositionAndRotation(at,
-                                       Quaternion::LookRotation(target.position() - behind.position(), Vector3::up()));
+    PlaceBetweenInterfaces(transform(), *track->GetInterface(p), *track->GetInterface(k), 0);
     _currentInterfaceNum = k;
     _previousInterfaceNum = p;
     _currentTargetLook2D = travelLook(k);

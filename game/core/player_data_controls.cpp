@@ -10,11 +10,11 @@ void PlayerData::SetControlMode(int controlID) {
 
 void PlayerData::SetControlMode(VehicleSettings::MobileController controllerType) {
   auto stored = static_cast<std::int32_t>(controllerType);
-  // The settings offer touch buttons, tilt and the steering wheel; anything else stored would
-  // leave the player with controls no screen can change back.
+  // The touch kinds and the desktop's keyboard and gamepad; anything else stored would leave
+  // the player with controls no screen can change back.
   if (stored < static_cast<std::int32_t>(VehicleSettings::MobileController::TouchScreen) ||
-      stored > static_cast<std::int32_t>(VehicleSettings::MobileController::SteeringWheel)) {
-    Log::Error("Control mode " + std::to_string(stored) + " refused: it must be 1, 2 or 3");
+      stored > static_cast<std::int32_t>(VehicleSettings::MobileController::Gamepad)) {
+    Log::Error("Control mode " + std::to_string(stored) + " refused: it must be 1 to 5");
     return;
   }
   SetInt(profile_keys::kControlMode, stored);

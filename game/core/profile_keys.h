@@ -11,7 +11,7 @@ namespace kestrova::profile_keys {
 inline const std::string kPoints = "Points";                                    // int
 inline const std::string kLanguageCode = "LanguageCode";                        // string
 inline const std::string kLanguageID = "LanguageID";                            // string
-inline const std::string kControlMode = "ControlMode";                          // int 1..4
+inline const std::string kControlMode = "ControlMode";                          // int 1..5
 inline const std::string kSteeringWheelSensi = "SteeringWheelSensi";            // float
 inline const std::string kMinSteerAngleForGasDim = "MinSteerAngleForGasDim";    // float
 inline const std::string kGasCoeffAtMaxSteerAngle = "GasCoeffAtMaxSteerAngle";  // float

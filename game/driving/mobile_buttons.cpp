@@ -1,10 +1,12 @@
 #include "game/driving/mobile_buttons.h"
 
+#include "game/ai/ai_car_controller.h"
 #include "game/ai/heading.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_data.h"
 #include "game/core/profile_keys.h"
 #include "game/driving/controls_help.h"
+#include "game/driving/desktop_driving.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/race/race_cameras.h"
@@ -121,7 +123,29 @@ void MobileButtons::BackToGarage() {
   if (GameManager* gm = GameManager::instance()) gm->LoadGarageSceneWithFader();
 }
 
+void MobileButtons::RaceKeys() {
+  RaceSequenceManager* race = RaceSequenceManager::instance();
+  if (!race) return;
+  const RaceSequence state = race->current();
+  const bool racing = state == RaceSequence::COUNTDOWN || state == RaceSequence::DRIVE;
+  UIDashboardDisplay* hud = UIDashboardDisplay::Find();
+  // The first race's choice of controls pauses the game itself and waits for its answer.
+  const bool choosing = hud && Shown(hud->oneTimeControlPanel);
+  if (racing && !choosing &&
+      (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P) ||
+       Input::GetKeyDown(KeyCode::GamepadStart))) {
+    if (Time::timeScale() == 0)
+      race->ResumeGame();
+    else
+      race->PauseGame();
+  }
+  if (state == RaceSequence::DRIVE && Time::timeScale() > 0 &&
+      (Input::GetKeyDown(KeyCode::R) || Input::GetKeyDown(KeyCode::GamepadY)))
+    race->onPlayerResetRequest.Invoke();
+}
+
 void MobileButtons::Update() {
+  RaceKeys();
   UIDashboardDisplay* hud = UIDashboardDisplay::Find();
   if (hud && Shown(hud->pausePanel)) return;
   for (TouchButton* b : {accelButton.get(), brakeButton.get()})
@@ -178,19 +202,7 @@ float MobileButtons::AutomaticSteering(const Transform& car, Vector3 roadAhead) 
   return heading::SteerTowards(car.forward(), roadAhead);
 }
 
-float MobileButtons::Steering(CarController& car, int controlMode) {
-  if (controlMode == kTiltControl) {
-    gyroInput = Input::acceleration().x * vehicleSettings().tiltSensitivity;
-    return std::isfinite(gyroInput) ? Mathf::Clamp(gyroInput, -1.0f, 1.0f) : 0.0f;
-  }
-  float own = 0;
-  if (leftButton && leftButton->gameObject().activeInHierarchy()) own -= leftButton->input;
-  if (rightButton && rightButton->gameObject().activeInHierarchy()) own += rightButton->input;
-  if (wheel && wheel->gameObject().activeInHierarchy()) own += wheel->input;
-  // Keys reach the steering buttons even where the chosen kind hides them.
-  if (leftButton && !leftButton->gameObject().activeInHierarchy() && leftButton->pressing) own -= 1;
-  if (rightButton && !rightButton->gameObject().activeInHierarchy() && rightButton->pressing) own += 1;
-  if (Mathf::Abs(own) > 0.01f) return Mathf::Clamp(own, -1.0f, 1.0f);
+float MobileButtons::RoadSteering(CarController& car) {
   auto* player = car.GetComponent<PlayerCarController>();
   RaceTrackManager* track = RaceTrackManager::instance();
   if (!player || !track || player->GetCurrentTarget() < 0) return 0;
@@ -200,19 +212,88 @@ float MobileButtons::Steering(CarController& car, int controlMode) {
   return AutomaticSteering(car.transform(), v);
 }
 
+float MobileButtons::DesktopSteering(CarController& car) {
+  if (Input::activeDevice() == InputDevice::Gamepad) {
+    keyboardSteering.Reset();
+    return PadSteering(Input::GetAxis(PadAxis::LeftX));
+  }
+  const int direction = (DrivingKeyHeld("right") ? 1 : 0) - (DrivingKeyHeld("left") ? 1 : 0);
+  return keyboardSteering.Step(direction, car.speed(), Time::fixedDeltaTime());
+}
+
+float MobileButtons::Steering(CarController& car, int controlMode) {
+  steeredByRoad_ = false;
+  if (IsDesktopMode(static_cast<VehicleSettings::MobileController>(controlMode))) return DesktopSteering(car);
+  if (controlMode == kTiltControl) {
+    gyroInput = Input::acceleration().x * vehicleSettings().tiltSensitivity;
+    return std::isfinite(gyroInput) ? Mathf::Clamp(gyroInput, -1.0f, 1.0f) : 0.0f;
+  }
+  float own = 0;
+  if (leftButton && leftButton->gameObject().activeInHierarchy()) own -= leftButton->input;
+  if (rightButton && rightButton->gameObject().activeInHierarchy()) own += rightButton->input;
+  if (wheel && wheel->gameObject().activeInHierarchy()) own += wheel->input;
+  // Keys reach the steering buttons even where the chosen kind hides them.
+  auto hiddenPressed = [](const Ref<TouchButton>& b, std::string_view action) {
+    return (b && !b->gameObject().activeInHierarchy() && b->pressing) || DrivingKeyHeld(action);
+  };
+  if (hiddenPressed(leftButton, "left")) own -= 1;
+  if (hiddenPressed(rightButton, "right")) own += 1;
+  if (Mathf::Abs(own) > 0.01f) return Mathf::Clamp(own, -1.0f, 1.0f);
+  steeredByRoad_ = true;
+  return RoadSteering(car);
+}
+
+void MobileButtons::ApplyAssists(CarController& car, bool selfSteering) {
+  auto* player = car.GetComponent<PlayerCarController>();
+  if (!player) return;
+  const float steerWeight = Finite01(player->assistSteerStrength);
+  if (steerWeight > 0 && !selfSteering) car.steerInput = Mathf::Lerp(car.steerInput, RoadSteering(car), steerWeight);
+  const float brakeWeight = Finite01(player->assistBrakeStrength);
+  AICarController* advisor = car.GetComponent<AICarController>();
+  if (brakeWeight <= 0) return;
+  if (!advisor) {
+    // The computer driver rides along without driving, to say how fast the road ahead allows.
+    advisor = car.gameObject().AddComponent<AICarController>();
+    advisor->assist = true;
+    return;
+  }
+  if (!advisor->assist) return;  // the developer switch hands the car to it instead
+  // Only braking: above the computer driver's aimed speed the brakes come on with the assist's
+  // weight, full at 20 km/h over, and the throttle eases off as much.
+  const float over = Mathf::Clamp01((car.speed() - advisor->targetSpeed() * AICarController::aimFactor()) / 20.0f);
+  car.brakeInput = Mathf::Max(car.brakeInput, brakeWeight * over);
+  car.throttleInput *= 1.0f - brakeWeight * over;
+}
+
 void MobileButtons::FixedUpdate() {
   const RaceSequence state = State();
   if (state <= RaceSequence::COUNTDOWN) return;
   // The profile keeps the choice; without one (a test scene) the vehicle settings' kind stands.
   PlayerData* profile = PlayerData::instance();
-  const int controlMode =
-      profile ? profile->GetInt("ControlMode", 0) : static_cast<int>(vehicleSettings().mobileController);
+  const int controlMode = static_cast<int>(EffectiveControlMode(
+      profile ? profile->GetInt("ControlMode", 0) : static_cast<int>(vehicleSettings().mobileController)));
+  const bool desktop = IsDesktopMode(static_cast<VehicleSettings::MobileController>(controlMode));
+  const bool pad = Input::activeDevice() == InputDevice::Gamepad;
   for (const Ref<CarController>& ref : carControllers) {
     CarController* car = ref.get();
     if (!car || !car->canControl || car->externalController || !car->GetComponent<PlayerCarController>()) continue;
-    car->throttleInput = Finite01(gasInput);
-    car->brakeInput = Finite01(brakeInput);
+    // Keys and the pad drive the pedals in every kind; the touch zones add to them.
+    float throttle = Finite01(gasInput), brake = Finite01(brakeInput), handbrake = 0;
+    if (DrivingKeyHeld("throttle")) throttle = 1;
+    if (DrivingKeyHeld("brake")) brake = 1;
+    if (DrivingKeyHeld("handbrake")) handbrake = 1;
+    if (pad) {
+      throttle = Mathf::Max(throttle,
+                            Input::GetKey(KeyCode::GamepadA) ? 1.0f : Finite01(Input::GetAxis(PadAxis::RightTrigger)));
+      brake =
+          Mathf::Max(brake, Input::GetKey(KeyCode::GamepadB) ? 1.0f : Finite01(Input::GetAxis(PadAxis::LeftTrigger)));
+      if (Input::GetKey(KeyCode::GamepadX)) handbrake = 1;
+    }
+    car->throttleInput = throttle;
+    car->brakeInput = brake;
+    car->handbrakeInput = handbrake;
     car->steerInput = Steering(*car, controlMode);
+    ApplyAssists(*car, steeredByRoad_);
     if (state == RaceSequence::RESULTS) {
       car->throttleInput = 0;
       car->brakeInput = car->speed() > 0.05f ? 1.0f : 0.0f;

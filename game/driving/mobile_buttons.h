@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/driving/desktop_driving.h"
 #include "platform/objects.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -32,8 +33,9 @@ class MobileButtons : public Component {
   Ref<ui::Text> TapToBrakeText;  // authored; not driven by code
   Vector2 orgAccelButtonPos, orgBrakeButtonPos;
   Ref<GameObject> pauseButton;
-  Ref<GameObject> ShowRoadAhead;  // optional marker on the automatic steering's target
-  float lastQualityChange = 1;    // s since the last quality drop
+  Ref<GameObject> ShowRoadAhead;      // optional marker on the automatic steering's target
+  float lastQualityChange = 1;        // s since the last quality drop
+  KeyboardSteering keyboardSteering;  // the wheel the desktop's steering keys turn
 
   void DisplayButtons();
   void HideButtons();
@@ -52,6 +54,16 @@ class MobileButtons : public Component {
   float Steering(CarController& car, int controlMode);
   // The automatic steering towards the road `lookAhead` ahead of the player's target interface.
   static float AutomaticSteering(const Transform& car, Vector3 roadAhead);
+  // That steering for the player's car along the road ahead of it (0 off the track).
+  float RoadSteering(CarController& car);
+  // The keyboard's wheel, or the pad's stick when the pad was used last.
+  float DesktopSteering(CarController& car);
+  // The player's assists on this step's inputs: the steering assist blends towards the road's
+  // steering with its weight (not where the car already steers itself); the brake assist brakes
+  // down towards the speed the computer driver would aim at ahead.
+  void ApplyAssists(CarController& car, bool selfSteering);
+  // Pause (Escape, P, a pad's Start) and back on the road (R, a pad's Y) during a race.
+  void RaceKeys();
 
   void Start() override;
   void OnEnable() override;
@@ -65,6 +77,7 @@ class MobileButtons : public Component {
   static void ShowImage(TouchButton* button, bool shown);
 
   Subscription countdown_, drive_, spawned_;
+  bool steeredByRoad_ = false;  // this step's steering came from the road, not the player
 };
 
 // The race screen's driving controls on `canvas`, laid out for a 1280 × 720 reference screen

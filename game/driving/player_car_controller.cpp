@@ -3,6 +3,7 @@
 #include "game/ai/car_triggers.h"
 #include "game/ai/heading.h"
 #include "game/ai/race_context.h"
+#include "game/ai/road_recovery.h"
 #include "game/core/challenge_definition.h"
 #include "game/core/player_data.h"
 #include "game/driving/player_front_trigger.h"
@@ -38,6 +39,8 @@ void PlayerCarController::Awake() {
   }
   collisionSubscription_ = VehicleSettings::Get().onPlayerCollision.Subscribe(
       [this](CarController& vehicle, const Collision& collision) { PlayerCollision(vehicle, collision); });
+  if (RaceSequenceManager* race = race_context::Session())
+    resetRequest_ = race->onPlayerResetRequest.Subscribe([this] { RequestReset(); });
   damageTaken = 0;
   autoGas = false;
   if (PlayerData* profile = PlayerData::instance()) {
@@ -52,7 +55,10 @@ void PlayerCarController::Awake() {
                      {200, 200, 200}, ThreatRegion::Sphere);
 }
 
-void PlayerCarController::OnDestroy() { collisionSubscription_.Unsubscribe(); }
+void PlayerCarController::OnDestroy() {
+  collisionSubscription_.Unsubscribe();
+  resetRequest_.Unsubscribe();
+}
 
 void PlayerCarController::Start() {
   RaceTrackManager* track = _trackManager.get();
@@ -91,9 +97,70 @@ void PlayerCarController::FixedUpdate() {
   Track();
   UpdateNavigationMode(car ? car->speed() : 0.0f);
   _colliderEmpty = true;
+  if (car && race && race->current() == RaceSequence::DRIVE && !car->externalController) {
+    const float dt = Time::fixedDeltaTime();
+    if (graceLeft_ > 0 && (graceLeft_ -= dt) <= 0) SetGrace(false);
+    WatchForStuck(*car, dt);
+    if (resetRequested_) PutBackOnRoad("the player asked");
+  }
+  resetRequested_ = false;
   if (car && inBrakeZone && IsType(challenge, ChallengeType::TEST_DRIVE))
     ApplyBrakeZoneLimit(car->speed(), maximumSpeedInBrakeZone, car->gearChanging(), car->throttleInput,
                         car->brakeInput);
+}
+
+void PlayerCarController::WatchForStuck(CarController& car, float dt) {
+  const bool onItsRoof = transform().up().y < 0.3f;
+  const bool offRoad =
+      OffRoad(*_trackManager, _currentInterfaceNum, _previousInterfaceNum, transform(), kOffRoadMargin);
+  // Crawling with the throttle held: wedged against a wall or another car. A car the player
+  // holds still on purpose is left alone.
+  const bool wedged =
+      NavMode == RaceDriverNavigationMode::Recovery && car.throttleInput > 0.1f && car.speed() < kWedgedSpeed;
+  stuckTime_ = onItsRoof || offRoad || wedged ? stuckTime_ + dt : 0.0f;
+  if (stuckTime_ >= stuckResetTime) PutBackOnRoad(onItsRoof ? "on its roof" : offRoad ? "off the road" : "stuck");
+}
+
+void PlayerCarController::PutBackOnRoad(const char* why) {
+  RaceTrackManager& track = *_trackManager;
+  const int lane = Mathf::Max(_currRLN, 0);
+  PlaceBetweenInterfaces(transform(), *track.GetInterface(_previousInterfaceNum),
+                         *track.GetInterface(_currentInterfaceNum), lane);
+  if (Rigidbody* body = rigidBody.get()) {
+    body->SetVelocity(Vector3::zero());
+    body->SetAngularVelocity(Vector3::zero());
+  }
+  _forwardVector2D = heading::HorizontalDirection(transform().forward());
+  NavMode = RaceDriverNavigationMode::LineFollowing;
+  stuckTime_ = 0;
+  graceLeft_ = resetGraceTime;
+  SetGrace(true);
+  ++resetCount_;
+  Log::Info(std::string("Player car put back on the road (") + why + ") at interface " +
+            std::to_string(_currentInterfaceNum) + ", lane " + std::to_string(lane));
+}
+
+void PlayerCarController::SetGrace(bool on) {
+  const int cars = LayerMask::NameToLayer("Car");
+  const int grace = GraceLayer();
+  if (cars < 0 || grace < 0) return;
+  // The car's own body and wheels change layer; its sensors keep theirs.
+  for (Collider* c : gameObject().GetComponentsInChildren<Collider>(true)) {
+    GameObject& owner = c->gameObject();
+    if (owner.layer == (on ? cars : grace)) owner.layer = on ? grace : cars;
+  }
+  if (gameObject().layer == (on ? cars : grace)) gameObject().layer = on ? grace : cars;
+}
+
+int PlayerCarController::GraceLayer() {
+  static constexpr int kGraceLayer = 12;
+  static const char* kName = "Car Reset Grace";
+  if (LayerMask::NameToLayer(kName) < 0 && !LayerMask::SetLayerName(kGraceLayer, kName)) return -1;
+  const int grace = LayerMask::NameToLayer(kName);
+  // Passes through cars, and the car sensors (which watch cars only) do not see it.
+  CollisionMatrix::IgnoreLayerCollision(grace, LayerMask::NameToLayer("Car"));
+  CollisionMatrix::IgnoreLayerCollision(grace, LayerMask::NameToLayer(kCarTriggerLayer));
+  return grace;
 }
 
 void PlayerCarController::ShowDistanceLeft() {

@@ -35,6 +35,12 @@ class PlayerCarController : public AbstractCarController {
   float maxDamage = 50;
   float lastCollisionTime = 0;  // s of game time
 
+  // Back on the road: a car stuck this long (wedged, on its roof, off the road, or crawling
+  // with the throttle held) is put back by itself; after any reset the car passes through
+  // other cars (and is not sensed by their drivers) for `resetGraceTime`.
+  float stuckResetTime = 4;     // s
+  float resetGraceTime = 1.5f;  // s
+
   int GetCurrentRaceLine() const override { return _currRLN; }
   int GetCurrentTarget() const override { return _currentInterfaceNum; }
   RaceDriverNavigationMode GetNavigationMode() const override { return NavMode; }
@@ -52,6 +58,14 @@ class PlayerCarController : public AbstractCarController {
 
   int previousInterface() const { return _previousInterfaceNum; }
 
+  // The player asks to be put back on the road (the reset key): done at the next physics step
+  // of the drive, on the nearest lane, facing the run's direction.
+  void RequestReset() { resetRequested_ = true; }
+  bool resetRequested() const { return resetRequested_; }
+  int resetCount() const { return resetCount_; }
+  bool inResetGrace() const { return graceLeft_ > 0; }
+  float stuckTime() const { return stuckTime_; }
+
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
@@ -62,13 +76,20 @@ class PlayerCarController : public AbstractCarController {
  private:
   static constexpr float kRestingSpeed = 0.1f;  // m/s below which a car has no direction of travel
 
-  static constexpr float kResyncMargin = 5;  // m beyond a section's reach before tracking again
+  static constexpr float kResyncMargin = 5;   // m beyond a section's reach before tracking again
+  static constexpr float kOffRoadMargin = 5;  // m beyond a wall that counts as off the road
+  static constexpr float kWedgedSpeed = 8;    // km/h under which a car with the throttle held is stuck
+  // The layer a car is on during its reset grace, made on first use.
+  static int GraceLayer();
 
   void Track();
   void Resync(Vector3 position);
   void UpdateNavigationMode(float speed);
   void ShowDistanceLeft();
   void ShowDamage();
+  void WatchForStuck(CarController& car, float dt);
+  void PutBackOnRoad(const char* why);
+  void SetGrace(bool on);
 
   int _currentInterfaceNum = -1, _previousInterfaceNum = -1;
   int _currRLN = 0;
@@ -76,6 +97,11 @@ class PlayerCarController : public AbstractCarController {
   bool _colliderEmpty = true;
   Ref<RaceTrackManager> _trackManager;
   Subscription collisionSubscription_;
+  Subscription resetRequest_;
+  bool resetRequested_ = false;
+  int resetCount_ = 0;
+  float stuckTime_ = 0;
+  float graceLeft_ = 0;
 };
 
 }  // namespace kestrova

@@ -27,8 +27,8 @@ inline constexpr int kRunInputsFormatVersion = 1;
 // build that recorded it).
 inline constexpr std::string_view kGameVersion = "0.1.0";
 
-enum RunPress : std::uint8_t { kPressCamera = 1, kPressPause = 2, kPressReload = 4 };
-inline constexpr std::uint8_t kAllPresses = kPressCamera | kPressPause | kPressReload;
+enum RunPress : std::uint8_t { kPressCamera = 1, kPressPause = 2, kPressReload = 4, kPressReset = 8 };
+inline constexpr std::uint8_t kAllPresses = kPressCamera | kPressPause | kPressReload | kPressReset;
 
 struct RunInputStep {
   float throttle = 0;   // 0 … 1.5 (above 1 for boosts)

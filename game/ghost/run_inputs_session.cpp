@@ -88,6 +88,10 @@ void RunInputsSession::WatchRace() {
     if (mode == Mode::Record) NotePress(kPressReload);
   })
                  : Subscription();
+  reset_ = race ? race->onPlayerResetRequest.Subscribe([this] {
+    if (mode == Mode::Record) NotePress(kPressReset);
+  })
+                : Subscription();
 }
 
 void RunInputsSession::Update() {
@@ -112,6 +116,10 @@ Task RunInputsSession::Sample() {
       pending_ = 0;
     } else if (PlayerCar() && next_ < inputs.steps.size()) {
       Replay(inputs.steps[next_++]);
+      // The player's car puts itself back on the road in its own step, before this sample:
+      // ask it one step ahead, as the reset key did.
+      if (next_ < inputs.steps.size() && (inputs.steps[next_].presses & kPressReset))
+        if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->onPlayerResetRequest.Invoke();
     } else if (CarController* car = PlayerCar()) {
       // After the last step the car gets no input.
       car->throttleInput = car->brakeInput = car->steerInput = car->handbrakeInput = 0;

@@ -56,6 +56,7 @@ class RunInputsSession : public Component {
   int lastCameraCount_ = -1;
   Ref<Component> watchedRace_;
   Subscription reload_;
+  Subscription reset_;
   Subscription startLoad_;
 };
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/developer_console.h"
+#include "game/helpers/person_driver.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/input/key_names.h"
@@ -29,7 +30,8 @@ const std::map<std::string, Arity, std::less<>> kCommands = {
     {"wait", {1, 1}},         {"wait-scene", {1, 2}},    {"wait-for", {1, 2}},   {"tap", {1, 2}},
     {"key", {1, 1}},          {"hold", {2, 2}},          {"type", {1, 1}},       {"check-scene", {1, 1}},
     {"check-exists", {1, 1}}, {"check-missing", {1, 1}}, {"check-text", {2, 2}}, {"check-log", {1, 1}},
-    {"screenshot", {1, 1}},   {"mark", {1, 1}},          {"console", {1, 1}},    {"quit", {0, 0}}};
+    {"screenshot", {1, 1}},   {"mark", {1, 1}},          {"console", {1, 1}},    {"quit", {0, 0}},
+    {"person-driver", {0, 1}}};
 
 bool Number(const std::string& s, float& out) {
   if (s.empty()) return false;
@@ -52,6 +54,7 @@ std::string Check(const ScriptStep& step) {
   if (c == "tap" && n == 2 && (!Number(step.args[0], v) || !Number(step.args[1], v))) return "expected x and y";
   if ((c == "key" || c == "hold") && KeyFromName(step.args[0]) == KeyCode::None)
     return "unknown key \"" + step.args[0] + "\"";
+  if (c == "person-driver" && n == 1 && step.args[0] != "off") return "expected nothing or \"off\"";
   return "";
 }
 
@@ -201,6 +204,11 @@ ScriptParse LoadScript(const std::string& path) {
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console)
     : steps_(std::move(steps)), input_(input), console_(console) {}
 
+// The person-like driver outlives the script in the kept objects; its keys go with the script.
+ScriptPlayer::~ScriptPlayer() {
+  if (personDriver_) personDriver_->input = nullptr;
+}
+
 void ScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
   state_ = State::Failed;
   failure_ = "script line " + std::to_string(step.line) + " (" + step.command + "): " + why;
@@ -316,6 +324,17 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
     }
     std::string answer = console_->Execute(a[0]);
     Log::Info("Script console " + a[0] + (answer.empty() ? "" : ": " + answer));
+    return true;
+  }
+  if (c == "person-driver") {
+    // Kept across scenes: it drives every race from here on, until told off.
+    if (!personDriver_) {
+      GameObject* keeper = GameObject::Create("Person Driver");
+      DontDestroyOnLoad(keeper);
+      personDriver_ = keeper->AddComponent<PersonDriver>();
+      personDriver_->input = &input_;
+    }
+    personDriver_->SetEnabled(a.empty());
     return true;
   }
   if (c == "mark") {

@@ -18,6 +18,8 @@
 //   check-log "text"
 //   screenshot shot.png | mark garage (logs the wall time since the script began) | quit
 //   console "SetPlayerAsAI"      a developer console line (runs started with --dev)
+//   person-driver | person-driver off   a person-like driver takes the keys in every race from
+//                                       here on (game/helpers/person_driver.h), or stops
 // JSON form: an array of one-key objects, {"tap": "ConfirmButton"}, {"wait": 2},
 // {"tap": [640, 360]}, {"check-text": ["Title", "Welcome!"]}.
 
@@ -28,10 +30,12 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/objects.h"
 
 namespace kestrova {
 
 class Console;
+class PersonDriver;
 
 struct ScriptStep {
   std::string command;
@@ -54,6 +58,9 @@ class ScriptPlayer {
 
   // `console`, when given, runs the script's console lines.
   ScriptPlayer(std::vector<ScriptStep> steps, ScriptedInput& input, Console* console = nullptr);
+  ~ScriptPlayer();
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
   // Plays what the frame allows; call once per frame, before the frame's input is read.
   State Advance();
@@ -72,6 +79,7 @@ class ScriptPlayer {
   float holdLeft_ = 0;
   KeyCode held_ = KeyCode::None;
   State state_ = State::Running;
+  Ref<PersonDriver> personDriver_;
   std::string failure_;
   std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>();
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

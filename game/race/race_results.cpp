@@ -128,7 +128,11 @@ void RaceSequenceManager::DisplayResult() {
         record = true;
       }
       break;
-    case ChallengeType::TEST_DRIVE: return;
+    case ChallengeType::TEST_DRIVE:
+      // No winner and nothing to record: the drive is over, with the time driven.
+      title = "RacingHUD.Finished";
+      objectiveShown = false;
+      break;
   }
   lastResult.titleKey = title;
   lastResult.recorded = record;

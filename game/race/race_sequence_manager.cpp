@@ -115,7 +115,25 @@ void RaceSequenceManager::UpdateCountdown() {
   if (countdownTimer <= 0) GoToNext();
 }
 
-void RaceSequenceManager::UpdateDrive() { raceTimer += Time::deltaTime(); }
+void RaceSequenceManager::UpdateDrive() {
+  raceTimer += Time::deltaTime();
+  EndDriveWhenOver();
+}
+
+void RaceSequenceManager::EndDriveWhenOver() {
+  const ChallengeDefinition* challenge = SelectedChallengeQuietly();
+  if (!challenge || _current != RaceSequence::DRIVE) return;
+  if (challenge->type == ChallengeType::RACE && opponentTimer > 0) {
+    Log::Info("The opponent finished first: the race is lost");
+    playerVictory = false;
+    GoToNext();
+  } else if (challenge->maxTime > 0 && raceTimer >= challenge->maxTime) {
+    Log::Info("The drive reached its time limit of " + MathUtils::FloatToTimeString(challenge->maxTime));
+    endedAtTimeLimit = true;
+    playerVictory = challenge->type == ChallengeType::TEST_DRIVE;
+    GoToNext();
+  }
+}
 
 void RaceSequenceManager::UpdateResults() {
   endTimer -= Time::deltaTime();
@@ -177,7 +195,10 @@ void RaceSequenceManager::ResetCountdown() {
 
 void RaceSequenceManager::ResetEndTimer() { endTimer = 20; }
 
-void RaceSequenceManager::ResetRaceTimer() { raceTimer = 0; }
+void RaceSequenceManager::ResetRaceTimer() {
+  raceTimer = 0;
+  endedAtTimeLimit = false;
+}
 
 void RaceSequenceManager::ActivateAllCars() { ActivateAllCars(true); }
 

@@ -37,6 +37,9 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   Event<> onDriveEvent;
   Event<> onResultsEvent;
   Event<> onUnloadEvent;
+  // The player asked to be put back on the road (the reset key, or a replayed run's press):
+  // the player's car does it at its next physics step of the drive.
+  Event<> onPlayerResetRequest;
 
   float timeBeforeEventStart = 5;  // s, length of the countdown (scene value)
   float countdownTimer = 0;        // s of countdown left
@@ -53,8 +56,9 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   float raceTimer = 0;      // s driven since the start signal
   float opponentTimer = 0;  // s, the opponent's finishing time; 0 until it arrives
   bool playerVictory = false;
-  int currentLap = 0;     // reset with the time gaps
-  RaceResult lastResult;  // filled by DisplayResult
+  int currentLap = 0;             // reset with the time gaps
+  RaceResult lastResult;          // filled by DisplayResult
+  bool endedAtTimeLimit = false;  // the drive reached the challenge's maxTime
 
   RaceSequence current() const { return _current; }
   // Does nothing when `value` is the current state; otherwise logs, stores and announces it.
@@ -101,6 +105,9 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   void UpdateDrive();
   void UpdateResults();
   void UpdateUnload() {}
+  // Ends a drive that can no longer be won: a race whose opponent has arrived, or any challenge
+  // at its maxTime (a test drive is then over, neither won nor lost).
+  void EndDriveWhenOver();
 
   // The traffic manager carried by the track model's object, or null. The traffic code builds
   // on this class, so it installs the lookup instead of this class naming it.

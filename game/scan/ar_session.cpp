@@ -11,12 +11,12 @@ namespace kestrova {
 
 namespace {
 
-// Target names must be car codes of the game (matched by containment, as scanning does).
+// Target names must be car codes of the game, exactly: a target "R" is no car.
 bool IsCarOfTheGame(const std::string& name) {
   GameManager* gm = GameManager::instance();
   if (!gm) return true;
   for (const CarDefinition* car : gm->validCarDef)
-    if (car && car->ID.find(name) != std::string::npos) return true;
+    if (car && car->ID == name) return true;
   return false;
 }
 

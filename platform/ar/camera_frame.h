@@ -11,10 +11,11 @@ namespace kestrova {
 
 struct CameraFrame {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> grey;  // width * height, rows from the top
-  std::vector<std::uint8_t> rgb;   // width * height * 3, rows from the top (what is shown)
-  int index = 0;                   // frames read from the source so far, from 0
-  double seconds = 0;              // source time of the frame
+  int sourceWidth = 0, sourceHeight = 0;  // the source's own size, before scaling to the analysis size
+  std::vector<std::uint8_t> grey;         // width * height, rows from the top
+  std::vector<std::uint8_t> rgb;          // width * height * 3, rows from the top (what is shown)
+  int index = 0;                          // frames read from the source so far, from 0
+  double seconds = 0;                     // source time of the frame
   bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -3,8 +3,9 @@
 //
 // Persistent data folder, first match wins: SetPersistentDataPath (the `--profile DIR`
 // option), env KESTROVA_PROFILE_DIR, $XDG_DATA_HOME/kestrova, ~/.local/share/kestrova.
-// Packaged resources: SetDataPath (`--data DIR`), env KESTROVA_DATA_DIR, the source tree's
-// data/ when it exists, <exe dir>/../share/kestrova/data.
+// Packaged resources: SetDataPath (`--data DIR`), env KESTROVA_DATA_DIR, the installed data
+// beside the program when it exists (<exe dir>/../share/games/kestrova/data for /usr/games),
+// the source tree's data/ when it exists.
 // Config folder (user settings override): SetConfigPath, env KESTROVA_CONFIG_DIR,
 // $XDG_CONFIG_HOME/kestrova, ~/.config/kestrova.
 // The folders are created on first use of persistentDataPath(); the others are only read.

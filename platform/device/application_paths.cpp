@@ -73,10 +73,15 @@ std::string Application::dataPath() {
   std::lock_guard lock(s.mutex);
   if (!s.data.empty()) return s.data;
   if (std::string env = Env("KESTROVA_DATA_DIR"); !env.empty()) return env;
+  // An installed program (or one unpacked under another root) uses the data beside it, even
+  // on a machine that also holds the source tree it was built from.
+  const std::string installed = ExecutableDir() + "/" KESTROVA_DATA_FROM_PROGRAM;
+  std::error_code ec;
+  if (std::filesystem::is_directory(installed, ec)) return installed;
 #ifdef KESTROVA_SOURCE_DATA_DIR
-  if (std::error_code ec; std::filesystem::is_directory(KESTROVA_SOURCE_DATA_DIR, ec)) return KESTROVA_SOURCE_DATA_DIR;
+  if (std::filesystem::is_directory(KESTROVA_SOURCE_DATA_DIR, ec)) return KESTROVA_SOURCE_DATA_DIR;
 #endif
-  return ExecutableDir() + "/../share/kestrova/data";
+  return installed;
 }
 
 void Application::SetDataPath(const std::string& dir) {

@@ -1,7 +1,6 @@
 #include "platform/engine/scene_manager.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -10,8 +9,10 @@
 
 namespace kestrova {
 namespace {
-// How long one frame may spend creating objects of an asynchronous load.
-constexpr double kStepBudgetSeconds = 0.004;
+// How many build steps of an asynchronous load one frame runs. A count, never a time: what has
+// loaded by a given frame must not depend on how busy the machine is, or the same race would
+// score differently (a step is one sizeable piece of a scene, a frame's worth of work).
+constexpr std::size_t kStepsPerFrame = 1;
 }  // namespace
 
 struct SceneManager::Pending {
@@ -184,16 +185,13 @@ void SceneManager::StartBuild(Pending& p) {
 }
 
 void SceneManager::RunSteps(Pending& p, bool all) {
-  auto start = std::chrono::steady_clock::now();
   engine_.BeginConstruction(p.objects);
   building_ = p.scene;
-  while (p.nextStep < p.build.steps_.size()) {
+  for (std::size_t ran = 0; p.nextStep < p.build.steps_.size() && (all || ran < kStepsPerFrame); ++ran) {
     // Moved out first: a step may add further steps.
     auto step = std::move(p.build.steps_[p.nextStep]);
     ++p.nextStep;
     step();
-    if (!all && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kStepBudgetSeconds)
-      break;
   }
   building_ = nullptr;
   engine_.SuspendConstruction();

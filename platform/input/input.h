@@ -101,6 +101,9 @@ enum class KeyCode : int {
 // fights the keys.
 enum class InputDevice { Touch, KeyboardMouse, Gamepad };
 
+// A gamepad's analogue controls: sticks from -1 (left, down) to 1, triggers from 0 to 1.
+enum class PadAxis : int { LeftX, LeftY, LeftTrigger, RightTrigger, Count };
+
 // What a player action is bound to on one device, as the pause screen shows it.
 struct InputBinding {
   std::string action;  // "throttle", "brake", "left", "right", "handbrake", "tilt", ...
@@ -132,6 +135,8 @@ class Input {
   // Device acceleration in g, in the device's frame (x right, y up the screen, z out of it).
   static Vector3 acceleration() { return Get().acceleration_; }
 
+  static float GetAxis(PadAxis a) { return Get().axes_[AxisIndex(a)]; }
+
   static InputDevice activeDevice() { return Get().device_; }
   // The source's bindings per device (empty for sources that have none, like a phone's).
   static const std::vector<InputBinding>& bindings() { return Get().bindings_; }
@@ -154,12 +159,15 @@ class Input {
   void SetScreen(int width, int height) { SetScreen(width, height, Rect{0, 0, float(width), float(height)}); }
   void SetDpi(float dpi) { dpi_ = dpi; }
   void SetActiveDevice(InputDevice device) { device_ = device; }
+  void SetAxis(PadAxis a, float value) { axes_[AxisIndex(a)] = value; }
   void SetBindings(std::vector<InputBinding> bindings) { bindings_ = std::move(bindings); }
 
  private:
   static constexpr int kKeys = static_cast<int>(KeyCode::Count);
   static int Index(KeyCode k) { return static_cast<int>(k) >= 0 && k < KeyCode::Count ? static_cast<int>(k) : 0; }
   static int Clamp(int b) { return b < 0 ? 0 : (b > 2 ? 2 : b); }
+  static constexpr int kAxes = static_cast<int>(PadAxis::Count);
+  static int AxisIndex(PadAxis a) { return static_cast<int>(a) >= 0 && a < PadAxis::Count ? static_cast<int>(a) : 0; }
 
   std::vector<Touch> touches_;
   Vector3 mouse_;
@@ -171,6 +179,7 @@ class Input {
   int screenWidth_ = 1280, screenHeight_ = 720;
   Rect safeArea_{0, 0, 1280, 720};
   float dpi_ = 96;
+  std::array<float, kAxes> axes_{};
   InputDevice device_ = InputDevice::Touch;
   std::vector<InputBinding> bindings_;
 };

@@ -1,10 +1,17 @@
 #include "platform/input/scripted_input.h"
 
+#include <cmath>
+
 #include "platform/engine/time.h"
 
 namespace kestrova {
 
+namespace {
+bool IsPadButton(KeyCode key) { return key >= KeyCode::GamepadA && key <= KeyCode::GamepadRightShoulder; }
+}  // namespace
+
 void ScriptedInput::TouchDown(int fingerId, Vector2 position) {
+  device_ = InputDevice::Touch;
   fingers_[fingerId] = Finger{position, position, TouchPhase::Began, false, false};
 }
 
@@ -25,12 +32,20 @@ void ScriptedInput::Tap(Vector2 position, int fingerId) {
   releaseNextFrame_[fingerId] = true;
 }
 
-void ScriptedInput::KeyDown(KeyCode key) { keys_[key] = true; }
+void ScriptedInput::KeyDown(KeyCode key) {
+  keys_[key] = true;
+  device_ = IsPadButton(key) ? InputDevice::Gamepad : InputDevice::KeyboardMouse;
+}
 void ScriptedInput::KeyUp(KeyCode key) { keys_[key] = false; }
 
 void ScriptedInput::PressKey(KeyCode key) {
-  keys_[key] = true;
+  KeyDown(key);
   releaseKeysNextFrame_.push_back(key);
+}
+
+void ScriptedInput::SetAxis(PadAxis axis, float value) {
+  axes_[axis] = value;
+  if (std::fabs(value) > 0.5f) device_ = InputDevice::Gamepad;
 }
 
 void ScriptedInput::At(long long frame, std::function<void(ScriptedInput&)> action) {
@@ -92,6 +107,8 @@ void ScriptedInput::Fill(Input& input) {
   for (KeyCode k : releaseKeysNextFrame_) keys_[k] = false;
   releaseKeysNextFrame_.clear();
   input.SetAcceleration(acceleration_);
+  for (auto& [axis, value] : axes_) input.SetAxis(axis, value);
+  input.SetActiveDevice(device_);
   input.SetScreen(width_, height_);
 }
 

@@ -19,17 +19,24 @@ class ScriptedInput : public InputSource {
   void TouchUp(int fingerId);
   void Tap(Vector2 position, int fingerId = 0);  // down this frame, up the next
 
+  // Keys, buttons and fingers hand the controls to their device, as the window's input does:
+  // a key or the mouse to the keyboard, a gamepad button or a stick pushed past half way to
+  // the gamepad, a finger to the touch screen.
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
   void PressKey(KeyCode key);  // down this frame, up the next
   // The mouse apart from fingers; while no finger is down, button 0 follows MouseDown/Up.
   void SetMouse(Vector2 position) { mouse_ = position; }
-  void MouseDown(int button) { mouseButtons_[button] = true; }
+  void MouseDown(int button) {
+    mouseButtons_[button] = true;
+    device_ = InputDevice::KeyboardMouse;
+  }
   void MouseUp(int button) { mouseButtons_[button] = false; }
   void Scroll(float delta) { scroll_ += delta; }
   // Text typed during the next frame.
   void Type(std::string text) { typed_ += text; }
   void SetAcceleration(Vector3 a) { acceleration_ = a; }
+  void SetAxis(PadAxis axis, float value);
   void SetScreen(int width, int height) { width_ = width, height_ = height; }
   // Runs at the start of the given frame (Time::frameCount), before the state is filled.
   void At(long long frame, std::function<void(ScriptedInput&)> action);
@@ -53,6 +60,8 @@ class ScriptedInput : public InputSource {
   float scroll_ = 0;
   std::string typed_;
   Vector3 acceleration_{0, 0, -1};
+  std::map<PadAxis, float> axes_;
+  InputDevice device_ = InputDevice::Touch;
   int width_ = 1280, height_ = 720;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/vehicle/car_sounds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -12,9 +14,17 @@
 
 namespace kestrova {
 
-AudioClipPtr CarSounds::LoadClip(const std::string& resourcePath, const std::string& what) {
-  // Missing names are kept too, so that fourteen cars report a missing clip once.
+namespace {
+// Clips by resource path, loaded once per process. Missing names are kept too, so that
+// fourteen cars report a missing clip once.
+std::map<std::string, AudioClipPtr>& LoadedClips() {
   static std::map<std::string, AudioClipPtr> loaded;
+  return loaded;
+}
+}  // namespace
+
+AudioClipPtr CarSounds::LoadClip(const std::string& resourcePath, const std::string& what) {
+  auto& loaded = LoadedClips();
   if (auto it = loaded.find(resourcePath); it != loaded.end()) return it->second;
   AudioClipPtr clip;
   const std::string path = Resources::PathOf(resourcePath);
@@ -26,6 +36,28 @@ AudioClipPtr CarSounds::LoadClip(const std::string& resourcePath, const std::str
     clip = AudioClip::Load(resourcePath).clip;
   loaded.emplace(resourcePath, clip);
   return clip;
+}
+
+std::string CarSounds::OwnEngineLoop(const VehicleTuning& tuning) {
+  if (tuning.carCode == "default" || tuning.engineSound != VehicleTuning{}.engineSound) return {};
+  std::string code = tuning.carCode;
+  std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return "audio/engine_loop_" + code + ".wav";
+}
+
+AudioClipPtr CarSounds::LoadEngineClip(const VehicleTuning& tuning) {
+  const std::string own = OwnEngineLoop(tuning);
+  if (own.empty()) return LoadClip(tuning.engineSound, "engine");
+  auto& loaded = LoadedClips();
+  auto it = loaded.find(own);
+  if (it == loaded.end()) {
+    AudioClipPtr clip = AudioClip::Load(own).clip;  // a missing or broken file is logged by the loader
+    it = loaded.emplace(own, clip).first;
+    if (!clip)
+      Log::Error("Car sounds: " + tuning.carCode + " has no engine loop of its own; it plays the shared loop \"" +
+                 tuning.engineSound + "\"");
+  }
+  return it->second ? it->second : LoadClip(tuning.engineSound, "engine");
 }
 
 AudioSource* CarSounds::MakeSource(const char* name, AudioClipPtr clip, bool loop) {
@@ -50,7 +82,7 @@ void CarSounds::Start() {
     return;
   }
   const VehicleTuning& t = car_->tuning();
-  if (!engineClip) engineClip = LoadClip(t.engineSound, "engine");
+  if (!engineClip) engineClip = LoadEngineClip(t);
   if (!skidClip) skidClip = LoadClip(t.skidSound, "tyre");
   if (!crashClip) crashClip = LoadClip(t.crashSound, "crash");
   engineSource = MakeSource("Engine Sound", engineClip, true);

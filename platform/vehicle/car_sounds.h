@@ -4,10 +4,12 @@
 // speed. Each plays from its own child source routed to the effects group (the one named in
 // VehicleSettings), so the player's effects volume governs them. Clips not set before Start are
 // loaded by the names in the car's tuning; a clip missing from the data folder is reported once
-// and that sound stays silent.
+// and that sound stays silent. Each car has an engine loop of its own, made from its engine and
+// recorded at its idle; a car whose loop is missing or broken plays the shared loop instead.
 
 #include "platform/audio.h"
 #include "platform/physics/collision.h"
+#include "platform/vehicle/vehicle_tuning.h"
 
 namespace kestrova {
 
@@ -34,8 +36,12 @@ class CarSounds : public Component {
 
   // A clip from the data folder, loaded once per process; null (logged once) when missing.
   static AudioClipPtr LoadClip(const std::string& resourcePath, const std::string& what);
+  // "audio/engine_loop_<code>.wav" for a car code; empty for the default tuning (traffic, the
+  // sandbox) and for a tuning that names a loop of its own, which play the tuning's loop.
+  static std::string OwnEngineLoop(const VehicleTuning& tuning);
 
  private:
+  static AudioClipPtr LoadEngineClip(const VehicleTuning& tuning);
   AudioSource* MakeSource(const char* name, AudioClipPtr clip, bool loop);
   Ref<CarController> car_;
   float lastCrash_ = -1e9f;

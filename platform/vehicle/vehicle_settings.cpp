@@ -33,7 +33,7 @@ void VehicleSettings::SetGravity(Vector3 g) {
 }
 
 void VehicleSettings::SetMobileController(int stored) {
-  mobileController = stored >= 1 && stored <= 4 ? static_cast<MobileController>(stored) : MobileController::TouchScreen;
+  mobileController = stored >= 1 && stored <= 5 ? static_cast<MobileController>(stored) : MobileController::TouchScreen;
 }
 
 void VehicleSettings::SetActivePlayerVehicle(CarController* car) {

@@ -14,8 +14,9 @@ class ChaseCamera;
 class VehicleSettings {
  public:
   enum class ControllerType { Keyboard, Mobile };
-  // The stored values of the mobile controls.
-  enum class MobileController { TouchScreen = 1, Gyro = 2, SteeringWheel = 3, Joystick = 4 };
+  // The stored values of the player's controls: the three touch kinds, then the desktop's
+  // keyboard (steering keys turn the wheel, no self-steering) and gamepad (the stick steers).
+  enum class MobileController { TouchScreen = 1, Gyro = 2, SteeringWheel = 3, Keyboard = 4, Gamepad = 5 };
   enum class Units { KMH, MPH };
 
   static VehicleSettings& Get();
@@ -37,7 +38,7 @@ class VehicleSettings {
 
   // Speed shown to the player in the chosen units.
   float DisplaySpeed(float kmh) const { return units == Units::MPH ? kmh * 0.621371f : kmh; }
-  // Sets the mobile controls from the stored integer; values outside 1 … 4 read as touch.
+  // Sets the mobile controls from the stored integer; values outside 1 … 5 read as touch.
   void SetMobileController(int stored);
 
   // Registry.

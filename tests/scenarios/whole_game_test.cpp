@@ -1,13 +1,14 @@
-// Whole sessions of the real program, headless, played by the same scripts `kestrova --script`
-// offers players: a first start that scans a printed target, races it and comes back (its
-// run, as posted with the score, replays to the same score), and a returning player who goes
-// straight to the garage.
+// Whole sessions of the real program, headless and in a window, played by the same scripts
+// `kestrova --script` offers players: a first start that scans a printed target, races it at
+// the keyboard with the person-like driver and comes back (its run, as posted with the score,
+// replays to the same score), and a returning player who goes straight to the garage.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,9 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WholeGame : public ::testing::Test {
+// The parameter: in a window (on the test display) rather than headless.
+class WholeGame : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    if (GetParam()) {
+      const char* display = std::getenv("KESTROVA_TEST_DISPLAY");
+      if (!display || !*display) GTEST_SKIP() << "no test display (KESTROVA_TEST_DISPLAY is unset)";
+      display_ = display;
+    }
     profile_ = folder_.path() / "profile";
     config_ = folder_.path() / "config";
     fs::create_directories(config_ / "kestrova");
@@ -41,15 +48,27 @@ class WholeGame : public ::testing::Test {
     std::ofstream(file) << script;
     log_ = folder_.path() / (name + ".log");
     std::string target = std::string(KESTROVA_SOURCE_DATA_DIR) + "/scan/targets/DRN.png";
-    std::vector<std::string> args = {KESTROVA_EXE,    "--headless", "--dev",    "--profile",  profile_.string(),
-                                     "--scan-source", target,       "--script", file.string()};
+    std::vector<std::string> args = {KESTROVA_EXE,    "--dev", "--profile", profile_.string(),
+                                     "--scan-source", target,  "--script",  file.string()};
+    if (display_.empty()) args.insert(args.begin() + 1, "--headless");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_.string(), "LC_ALL=en_GB.UTF-8"};
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("LC_ALL=", 0) != 0)
-        env.push_back(*e);
+    if (!display_.empty()) {
+      env.push_back("DISPLAY=" + display_);
+      // The GL driver and the X libraries keep allocations until the process ends and are
+      // unloaded before the leak report; the headless run checks the game's own leaks.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    }
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0)
+        continue;
+      if (!display_.empty() && entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+      env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -73,9 +92,10 @@ class WholeGame : public ::testing::Test {
 
   testing::TempFolder folder_;
   fs::path profile_, config_, log_;
+  std::string display_;  // empty: headless
 };
 
-TEST_F(WholeGame, AFirstSessionScansRacesAndComesBackAndTheNextGoesStraightToTheGarage) {
+TEST_P(WholeGame, AFirstSessionScansRacesAndComesBackAndTheNextGoesStraightToTheGarage) {
   const char* session = R"(# Welcome: scan a car.
 wait-for WelcomePanel/ConfirmButton 30
 check-text WelcomePanel/MainText "model car"
@@ -85,7 +105,8 @@ tap CarScanPopup/ConfirmButton
 wait-scene Car_Scan_be 60
 wait-scene Garage_Scene 120
 wait-for DRN_Garage 30
-# The new car's first challenge, with the privacy notice accepted, driven by the computer.
+# The new car's delivery (the fourth card, always open), with the privacy notice accepted,
+# driven at the keyboard by the person-like driver.
 wait 2
 tap ChallengesButton
 wait-for PrivacyPopup/ConfirmButton 10
@@ -93,15 +114,15 @@ tap PrivacyPopup/ConfirmButton
 wait-for InfoPopup/OK 10
 tap InfoPopup/OK
 wait 0.5
-tap Card0
+tap Card3
 wait 0.5
 tap Start
 wait-scene Loading 60
-console SetPlayerAsAI
+person-driver
 wait-for PressToStart 120
 tap 640 360
 wait-for OneTimeControlPanel 120
-tap Touch
+tap Keyboard
 # Wound on: several steps a frame, which the run must replay all the same.
 wait 1
 console "timescale 8"
@@ -118,7 +139,7 @@ wait 1
 
   // The race's run, kept in the profile as the leaderboards receive it, drives the same race
   // again in the game's own headless race, as a server checking the score runs it.
-  const fs::path run = profile_ / "Runs" / "DRN_Circuit_Race.inputs";
+  const fs::path run = profile_ / "Runs" / "DRN_Coast_Delivery.inputs";
   ASSERT_TRUE(fs::exists(run));
   const fs::path replayed = folder_.path() / "replayed.json";
   const std::string command = std::string("env -u DISPLAY ") + KESTROVA_EXE + " --profile " +
@@ -138,7 +159,7 @@ wait 1
     EXPECT_EQ(prefs->GetString("PrivacyOK", ""), "true");
     EXPECT_EQ(prefs->GetString("InitialScanDone", ""), "true");
     EXPECT_FALSE(prefs->GetString("DRN", "").empty());  // owned
-    EXPECT_EQ(prefs->GetInt("ControlMode", -1), 1);     // the first race's choice
+    EXPECT_EQ(prefs->GetInt("ControlMode", -1), 4);     // the first race's choice: the keyboard
   }
   std::ifstream analytics(profile_ / "analytics.jsonl");
   std::set<std::string> events;
@@ -149,6 +170,9 @@ wait 1
   ASSERT_EQ(Play("again", "wait-scene Garage_Scene 60\ncheck-missing WelcomePanel\nwait 1\n"), 0) << Log();
   EXPECT_EQ(Log().find("Popup WelcomePanel"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeadlessAndInAWindow, WholeGame, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Window" : "Headless"; });
 
 }  // namespace
 }  // namespace kestrova

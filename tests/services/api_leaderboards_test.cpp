@@ -121,6 +121,18 @@ TEST_P(ApiLeaderboards, BadReportsAreRefusedAndStoreNothing) {
     EXPECT_EQ(answer.status, c.status) << c.body;
     EXPECT_TRUE(answer.body["error"].is_string()) << c.body;
   }
+  // A score post may be megabytes (it carries its run); as a tree of empty objects that would
+  // cost a hundred times its size, so the shape is refused before anything is built.
+  std::string many = R"({"value":12,"extra":[)";
+  for (int i = 0; i < 400'000; ++i) many += "{},";
+  many += "{}]}";
+  std::string deep = R"({"value":12,"extra":)" + std::string(9, '[') + std::string(9, ']') + "}";
+  for (const std::string& body : {many, deep}) {
+    auto answer = Call("POST", "/v1/leaderboards/Race_BE/scores", body, token);
+    EXPECT_EQ(answer.status, 400) << body.substr(0, 40);
+  }
+  EXPECT_EQ(Call("POST", "/v1/leaderboards/Speed_BE/scores", R"({"value":12,"note":"[{},{},\"]"})", token).status, 200)
+      << "brackets inside strings are text";
   EXPECT_EQ(Report(token, "Unknown_BE", 10).status, 404);
   EXPECT_EQ(Report(token, "Unknown_BE", 10).body["error"], "unknown leaderboard");
   EXPECT_TRUE(Call("GET", "/v1/leaderboards/Race_BE/me", "", token).body["player"].is_null());

@@ -26,6 +26,12 @@ TEST_P(ApiRules, AliasesThatHideOrReorderTextAreRefused) {
       {"spaces only", "   "},
       {"no-break and ideographic spaces", "\u00A0\u3000"},
       {"a bare combining mark", "\u0301"},
+      {"right-to-left mark", "Alex\u200F"},
+      {"left-to-right mark", "\u200EAlex"},
+      {"arabic letter mark", "\u061CAlex"},
+      {"zero-width space inside", "Al\u200Bex"},
+      {"word joiner inside", "Al\u2060ex"},
+      {"braille blanks only", "\u2800\u2800"},
   };
   for (const auto& c : refused) {
     auto answer = Call("POST", "/v1/player/alias", json{{"alias", c.alias}}.dump(), token);
@@ -33,6 +39,8 @@ TEST_P(ApiRules, AliasesThatHideOrReorderTextAreRefused) {
   }
   EXPECT_EQ(Call("GET", "/v1/player", "", token).body["alias"].get<std::string>().rfind("Player", 0), 0u);
   EXPECT_EQ(Call("POST", "/v1/player/alias", json{{"alias", "Zo\u00EB \u0639\u0644\u064A"}}.dump(), token).status, 200);
+  EXPECT_EQ(Call("POST", "/v1/player/alias", json{{"alias", "Love \u2764\uFE0F"}}.dump(), token).status, 200)
+      << "an emoji's variation selector is not a hidden character";
 }
 
 TEST_P(ApiRules, AliasesAreStoredComposed) {

@@ -50,7 +50,13 @@ TEST_P(ApiTokens, ARevocationByAnotherServerIsSeenOnceTheCacheEntryAges) {
   std::string token = SignIn("phone-1");
   auto id = std::stoll(Call("GET", "/v1/player", "", token).body["id"].get<std::string>());
   storage_->RevokeToken(HashSecret(token), id);  // as another server sharing the storage would
-  now_ += 59;
+  now_ += 1;
+  if (GetParam() == "redis") {
+    // Redis is the store several servers share: its revocations are followed every second.
+    EXPECT_EQ(Call("GET", "/v1/player", "", token).status, 401);
+    return;
+  }
+  now_ += 58;
   EXPECT_EQ(Call("GET", "/v1/player", "", token).status, 200);
   now_ += 1;
   EXPECT_EQ(Call("GET", "/v1/player", "", token).status, 401);

@@ -23,6 +23,7 @@ class HttpLimitsTest : public ::testing::Test {
     settings.readTimeoutSeconds = 1;
     settings.database = folder.File("limits.db");
     settings.trustedProxies = {"127.0.0.1"};
+    settings.largeBodies = 2;
     return settings;
   }
   int Port() { return server_.Port(); }
@@ -106,6 +107,26 @@ TEST_F(HttpLimitsTest, AnOversizeBodyIsRefusedAsSoonAsItsLengthIsKnown) {
     EXPECT_EQ(answer.status, 413) << expect;
     EXPECT_EQ(json::parse(answer.body)["error"], "body too large");
   }
+}
+
+TEST_F(HttpLimitsTest, OnlyAFewLargeBodiesAreReadAtOnce) {
+  // Score posts may carry megabytes of run; a crowd of them must not take the server's memory.
+  const std::string large = "POST /v1/leaderboards/X_BE/scores HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n";
+  RawConnection first(Port(), 3000), second(Port(), 3000);
+  ASSERT_TRUE(first.Send(large) && second.Send(large + std::string(1000, 'x')));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawConnection third(Port(), 700);
+  ASSERT_TRUE(third.Send(large));
+  EXPECT_EQ(third.Read().status, 503);
+  RawConnection small(Port(), 700);
+  small.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(small.Read().status, 200) << "everyday requests are not held up";
+  // The holders run out of time; their slots come back.
+  EXPECT_EQ(first.Read().status, 408);
+  EXPECT_EQ(second.Read().status, 408);
+  RawConnection later(Port(), 3000);
+  ASSERT_TRUE(later.Send(large + std::string(1000000, ' ')));
+  EXPECT_EQ(later.Read().status, 401);
 }
 
 TEST_F(HttpLimitsTest, HeadOfHealthAnswersLikeGetWithoutTheBody) {

@@ -1,11 +1,13 @@
 #pragma once
-// Starts the real kestrova-services executable on a free loopback port for a test.
+// Starts the real kestrova-services executable on a free loopback port for a test, or as a
+// verifier only (`verify` among the extra arguments), which listens on nothing.
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -51,7 +53,8 @@ class ServerProcess {
                                      0644);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200 && pid_ > 0 && port_ == 0; ++i) {
+    bool verifier = std::find(extra.begin(), extra.end(), "verify") != extra.end();
+    for (int i = 0; i < 200 && pid_ > 0 && port_ == 0 && !verifier; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       std::ifstream in(portFile);
       in >> port_;

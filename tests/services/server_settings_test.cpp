@@ -12,12 +12,13 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 
 TEST(ServerSettings, FileValuesOverrideTheDefaults) {
   TempFolder folder;
-  Write(folder.File("s.json"), R"({"address":"0.0.0.0","port":9000,"storage":"redis",
+  Write(folder.File("s.json"), R"({"address":"0.0.0.0","port":9000,"port_file":"/run/kestrova/port","storage":"redis",
       "trusted_proxy":["10.0.0.1"],"leaderboards":{"Race_BE":"lower","Speed_BE":"higher"}})");
   ServerSettings settings;
   ASSERT_EQ(LoadSettingsFile(folder.File("s.json"), settings), "");
   EXPECT_EQ(settings.address, "0.0.0.0");
   EXPECT_EQ(settings.port, 9000);
+  EXPECT_EQ(settings.portFile, "/run/kestrova/port");
   EXPECT_EQ(settings.storage, "redis");
   EXPECT_EQ(settings.trustedProxies, std::vector<std::string>{"10.0.0.1"});
   EXPECT_EQ(settings.leaderboards.at("Race_BE"), ScoreOrder::LowerIsBetter);

@@ -40,68 +40,6 @@ Samples Shutter() {
   return s;
 }
 
-struct EngineVoice {
-  std::string code;
-  int cylinders;
-  double idleRpm;
-  double rasp;  // share of noise in the exhaust note
-  std::uint32_t seed;
-};
-
-// Starter cranking, the engine catching with a blip of revs, then a settling idle.
-Samples EngineStart(const EngineVoice& v) {
-  constexpr double kLength = 2.6, kCatch = 0.75;
-  Noise noise(v.seed);
-  Samples s = Silence(kLength);
-  double phase = 0, starter = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    double t = double(i) / kSampleRate;
-    double value = 0;
-    if (t < kCatch + 0.05) {
-      // The starter motor whines and the compression strokes make it chug.
-      starter += (170 + 25 * std::fmin(t / kCatch, 1.0)) / kSampleRate;
-      double chug = 0.55 + 0.45 * Sine(t * (6 + 3 * t));
-      value +=
-          0.35 * chug * (Sine(starter) + 0.3 * Sine(starter * 3)) * (t < kCatch ? 1.0 : (kCatch + 0.05 - t) / 0.05);
-    }
-    if (t >= kCatch) {
-      double since = t - kCatch;
-      double blip = since < 0.25 ? since / 0.25 : std::exp(-(since - 0.25) / 0.35);
-      double rpm = v.idleRpm * (1 + 1.6 * blip);
-      double firing = rpm / 60.0 * v.cylinders / 2.0;
-      phase += firing / kSampleRate;
-      double pulse = std::pow(0.5 + 0.5 * Sine(phase), 4);
-      double tone = Sine(phase) + 0.5 * Sine(phase * 2) + 0.25 * Sine(phase * 3) + 0.12 * Sine(phase * 0.5);
-      double rise = since < 0.04 ? since / 0.04 : 1.0;
-      value += rise * (0.45 * tone * (1 - v.rasp) + 0.9 * v.rasp * pulse * noise.Next() + 0.3 * pulse);
-    }
-    s[i] = value;
-  }
-  // The tail fades out: the garage plays the start, not a running engine.
-  std::size_t fade = static_cast<std::size_t>(0.5 * kSampleRate);
-  for (std::size_t i = 0; i < fade; ++i) s[s.size() - fade + i] *= 1.0 - double(i) / fade;
-  Normalize(s, 0.85);
-  FadeEnds(s, 0.005);
-  return s;
-}
-
-// A running engine at a steady 1 800 rpm, four cylinders; the car's sound source changes its
-// pitch with the revs. The length holds a whole number of firing cycles so that it loops.
-Samples EngineLoop() {
-  constexpr double kFiring = 1800.0 / 60.0 * 4 / 2.0;  // 60 Hz
-  constexpr int kCycles = 60;
-  Noise noise(23);
-  Samples s = Silence(kCycles / kFiring);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    double phase = double(i) * kFiring / kSampleRate;
-    double pulse = std::pow(0.5 + 0.5 * Sine(phase), 4);
-    double tone = Sine(phase) + 0.5 * Sine(phase * 2) + 0.25 * Sine(phase * 3) + 0.15 * Sine(phase * 0.5);
-    s[i] = 0.5 * tone + 0.25 * pulse * noise.Next() + 0.3 * pulse;
-  }
-  Normalize(s, 0.8);
-  return s;
-}
-
 // Tyres sliding: a squeal wavering around 900 Hz over hiss. Loops: the waver completes whole turns.
 Samples TyreSkid() {
   constexpr double kLength = 1.0;
@@ -157,7 +95,7 @@ Samples MusicLoop() {
 
 }  // namespace
 
-std::vector<Sound> AllSounds() {
+std::vector<Sound> AllSounds(const CarEngines& engines) {
   std::vector<Sound> sounds;
   sounds.push_back({"ui_valid.wav", Click(880, 1320)});
   sounds.push_back({"ui_back.wav", Click(990, 620)});
@@ -170,12 +108,11 @@ std::vector<Sound> AllSounds() {
   MixAt(go, Tone(0.65, 660, 660, 0.004, 0.35, 0.3), 0);
   FadeEnds(go, 0.01);
   sounds.push_back({"countdown_go.wav", go});
-  const EngineVoice voices[] = {
-      {"q17", 4, 850, 0.25, 17}, {"rz64", 4, 900, 0.2, 64}, {"drn", 6, 800, 0.15, 3}, {"q58", 6, 700, 0.1, 58},
-      {"hl5", 4, 1000, 0.45, 5}, {"miro", 4, 950, 0.3, 9},  {"kb2", 8, 750, 0.2, 2},
-  };
-  for (const EngineVoice& v : voices) sounds.push_back({"engine_start_" + v.code + ".wav", EngineStart(v)});
-  sounds.push_back({"engine_loop.wav", EngineLoop()});
+  for (const EngineVoice& v : engines.voices) {
+    sounds.push_back({"engine_start_" + v.code + ".wav", EngineStart(v)});
+    sounds.push_back({"engine_loop_" + v.code + ".wav", EngineLoop(v)});
+  }
+  sounds.push_back({"engine_loop.wav", EngineLoop(engines.shared)});
   sounds.push_back({"tyre_skid.wav", TyreSkid()});
   sounds.push_back({"crash.wav", Crash()});
   sounds.push_back({"music_garage_loop.wav", MusicLoop()});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/audiogen/car_engines.h"
 #include "tools/audiogen/synth.h"
 
 namespace kestrova::audiogen {
@@ -13,6 +14,6 @@ struct Sound {
   Samples samples;
 };
 
-std::vector<Sound> AllSounds();
+std::vector<Sound> AllSounds(const CarEngines& engines);
 
 }  // namespace kestrova::audiogen

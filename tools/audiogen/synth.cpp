@@ -66,4 +66,20 @@ void Normalize(Samples& s, double peak) {
   for (double& v : s) v *= peak / max;
 }
 
+namespace {
+// Runs a one-pole low pass round the loop twice; keeps the low part or what is above it.
+void OnePoleLoop(Samples& s, double cutoffHz, bool keepLow) {
+  const double a = 1.0 - std::exp(-2 * kPi * cutoffHz / kSampleRate);
+  double low = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double& v : s) {
+      low += a * (v - low);
+      if (pass == 1) v = keepLow ? low : v - low;
+    }
+}
+}  // namespace
+
+void LowPassLoop(Samples& s, double cutoffHz) { OnePoleLoop(s, cutoffHz, true); }
+void HighPassLoop(Samples& s, double cutoffHz) { OnePoleLoop(s, cutoffHz, false); }
+
 }  // namespace kestrova::audiogen

@@ -32,5 +32,9 @@ void MixAt(Samples& into, const Samples& add, double at);
 void FadeEnds(Samples& s, double seconds);
 // Scales so that the loudest sample reaches `peak`.
 void Normalize(Samples& s, double peak);
+// One-pole filters for a loop: the filter runs over the samples twice and keeps the second
+// pass, so that its state flows from the last sample into the first and the seam stays smooth.
+void LowPassLoop(Samples& s, double cutoffHz);
+void HighPassLoop(Samples& s, double cutoffHz);
 
 }  // namespace kestrova::audiogen

@@ -15,8 +15,8 @@ list(LENGTH frames count)
 if(NOT count EQUAL 45)
   message(FATAL_ERROR "expected a line for each of the 45 frames, got ${count}:\n${lines}")
 endif()
-foreach(expected "\"frame\":0,\"target\":\"-\",\"status\":\"NO_POSE\"" "\"target\":\"MIRO\",\"status\":\"DETECTED\""
-                 "\"frame\":44,\"target\":\"MIRO\",\"status\":\"TRACKED\"")
+foreach(expected "\"frame\":0,\"size\":[640,480],\"target\":\"-\",\"status\":\"NO_POSE\"" "\"target\":\"MIRO\",\"status\":\"DETECTED\""
+                 "\"frame\":44,\"size\":[640,480],\"target\":\"MIRO\",\"status\":\"TRACKED\"")
   string(FIND "${lines}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "no line with ${expected}:\n${lines}")

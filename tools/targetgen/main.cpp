@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
   std::string out = KESTROVA_SOURCE_DATA_DIR;
   app.add_option("--records", records, "records folder to read the cars from")->check(CLI::ExistingDirectory);
   app.add_option("--data", out, "data folder to write scan/ into");
+  std::vector<std::string> pictures;
+  app.add_option("--picture", pictures,
+                 "CODE=FILE: make the target of car CODE from any picture (a photo of a model car); "
+                 "a CODE that is no car is added beside them")
+      ->type_name("CODE=FILE");
   std::string views, viewTarget;
   app.add_option("--views", views, "also write a short camera-like sequence of one target into this folder");
   app.add_option("--view-target", viewTarget, "the car code of that target (default: the first car)");
@@ -25,6 +30,13 @@ int main(int argc, char** argv) {
   kestrova::RecordsResult loaded = kestrova::LoadGameRecords(std::filesystem::path(records));
   if (!kestrova::ReportRecordsLoad(loaded)) return 1;
   kestrova::targetgen::TargetSet set = kestrova::targetgen::BuildTargetSet(*loaded.records);
+  for (const std::string& given : pictures) {
+    std::string error;
+    if (!kestrova::targetgen::UsePicture(set, given, error)) {
+      std::fprintf(stderr, "--picture %s: %s\n", given.c_str(), error.c_str());
+      return 2;
+    }
+  }
   bool allGood = true;
   for (const auto& t : set.pictures) {
     std::printf("%s\n", kestrova::targetgen::QualityLine(t).c_str());

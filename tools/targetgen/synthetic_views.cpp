@@ -113,6 +113,8 @@ CameraFrame ToCameraFrame(const cv::Mat& bgr, int index, double seconds) {
   CameraFrame frame;
   frame.width = bgr.cols;
   frame.height = bgr.rows;
+  frame.sourceWidth = bgr.cols;
+  frame.sourceHeight = bgr.rows;
   frame.index = index;
   frame.seconds = seconds;
   frame.rgb.resize(static_cast<std::size_t>(bgr.cols) * bgr.rows * 3);

@@ -1,5 +1,6 @@
 #include "tools/targetgen/target_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "game/scenes/scan/scan_car_style.h"
+#include "platform/backends/opencv/picture_reader.h"
 #include "platform/device/files.h"
 #include "tools/targetgen/synthetic_views.h"
 #include "tools/targetgen/target_picture.h"
@@ -16,24 +18,62 @@ namespace kestrova::targetgen {
 TargetSet BuildTargetSet(const GameRecords& records) {
   TargetSet set;
   set.database.name = kDatabaseName;
-  for (const auto& car : records.cars) {
-    BuiltTarget built;
-    built.id = car->ID;
-    built.picture = MakeTargetPicture({car->ID, car->carNameText, ScanCarStyle(*car)});
-    cv::Mat grey;
-    cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
-    ImageTarget target = cvbackend::ExtractTargetFeatures(grey, car->ID);
-    target.printedWidth = kPrintedWidth;
-    target.printedHeight = kPrintedHeight;
-    built.quality = cvbackend::MeasureQuality(target);
-    set.database.targets.push_back(std::move(target));
-    set.pictures.push_back(std::move(built));
-  }
+  for (const auto& car : records.cars)
+    AddTarget(set, car->ID, MakeTargetPicture({car->ID, car->carNameText, ScanCarStyle(*car)}));
   return set;
 }
 
+const BuiltTarget& AddTarget(TargetSet& set, const std::string& id, const cv::Mat& picture) {
+  BuiltTarget built;
+  built.id = id;
+  // Any picture becomes a target of the printed targets' size, its longer side 840 pixels.
+  double scale = static_cast<double>(kTargetWidth) / std::max(picture.cols, picture.rows);
+  if (scale == 1)
+    built.picture = picture.clone();
+  else
+    cv::resize(picture, built.picture, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+  if (built.picture.channels() == 1) cv::cvtColor(built.picture, built.picture, cv::COLOR_GRAY2BGR);
+  cv::Mat grey;
+  cv::cvtColor(built.picture, grey, cv::COLOR_BGR2GRAY);
+  ImageTarget target = cvbackend::ExtractTargetFeatures(grey, id);
+  target.printedWidth = kPrintedWidth;
+  target.printedHeight = built.picture.rows == kTargetHeight
+                             ? kPrintedHeight
+                             : kPrintedWidth * static_cast<float>(built.picture.rows) / built.picture.cols;
+  built.quality = cvbackend::MeasureQuality(target);
+  set.database.targets.push_back(std::move(target));
+  set.pictures.push_back(std::move(built));
+  return set.pictures.back();
+}
+
+bool UsePicture(TargetSet& set, const std::string& given, std::string& error) {
+  auto equals = given.find('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == given.size()) {
+    error = "expected CODE=FILE";
+    return false;
+  }
+  std::string id = given.substr(0, equals), file = given.substr(equals + 1);
+  cvbackend::Picture picture = cvbackend::ReadPicture(file, kTargetWidth, kTargetHeight, error);
+  if (picture.bgr.empty()) return false;
+  auto at = std::find_if(set.pictures.begin(), set.pictures.end(), [&](const BuiltTarget& t) { return t.id == id; });
+  if (at == set.pictures.end()) {
+    AddTarget(set, id, picture.bgr);
+    return true;
+  }
+  TargetSet made;
+  AddTarget(made, id, picture.bgr);
+  set.database.targets[static_cast<std::size_t>(at - set.pictures.begin())] = std::move(made.database.targets[0]);
+  *at = std::move(made.pictures[0]);
+  return true;
+}
+
+namespace {
+constexpr int kMinFeatures = 400;
+constexpr float kMinCoverage = 0.85f, kMinSpread = 0.20f;
+}  // namespace
+
 bool GoodEnough(const cvbackend::FeatureQuality& q) {
-  return q.features >= 400 && q.coverage >= 0.85f && q.spread >= 0.20f;
+  return q.features >= kMinFeatures && q.coverage >= kMinCoverage && q.spread >= kMinSpread;
 }
 
 std::string QualityLine(const BuiltTarget& t) {
@@ -41,7 +81,15 @@ std::string QualityLine(const BuiltTarget& t) {
   std::snprintf(line, sizeof line, "%-6s %4d features, %3.0f%% of the picture's cells, spread %.2f  %s", t.id.c_str(),
                 t.quality.features, t.quality.coverage * 100, t.quality.spread,
                 GoodEnough(t.quality) ? "good" : "POOR");
-  return line;
+  std::string text = line;
+  // What a weak picture lacks, in terms of what to change about it.
+  if (t.quality.features < kMinFeatures)
+    text += "\n       too few corners to find it from afar: the picture is plain, soft or small";
+  if (t.quality.coverage < kMinCoverage)
+    text += "\n       large plain areas: a hand or a reflection there leaves too little to see";
+  if (t.quality.spread < kMinSpread)
+    text += "\n       its detail is bunched in one place: the corners far from it come out loose";
+  return text;
 }
 
 bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder) {

@@ -28,6 +28,14 @@ struct TargetSet {
 
 TargetSet BuildTargetSet(const GameRecords& records);
 
+// Adds a target made from any picture (BGR, printed at the set's size) under the name `id`.
+const BuiltTarget& AddTarget(TargetSet& set, const std::string& id, const cv::Mat& picture);
+
+// `given` is CODE=FILE: the picture in FILE becomes the target of car CODE (replacing the
+// made one) or, for a code the set lacks, a target of its own. False with `error` set when
+// the argument or the picture is unusable.
+bool UsePicture(TargetSet& set, const std::string& given, std::string& error);
+
 // Pictures under <dataFolder>/scan/targets/<ID>.png and the database beside them in
 // <dataFolder>/scan/; false (with the reason printed) when a file cannot be written.
 bool WriteTargetSet(const TargetSet& set, const std::string& dataFolder);

@@ -11,6 +11,7 @@
 #include "game/garage/ui_kit.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/startup/persistent_objects.h"
+#include "platform/input.h"
 #include "platform/localization.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
@@ -102,6 +103,16 @@ void BuildPause(UIDashboardDisplay& hud, GameObject* canvas) {
   hud.pauseButton = button;
 }
 
+// The touch kinds are offered only to a player who last touched the screen; at a desktop the
+// keyboard and the gamepad are the choice.
+class TouchChoices : public Component {
+ public:
+  Ref<GameObject> row;
+  void OnEnable() override {
+    if (row) row->SetActive(Input::activeDevice() == InputDevice::Touch);
+  }
+};
+
 // The first race asks how to steer; the choice is stored and the race goes on.
 void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
   // Shown with the pause panel (the first race pauses to ask), so it covers it whole.
@@ -114,19 +125,26 @@ void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
   backing->AddComponent<ui::Image>()->color = {0.09f, 0.10f, 0.12f, 1};
   AddText(*Place(panel, "Title", {0.5f, 1}, {0, -50}, {600, 50}), L("RacingHUD.Controls.Title"), 26,
           TextAnchor::MiddleCenter);
+  GameObject* touchRow = ui::CreateUIObject("TouchChoices", panel);
+  ui::RectOf(*touchRow).Stretch();
+  panel->AddComponent<TouchChoices>()->row = touchRow;
   struct Choice {
     const char* name;
     const char* key;
     VehicleSettings::MobileController mode;
-    float x;
+    Vector2 at;
+    bool touch;
   };
-  const Choice choices[] = {
-      {"Touch", "GarageUI.Settings.TouchButtons", VehicleSettings::MobileController::TouchScreen, -205},
-      {"Tilt", "GarageUI.Settings.Tilt", VehicleSettings::MobileController::Gyro, 0},
-      {"Wheel", "GarageUI.Settings.SteeringWheel", VehicleSettings::MobileController::SteeringWheel, 205}};
+  using MC = VehicleSettings::MobileController;
+  const Choice choices[] = {{"Keyboard", "GarageUI.Settings.Keyboard", MC::Keyboard, {-110, 20}, false},
+                            {"Gamepad", "GarageUI.Settings.Gamepad", MC::Gamepad, {110, 20}, false},
+                            {"Touch", "GarageUI.Settings.TouchButtons", MC::TouchScreen, {-205, -100}, true},
+                            {"Tilt", "GarageUI.Settings.Tilt", MC::Gyro, {0, -100}, true},
+                            {"Wheel", "GarageUI.Settings.SteeringWheel", MC::SteeringWheel, {205, -100}, true}};
   Ref<GameObject> self = panel;
   for (const Choice& c : choices) {
-    ui::Button* button = garage_ui::AddButton(*Place(panel, c.name, {0.5f, 0.5f}, {c.x, -30}, {190, 70}), L(c.key), 20);
+    ui::Button* button =
+        garage_ui::AddButton(*Place(c.touch ? touchRow : panel, c.name, {0.5f, 0.5f}, c.at, {190, 70}), L(c.key), 20);
     button->onClick.AddListener([mode = c.mode, self] {
       if (PlayerData* profile = PlayerData::instance()) profile->SetControlMode(mode);
       if (self) self->SetActive(false);

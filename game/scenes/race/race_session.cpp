@@ -143,8 +143,8 @@ void RaceScript::Update() {
   if (!race) return;
   if (UIDashboardDisplay* hud = UIDashboardDisplay::Find();
       hud && hud->oneTimeControlPanel && hud->oneTimeControlPanel->activeSelf()) {
-    if (auto* touch = hud->oneTimeControlPanel->transform().Find("Touch"))
-      if (auto* button = touch->gameObject().GetComponent<ui::Button>()) button->onClick.Invoke();
+    if (auto* keyboard = hud->oneTimeControlPanel->transform().Find("Keyboard"))
+      if (auto* button = keyboard->gameObject().GetComponent<ui::Button>()) button->onClick.Invoke();
     return;
   }
   if (maxTime > 0 && race->current() == RaceSequence::DRIVE && race->raceTimer >= maxTime) {

@@ -41,7 +41,7 @@ bool SelectRace(const RaceChoice& choice);
 void StartRace(const RaceChoice& choice);
 
 // Plays the parts of a run nobody is there to play: taps the loading screen once it asks,
-// chooses the touch controls when the first race asks, and ends a drive that reaches
+// chooses the keyboard when the first race asks, and ends a drive that reaches
 // `maxTime` (s of race time; 0: no limit) as lost.
 class RaceScript : public Component {
  public:

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+
+#include "platform/backends/opencv/picture_reader.h"
+#include "platform/log.h"
 
 namespace kestrova::cvbackend {
 
@@ -20,8 +24,11 @@ bool IsPicture(const fs::path& p) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".pgm" || ext == ".ppm";
 }
 
+// Pixels of a video frame the scan opens: decoders hold several frames of this size.
+constexpr long long kMaxVideoPixels = 3840LL * 2160;
+
 // Fills the frame from a BGR (or grey) picture, scaled down to the analysis size.
-void ToFrame(const cv::Mat& picture, CameraFrame& frame) {
+void ToFrame(const cv::Mat& picture, int sourceWidth, int sourceHeight, CameraFrame& frame) {
   cv::Mat bgr;
   if (picture.channels() == 1)
     cv::cvtColor(picture, bgr, cv::COLOR_GRAY2BGR);
@@ -33,6 +40,8 @@ void ToFrame(const cv::Mat& picture, CameraFrame& frame) {
   if (scale < 1.0) cv::resize(bgr, bgr, cv::Size(), scale, scale, cv::INTER_AREA);
   frame.width = bgr.cols;
   frame.height = bgr.rows;
+  frame.sourceWidth = sourceWidth;
+  frame.sourceHeight = sourceHeight;
   frame.rgb.resize(static_cast<std::size_t>(bgr.cols) * bgr.rows * 3);
   frame.grey.resize(static_cast<std::size_t>(bgr.cols) * bgr.rows);
   cv::Mat rgb(bgr.rows, bgr.cols, CV_8UC3, frame.rgb.data()), grey(bgr.rows, bgr.cols, CV_8U, frame.grey.data());
@@ -52,17 +61,21 @@ class PictureListSource : public FrameSource {
       frame.seconds = next_++ / framesPerSecond();
       return FrameRead::Frame;
     }
-    if (next_ >= static_cast<int>(files_.size())) {
-      error_ = "no more pictures";
-      return FrameRead::End;
+    // In a folder a picture that does not decode is passed over; alone it is the source.
+    Picture picture;
+    while (picture.bgr.empty()) {
+      if (next_ >= static_cast<int>(files_.size())) {
+        error_ = "no more pictures";
+        return FrameRead::End;
+      }
+      picture = ReadPicture(files_[static_cast<std::size_t>(next_)].string(), kMaxFrameWidth, kMaxFrameHeight, error_);
+      if (picture.bgr.empty() && files_.size() == 1) return FrameRead::Failed;
+      if (picture.bgr.empty()) {
+        Log::Warning("Skipping a picture: " + error_);
+        ++next_;
+      }
     }
-    const fs::path& file = files_[static_cast<std::size_t>(next_)];
-    cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR);
-    if (picture.empty()) {
-      error_ = file.string() + " does not decode as a picture";
-      return FrameRead::Failed;
-    }
-    ToFrame(picture, frame);
+    ToFrame(picture.bgr, picture.width, picture.height, frame);
     frame.index = next_;
     frame.seconds = next_++ / framesPerSecond();
     if (live_ && files_.size() == 1) still_ = frame;
@@ -94,7 +107,7 @@ class CaptureSource : public FrameSource {
       error_ = camera_ ? "the camera stopped giving frames (unplugged?)" : "the video ended";
       return camera_ ? FrameRead::Failed : FrameRead::End;
     }
-    ToFrame(picture, frame);
+    ToFrame(picture, picture.cols, picture.rows, frame);
     frame.index = index_;
     frame.seconds = index_++ / fps_;
     return FrameRead::Frame;
@@ -122,6 +135,16 @@ class CaptureSource : public FrameSource {
   int index_ = 0;
 };
 
+// The library's own warnings (a camera that does not open, a codec it lacks) would reach the
+// player's terminal; every failure is reported in the game's words instead.
+void QuietLibraryLog() {
+  static const bool quiet = [] {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    return true;
+  }();
+  (void)quiet;
+}
+
 std::unique_ptr<FrameSource> OpenCamera(const std::string& device, int index, bool live, std::string& error) {
   auto capture = std::make_unique<cv::VideoCapture>();
   bool opened = device.empty() ? capture->open(index, cv::CAP_V4L2) : capture->open(device, cv::CAP_V4L2);
@@ -138,6 +161,7 @@ std::unique_ptr<FrameSource> OpenCamera(const std::string& device, int index, bo
 }  // namespace
 
 std::unique_ptr<FrameSource> OpenFrameSource(const std::string& spec, bool live, std::string& error) {
+  QuietLibraryLog();
   if (spec.empty() || spec == "camera") return OpenCamera("", 0, live, error);
   if (spec.rfind("camera:", 0) == 0) {
     std::string digits = spec.substr(7);
@@ -169,6 +193,13 @@ std::unique_ptr<FrameSource> OpenFrameSource(const std::string& spec, bool live,
   auto capture = std::make_unique<cv::VideoCapture>(spec, cv::CAP_ANY);
   if (!capture->isOpened()) {
     error = spec + " does not open as a video";
+    return nullptr;
+  }
+  auto width = static_cast<long long>(capture->get(cv::CAP_PROP_FRAME_WIDTH)),
+       height = static_cast<long long>(capture->get(cv::CAP_PROP_FRAME_HEIGHT));
+  if (width * height > kMaxVideoPixels) {
+    error = spec + " is too large a video to read (" + std::to_string(width) + "x" + std::to_string(height) +
+            "; at most 3840x2160)";
     return nullptr;
   }
   return std::make_unique<CaptureSource>(std::move(capture), false, live, "video " + spec);

@@ -3,11 +3,23 @@
 #include <cmath>
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace kestrova::cvbackend {
 
+namespace {
+
+double Gap(const cv::Matx33d& h, const cv::Point2f& from, const cv::Point2f& to) {
+  cv::Vec3d p = h * cv::Vec3d(from.x, from.y, 1);
+  if (std::abs(p[2]) < 1e-9) return 1e9;
+  return std::hypot(p[0] / p[2] - to.x, p[1] / p[2] - to.y);
+}
+
+}  // namespace
+
 std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targetPoints,
-                                           const std::vector<cv::Point2f>& framePoints, const FitRules& rules) {
+                                           const std::vector<cv::Point2f>& framePoints, const FitRules& rules,
+                                           cv::Size target) {
   if (targetPoints.size() < static_cast<std::size_t>(rules.minInliers) || targetPoints.size() != framePoints.size())
     return std::nullopt;
   std::vector<unsigned char> mask;
@@ -18,9 +30,41 @@ std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targe
   fit.homography = cv::Matx33d(h);
   for (std::size_t i = 0; i < mask.size(); ++i)
     if (mask[i]) fit.inliers.push_back(static_cast<int>(i));
+  // RANSAC's model comes from its best four points; a least-squares fit on all the inliers,
+  // with the inliers taken again from it, settles the corners.
+  for (int round = 0; round < 2 && static_cast<int>(fit.inliers.size()) >= rules.minInliers; ++round) {
+    std::vector<cv::Point2f> from, to;
+    for (int i : fit.inliers) {
+      from.push_back(targetPoints[static_cast<std::size_t>(i)]);
+      to.push_back(framePoints[static_cast<std::size_t>(i)]);
+    }
+    cv::Mat refined = cv::findHomography(from, to, 0);
+    if (refined.empty()) break;
+    fit.homography = cv::Matx33d(refined);
+    fit.inliers.clear();
+    for (std::size_t i = 0; i < targetPoints.size(); ++i)
+      if (Gap(fit.homography, targetPoints[i], framePoints[i]) < rules.reprojectionPx)
+        fit.inliers.push_back(static_cast<int>(i));
+  }
   if (static_cast<int>(fit.inliers.size()) < rules.minInliers ||
       static_cast<float>(fit.inliers.size()) < rules.minInlierRatio * static_cast<float>(targetPoints.size()))
     return std::nullopt;
+  double squares = 0;
+  std::vector<cv::Point2f> on;
+  for (int i : fit.inliers) {
+    double gap =
+        Gap(fit.homography, targetPoints[static_cast<std::size_t>(i)], framePoints[static_cast<std::size_t>(i)]);
+    squares += gap * gap;
+    on.push_back(targetPoints[static_cast<std::size_t>(i)]);
+  }
+  fit.rmsPx = std::sqrt(squares / static_cast<double>(fit.inliers.size()));
+  if (fit.rmsPx > rules.maxRmsPx) return std::nullopt;
+  if (target.area() > 0) {
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(on, hull);
+    fit.coverage = static_cast<float>(cv::contourArea(hull) / target.area());
+    if (fit.coverage < rules.minCoverage) return std::nullopt;
+  }
   return fit;
 }
 

@@ -15,15 +15,24 @@ struct FitRules {
   double reprojectionPx = 4.0;  // inlier threshold in frame pixels
   int minInliers = 15;
   float minInlierRatio = 0.15f;
+  // The support a pose needs to be shown. Points bunched in one corner of the target fit
+  // there and swing the far corners anywhere; a loose fit puts every corner off.
+  float minCoverage = 0.08f;  // share of the target's area inside the inliers' hull
+  double maxRmsPx = 2.2;      // mean reprojection error of the inliers, frame pixels
 };
 
 struct HomographyFit {
   cv::Matx33d homography;    // target pixels to frame pixels
   std::vector<int> inliers;  // indices into the point lists given
+  double rmsPx = 0;
+  float coverage = 0;
 };
 
+// RANSAC, then refitted on its inliers (which are taken again from the refined fit), and
+// refused when the support is weak. `target` is the target picture's size.
 std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targetPoints,
-                                           const std::vector<cv::Point2f>& framePoints, const FitRules& rules);
+                                           const std::vector<cv::Point2f>& framePoints, const FitRules& rules,
+                                           cv::Size target);
 
 std::array<cv::Point2f, 4> ProjectCorners(const cv::Matx33d& homography, int targetWidth, int targetHeight);
 

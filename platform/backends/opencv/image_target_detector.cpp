@@ -9,13 +9,23 @@ namespace kestrova::cvbackend {
 namespace {
 const cv::Size kFlowWindow(21, 21);
 constexpr int kFlowLevels = 3;
+
+float MeanGap(const std::array<Vector2, 4>& a, const std::array<Vector2, 4>& b) {
+  float gap = 0;
+  for (std::size_t i = 0; i < 4; ++i) gap += Vector2::Distance(a[i], b[i]) / 4;
+  return gap;
+}
+
 }  // namespace
 
 ImageTargetDetector::ImageTargetDetector(const TargetDatabase& database, DetectorRules rules)
-    : rules_(rules), features_(rules.frameFeatures, rules.frameLevels, rules.frameFastThreshold) {
+    : rules_(rules),
+      features_(rules.frameFeatures, rules.frameLevels, rules.frameFastThreshold),
+      equalizer_(cv::createCLAHE(2.0, {8, 6})) {
   for (std::size_t t = 0; t < database.targets.size(); ++t) {
     const ImageTarget& target = database.targets[t];
     Target mine;
+    trainStart_.push_back(static_cast<int>(trainTarget_.size()));
     mine.width = target.imageWidth;
     mine.height = target.imageHeight;
     int n = static_cast<int>(std::min(target.keypoints.size(), target.descriptors.size() / kDescriptorBytes));
@@ -34,7 +44,6 @@ ImageTargetDetector::ImageTargetDetector(const TargetDatabase& database, Detecto
 
 void ImageTargetDetector::Reset() {
   for (Followed& f : followed_) f = Followed{};
-  previousPyramid_.clear();
   framesSinceSearch_ = 0;
 }
 
@@ -58,10 +67,14 @@ std::vector<TargetObservation> ImageTargetDetector::Analyze(const CameraFrame& f
   std::vector<TargetObservation> out;
   if (frame.empty() || frame.grey.size() != static_cast<std::size_t>(frame.width) * frame.height) return out;
   cv::Mat grey = GreyView(frame);
+  bool anyFollowed = false;
+  for (Followed& f : followed_) {
+    // A source whose frames change size (a folder of pictures) cannot be followed across it.
+    if (f.active && f.keyPyramid.front().size() != grey.size()) f = Followed{};
+    anyFollowed = anyFollowed || f.active;
+  }
   std::vector<cv::Mat> pyramid;
-  bool anyFollowed = std::any_of(followed_.begin(), followed_.end(), [](const Followed& f) { return f.active; });
   if (anyFollowed) cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
-
   bool needSearch = !anyFollowed || ++framesSinceSearch_ >= rules_.searchEvery;
   for (int t = 0; t < static_cast<int>(followed_.size()); ++t) {
     Followed& f = followed_[static_cast<std::size_t>(t)];
@@ -77,60 +90,106 @@ std::vector<TargetObservation> ImageTargetDetector::Analyze(const CameraFrame& f
   }
   if (needSearch) {
     framesSinceSearch_ = 0;
-    Search(grey, out);
-  }
-  if (std::any_of(followed_.begin(), followed_.end(), [](const Followed& f) { return f.active; })) {
-    if (pyramid.empty()) cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
-    previousPyramid_ = std::move(pyramid);
-  } else {
-    previousPyramid_.clear();
+    Search(grey, pyramid, out);
   }
   return out;
+}
+
+// The frame becomes the one the points are flowed from, with each point where the pose puts
+// its place on the target, so following starts from exactly the pose shown.
+void ImageTargetDetector::Rekey(Followed& f, const std::vector<cv::Mat>& pyramid,
+                                const std::array<Vector2, 4>& corners) {
+  cv::perspectiveTransform(f.targetPoints, f.keyPoints, cv::Mat(f.homography));
+  f.framePoints = f.keyPoints;
+  f.keyPyramid = pyramid;
+  f.keyCorners = corners;
 }
 
 bool ImageTargetDetector::Follow(int target, const std::vector<cv::Mat>& pyramid, int width, int height,
                                  TargetObservation& out) {
   Followed& f = followed_[static_cast<std::size_t>(target)];
-  if (previousPyramid_.empty() || f.framePoints.empty()) return false;
+  if (f.keyPyramid.empty() || f.keyPoints.empty()) return false;
+  // Each point starts where the last pose puts its place on the target, and is flowed from
+  // its look in the key frame, then back again: a point that does not return has slid.
   std::vector<cv::Point2f> next;
-  std::vector<unsigned char> status;
+  cv::perspectiveTransform(f.targetPoints, next, cv::Mat(f.homography));
+  std::vector<unsigned char> status, backStatus;
   std::vector<float> error;
   const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-  cv::calcOpticalFlowPyrLK(previousPyramid_, pyramid, f.framePoints, next, status, error, kFlowWindow, kFlowLevels,
-                           stop);
-  // Back again: a point that does not return to where it was has slid and would drag the
-  // pose away frame after frame.
-  std::vector<cv::Point2f> back;
-  std::vector<unsigned char> backStatus;
-  cv::calcOpticalFlowPyrLK(pyramid, previousPyramid_, next, back, backStatus, error, kFlowWindow, kFlowLevels, stop);
-  std::vector<cv::Point2f> targetPts, framePts;
+  cv::calcOpticalFlowPyrLK(f.keyPyramid, pyramid, f.keyPoints, next, status, error, kFlowWindow, kFlowLevels, stop,
+                           cv::OPTFLOW_USE_INITIAL_FLOW);
+  std::vector<cv::Point2f> back = f.keyPoints;
+  cv::calcOpticalFlowPyrLK(pyramid, f.keyPyramid, next, back, backStatus, error, kFlowWindow, kFlowLevels, stop,
+                           cv::OPTFLOW_USE_INITIAL_FLOW);
+  std::vector<cv::Point2f> targetPts, framePts, keyPts;
   for (std::size_t i = 0; i < next.size(); ++i) {
-    if (!status[i] || !backStatus[i] || cv::norm(back[i] - f.framePoints[i]) > rules_.maxFlowError) continue;
+    if (!status[i] || !backStatus[i] || cv::norm(back[i] - f.keyPoints[i]) > rules_.maxFlowError) continue;
     if (next[i].x < 0 || next[i].y < 0 || next[i].x >= width || next[i].y >= height) continue;
     targetPts.push_back(f.targetPoints[i]);
     framePts.push_back(next[i]);
+    keyPts.push_back(f.keyPoints[i]);
   }
-  auto fit = FitHomography(targetPts, framePts, rules_.trackFit);
-  if (!fit) return false;
   const Target& info = targets_[static_cast<std::size_t>(target)];
+  auto fit = FitHomography(targetPts, framePts, rules_.trackFit, {info.width, info.height});
+  if (!fit) return false;
   if (!QuadIsPlausible(ProjectCorners(fit->homography, info.width, info.height), width, height)) return false;
   f.targetPoints.clear();
   f.framePoints.clear();
+  f.keyPoints.clear();
   for (int i : fit->inliers) {
     f.targetPoints.push_back(targetPts[static_cast<std::size_t>(i)]);
     f.framePoints.push_back(framePts[static_cast<std::size_t>(i)]);
+    f.keyPoints.push_back(keyPts[static_cast<std::size_t>(i)]);
   }
+  f.homography = fit->homography;
   out = Observe(target, fit->homography, static_cast<int>(fit->inliers.size()), true);
+  // A target that has moved on is followed from this frame from now on: flow from a far
+  // older look costs more and loses points. One held still keeps its key frame, and so
+  // never drifts.
+  if (MeanGap(out.corners, f.keyCorners) > rules_.rekeyPixels) Rekey(f, pyramid, out.corners);
   return true;
 }
 
-void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservation>& out) {
+void ImageTargetDetector::Refine(int target, const PackedDescriptors& query,
+                                 const std::vector<cv::Point2f>& queryPoints, cv::Size frame, HomographyFit& fit,
+                                 std::vector<cv::Point2f>& targetPts, std::vector<cv::Point2f>& framePts) const {
+  // Matched again near where the pose puts each of the target's features, and refitted on
+  // those when they are more: the corners then rest on points from all over the target.
+  // A second, narrower round settles them.
+  const Target& info = targets_[static_cast<std::size_t>(target)];
+  const int first = trainStart_[static_cast<std::size_t>(target)];
+  GuidedRules guided = rules_.guided;
+  FitRules refine = rules_.refineFit;
+  for (int round = 0; round < 2;
+       ++round, guided.radiusPx /= 2, refine.reprojectionPx = std::max(1.5, refine.reprojectionPx * 0.75)) {
+    std::vector<cv::Point2f> predicted;
+    cv::perspectiveTransform(info.points, predicted, cv::Mat(fit.homography));
+    std::vector<cv::Point2f> guidedTarget, guidedFrame;
+    for (const DescriptorMatch& m : GuidedMatches(query, queryPoints, trainDescriptors_, first, predicted, guided)) {
+      guidedTarget.push_back(info.points[static_cast<std::size_t>(m.train - first)]);
+      guidedFrame.push_back(queryPoints[static_cast<std::size_t>(m.query)]);
+    }
+    auto refit = FitHomography(guidedTarget, guidedFrame, refine, {info.width, info.height});
+    if (!refit || refit->inliers.size() * 10 < fit.inliers.size() * 9 ||
+        !QuadIsPlausible(ProjectCorners(refit->homography, info.width, info.height), frame.width, frame.height))
+      return;
+    fit = *refit;
+    targetPts = std::move(guidedTarget);
+    framePts = std::move(guidedFrame);
+  }
+}
+
+void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<cv::Mat>& pyramid,
+                                 std::vector<TargetObservation>& out) {
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
-  features_.Detect(grey, keypoints, descriptors);
+  equalizer_->apply(grey, equalized_);
+  features_.Detect(equalized_, keypoints, descriptors);
   if (keypoints.empty()) return;
-  std::vector<DescriptorMatch> matches =
-      MatchDescriptors(PackedDescriptors::From(descriptors), trainDescriptors_, rules_.match);
+  PackedDescriptors query = PackedDescriptors::From(descriptors);
+  std::vector<cv::Point2f> queryPoints;
+  for (const cv::KeyPoint& k : keypoints) queryPoints.push_back(k.pt);
+  std::vector<DescriptorMatch> matches = MatchDescriptors(query, trainDescriptors_, rules_.match);
   std::vector<std::vector<cv::Point2f>> targetPts(targets_.size()), framePts(targets_.size());
   for (const DescriptorMatch& m : matches) {
     int t = trainTarget_[static_cast<std::size_t>(m.train)];
@@ -149,22 +208,22 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
   if (static_cast<int>(order.size()) > rules_.targetsPerSearch)
     order.resize(static_cast<std::size_t>(rules_.targetsPerSearch));
   for (int t : order) {
-    auto fit =
-        FitHomography(targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)], rules_.detectFit);
-    if (!fit) continue;
     const Target& info = targets_[static_cast<std::size_t>(t)];
+    auto fit = FitHomography(targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)],
+                             rules_.detectFit, {info.width, info.height});
+    if (!fit) continue;
     if (!QuadIsPlausible(ProjectCorners(fit->homography, info.width, info.height), grey.cols, grey.rows)) continue;
     Followed& f = followed_[static_cast<std::size_t>(t)];
-    TargetObservation found = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
     // A target followed with enough points keeps them while the search agrees with it:
     // swapping point sets would make a still target jump every few frames. When they
     // disagree the search wins, as following slowly drifts and searching does not.
     auto followedNow = std::find_if(out.begin(), out.end(), [t](const TargetObservation& e) { return e.target == t; });
-    if (followedNow != out.end() && f.active && static_cast<int>(f.framePoints.size()) >= rules_.minTrackedPoints) {
-      float apart = 0;
-      for (int i = 0; i < 4; ++i) apart += Vector2::Distance(followedNow->corners[i], found.corners[i]) / 4;
-      if (apart < rules_.refreshPixels) continue;
-    }
+    if (followedNow != out.end() && f.active && static_cast<int>(f.framePoints.size()) >= rules_.minTrackedPoints &&
+        MeanGap(followedNow->corners, Observe(t, fit->homography, 0, false).corners) < rules_.refreshPixels)
+      continue;
+    Refine(t, query, queryPoints, grey.size(), *fit, targetPts[static_cast<std::size_t>(t)],
+           framePts[static_cast<std::size_t>(t)]);
+    TargetObservation found = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
     std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
     out.push_back(found);
     f.active = true;
@@ -175,6 +234,9 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<TargetObservat
       f.targetPoints.push_back(targetPts[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)]);
       f.framePoints.push_back(framePts[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)]);
     }
+    f.homography = fit->homography;
+    if (pyramid.empty()) cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
+    Rekey(f, pyramid, found.corners);
   }
   std::sort(out.begin(), out.end(),
             [](const TargetObservation& a, const TargetObservation& b) { return a.target < b.target; });

@@ -73,6 +73,7 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
     case SDL_KEYUP: {
       KeyCode k = FromSdl(e.key.keysym.sym);
       if (k != KeyCode::None) keys_[static_cast<int>(k)] = e.type == SDL_KEYDOWN;
+      if (k != KeyCode::None && e.type == SDL_KEYDOWN) keysPressed_[static_cast<int>(k)] = true;
       if (e.type == SDL_KEYDOWN && k != KeyCode::None) device_ = InputDevice::KeyboardMouse;
       break;
     }
@@ -84,12 +85,13 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
       int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       mouseHeld_[b] = down;
+      if (down) mousePressed_[b] = true;
       if (down) device_ = InputDevice::KeyboardMouse;
       if (b == 0 && down) {
         twoFingers_ = keys_[static_cast<int>(mapping_.secondFinger)];
         pinchCentre_ = mouse_;
       }
-      if (b == 0 && !down) twoFingers_ = false;
+      if (b == 0 && !down && !mousePressed_[0]) twoFingers_ = false;
       break;
     }
     case SDL_MOUSEWHEEL: scroll_ += static_cast<float>(e.wheel.y); break;
@@ -124,7 +126,8 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
 }
 
 bool SdlInputTranslator::Held(const std::vector<KeyCode>& keys) const {
-  return std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return keys_[static_cast<int>(k)]; });
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](KeyCode k) { return keys_[static_cast<int>(k)] || keysPressed_[static_cast<int>(k)]; });
 }
 
 bool SdlInputTranslator::ZonePressed(const TouchZone& zone) const {
@@ -138,7 +141,7 @@ bool SdlInputTranslator::ZonePressed(const TouchZone& zone) const {
 
 std::vector<SdlInputTranslator::Finger> SdlInputTranslator::WantedFingers() const {
   std::vector<Finger> out;
-  if (mouseHeld_[0]) {
+  if (mouseHeld_[0] || mousePressed_[0]) {
     out.push_back({0, mouse_});
     if (twoFingers_) out.push_back({1, pinchCentre_ * 2.0f - mouse_});
   }
@@ -151,11 +154,20 @@ std::vector<SdlInputTranslator::Finger> SdlInputTranslator::WantedFingers() cons
 
 void SdlInputTranslator::Fill(Input& input, float dt) {
   input.SetScreen(pixelWidth_, pixelHeight_);
-  for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) input.SetKey(static_cast<KeyCode>(k), keys_[k]);
+  for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k)
+    input.SetKey(static_cast<KeyCode>(k), keys_[k] || keysPressed_[k]);
   for (const auto& [name, down] : padButtons_)
     if (KeyCode k = PadKey(name); k != KeyCode::None && down) input.SetKey(k, true);
   input.SetMouse(mouse_);
-  for (int b = 0; b < 3; ++b) input.SetMouseButton(b, mouseHeld_[b]);
+  for (int b = 0; b < 3; ++b) input.SetMouseButton(b, mouseHeld_[b] || mousePressed_[b]);
+  auto padAxis = [&](const char* name) {
+    auto it = padAxes_.find(name);
+    return it == padAxes_.end() ? 0.0f : it->second;
+  };
+  input.SetAxis(PadAxis::LeftX, padAxis("leftx"));
+  input.SetAxis(PadAxis::LeftY, -padAxis("lefty"));  // SDL's y grows downwards
+  input.SetAxis(PadAxis::LeftTrigger, padAxis("lefttrigger"));
+  input.SetAxis(PadAxis::RightTrigger, padAxis("righttrigger"));
   input.AddScroll(scroll_);
   scroll_ = 0;
   input.AddText(text_);
@@ -182,6 +194,9 @@ void SdlInputTranslator::Fill(Input& input, float dt) {
   std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
   input.SetTouches(std::move(touches));
   previous_ = std::move(wanted);
+  keysPressed_.fill(false);
+  std::fill(std::begin(mousePressed_), std::end(mousePressed_), false);
+  if (!mouseHeld_[0]) twoFingers_ = false;
 
   // Keys ease the tilt in and out like a hand would; a stick sets it directly.
   float target = 0;
@@ -218,6 +233,11 @@ std::vector<InputBinding> SdlInputTranslator::Bindings(const InputMapping& m) {
   for (const std::string& k : names(m.tiltRight)) tiltKeys.push_back(k);
   out.push_back({"tilt", InputDevice::KeyboardMouse, tiltKeys});
   out.push_back({"tilt", InputDevice::Gamepad, {m.tiltAxis}});
+  // The race's own keys and buttons, read by the game as keys.
+  out.push_back({"pause", InputDevice::KeyboardMouse, {"Escape", "P"}});
+  out.push_back({"pause", InputDevice::Gamepad, {"start"}});
+  out.push_back({"back on the road", InputDevice::KeyboardMouse, {"R"}});
+  out.push_back({"back on the road", InputDevice::Gamepad, {"y"}});
   out.push_back({"touch", InputDevice::KeyboardMouse, {"mouse left button"}});
   out.push_back({"second finger", InputDevice::KeyboardMouse, {std::string(KeyName(m.secondFinger)) + " + mouse"}});
   return out;

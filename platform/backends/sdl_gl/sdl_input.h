@@ -57,6 +57,10 @@ class SdlInputTranslator {
   int windowWidth_ = 1280, windowHeight_ = 720, pixelWidth_ = 1280, pixelHeight_ = 720;
   std::array<bool, static_cast<int>(KeyCode::Count)> keys_{};
   bool mouseHeld_[3] = {};
+  // Presses seen since the last frame: a press released within the same frame still counts as
+  // held for that one frame, so a quick click or tap is not lost.
+  std::array<bool, static_cast<int>(KeyCode::Count)> keysPressed_{};
+  bool mousePressed_[3] = {};
   Vector2 mouse_;
   bool twoFingers_ = false;
   Vector2 pinchCentre_;

@@ -280,20 +280,21 @@ TEST(ProfileBonusCar, AFullGarageKeepsTheBonusCarOnOffer) {
   TemplateCatalog::Clear();
 }
 
-TEST(ProfileControls, OnlyTheThreeOfferedModesAreStored) {
+TEST(ProfileControls, OnlyTheOfferedModesAreStored) {
   CoreGame game;
   PlayerData& p = game.profile();
   p.SetControlMode(2);
-  for (int bad : {0, 4, -1, 99}) {
+  for (int bad : {0, 6, -1, 99}) {
     p.SetControlMode(bad);
     EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 2) << bad;
     EXPECT_EQ(VehicleSettings::Get().mobileController, VehicleSettings::MobileController::Gyro) << bad;
   }
-  p.SetControlMode(VehicleSettings::MobileController::Joystick);
-  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 2);
-  p.SetControlMode(3);
-  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 3);
-  EXPECT_TRUE(game.world().log().Contains("Control mode 4 refused"));
+  EXPECT_TRUE(game.world().log().Contains("Control mode 6 refused"));
+  p.SetControlMode(VehicleSettings::MobileController::Keyboard);
+  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 4);
+  p.SetControlMode(5);
+  EXPECT_EQ(game.prefs().GetInt("ControlMode", 0), 5);
+  EXPECT_EQ(VehicleSettings::Get().mobileController, VehicleSettings::MobileController::Gamepad);
 }
 
 TEST(ProfileChallengeScore, MissingCarsAndScores) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/driving/controls_help.h"
+#include "game/driving/desktop_driving.h"
 #include "game/driving/mobile_buttons.h"
 #include "game/driving/player_car_controller.h"
+#include "platform/input/key_names.h"
 #include "platform/rendering.h"
 #include "tests/game/ai/drivers_fixture.h"
 
@@ -80,6 +82,96 @@ TEST(MobileButtons, SteeringFollowsTheRoadExceptWithTilt) {
       EXPECT_NEAR(steer, tilt, 1e-4f);
     else
       EXPECT_NE(steer, Mathf::Clamp(tilt, -1.0f, 1.0f)) << "kind " << c.stored << " steers along the road";
+  }
+}
+
+TEST(MobileButtons, ScriptedKeysDriveTheCarInEveryKind) {
+  using MC = VehicleSettings::MobileController;
+  for (MC kind : {MC::TouchScreen, MC::Gyro, MC::Keyboard}) {
+    RaceScreen s(kind);
+    s.w.world.input().KeyDown(KeyCode::UpArrow);
+    s.w.Steps(60);
+    EXPECT_EQ(s.car->throttleInput, 1.0f) << static_cast<int>(kind);
+    EXPECT_GT(s.car->speed(), 10.0f) << static_cast<int>(kind);
+    s.w.world.input().KeyUp(KeyCode::UpArrow);
+    s.w.world.input().KeyDown(KeyCode::S);
+    s.w.Steps(2);
+    EXPECT_EQ(s.car->throttleInput, 0.0f);
+    EXPECT_EQ(s.car->brakeInput, 1.0f) << static_cast<int>(kind);
+  }
+}
+
+TEST(MobileButtons, TheKeyboardTurnsTheWheelAndTheCarNeverSteersItself) {
+  RaceScreen s(VehicleSettings::MobileController::Keyboard);
+  ScriptedInput& keys = s.w.world.input();
+  keys.KeyDown(KeyCode::UpArrow);
+  s.w.Steps(50);
+  // On the circle the road bends all the time: without a steering key the wheel stays straight.
+  EXPECT_EQ(s.car->steerInput, 0.0f);
+  EXPECT_GT(s.buttons->RoadSteering(*s.car), 0.1f);
+  keys.KeyDown(KeyCode::RightArrow);
+  s.w.Steps(5);
+  const float tapped = s.car->steerInput;
+  EXPECT_GT(tapped, 0.1f);
+  EXPECT_LT(tapped, 0.4f) << "a short press is a small correction";
+  s.w.Steps(50);
+  const float held = s.car->steerInput;
+  EXPECT_GT(held, 0.4f);
+  EXPECT_LT(held, 1.0f) << "at speed the lock narrows";
+  keys.KeyUp(KeyCode::RightArrow);
+  s.w.Steps(25);
+  EXPECT_EQ(s.car->steerInput, 0.0f) << "released, the wheel comes back to the centre";
+  // The steering assist only corrects: half the road's steering with the assist at 0.5.
+  s.car->GetComponent<PlayerCarController>()->assistSteerStrength = 0.5f;
+  s.w.Steps(1);
+  EXPECT_NEAR(s.car->steerInput, 0.5f * s.buttons->RoadSteering(*s.car), 0.05f);
+}
+
+TEST(MobileButtons, APadStickSteersPastItsDeadZone) {
+  RaceScreen s(VehicleSettings::MobileController::Gamepad);
+  ScriptedInput& pad = s.w.world.input();
+  struct Case {
+    float stick, steer;
+  };
+  pad.SetAxis(PadAxis::RightTrigger, 0.7f);  // past half way: the pad drives
+  for (const Case& c : {Case{0.6f, (0.6f - 0.12f) / 0.88f}, Case{-1, -1}, Case{0.1f, 0}, Case{0, 0}}) {
+    pad.SetAxis(PadAxis::LeftX, c.stick);
+    s.w.Steps(2);
+    EXPECT_NEAR(s.car->steerInput, c.steer, 1e-4f) << c.stick;
+    EXPECT_NEAR(s.car->throttleInput, 0.7f, 1e-4f);
+  }
+}
+
+TEST(MobileButtons, EscapeOrPPausesAndResumesAndRAsksForTheRoad) {
+  RaceScreen s(VehicleSettings::MobileController::Keyboard);
+  int asked = 0;
+  Subscription counting = s.w.race->onPlayerResetRequest.Subscribe([&] { ++asked; });
+  for (KeyCode key : {KeyCode::Escape, KeyCode::P, KeyCode::GamepadStart}) {
+    s.w.world.input().PressKey(key);
+    s.w.Steps(2);
+    EXPECT_EQ(Time::timeScale(), 0.0f) << KeyName(key);
+    s.w.world.input().PressKey(key);
+    s.w.Steps(2);
+    EXPECT_EQ(Time::timeScale(), 1.0f) << KeyName(key);
+  }
+  s.w.world.input().PressKey(KeyCode::R);
+  s.w.Steps(2);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(DesktopControls, WithoutAStoredKindTheDeviceUsedLastDecides) {
+  using MC = VehicleSettings::MobileController;
+  testing::TestWorld world;
+  struct Case {
+    int stored;
+    InputDevice device;
+    MC mode;
+  };
+  for (const Case& c : {Case{0, InputDevice::KeyboardMouse, MC::Keyboard}, Case{-1, InputDevice::Gamepad, MC::Gamepad},
+                        Case{0, InputDevice::Touch, MC::TouchScreen}, Case{2, InputDevice::KeyboardMouse, MC::Gyro},
+                        Case{5, InputDevice::KeyboardMouse, MC::Gamepad}}) {
+    Input::Get().SetActiveDevice(c.device);
+    EXPECT_EQ(EffectiveControlMode(c.stored), c.mode) << c.stored;
   }
 }
 

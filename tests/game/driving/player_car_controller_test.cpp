@@ -2,6 +2,7 @@
 // crawling, the brake zones of test drives and the delivery damage.
 #include <gtest/gtest.h>
 
+#include "game/ai/heading.h"
 #include "game/driving/player_car_controller.h"
 #include "game/track/brake_zone.h"
 #include "tests/game/ai/drivers_fixture.h"
@@ -249,6 +250,78 @@ TEST(PlayerHold, CountdownHoldsTheCarUntilItsLastSecondAndResultsStopIt) {
   p.w.Steps(1);
   EXPECT_FLOAT_EQ(p.car->brakeInput, 0);
   EXPECT_TRUE(VehicleSettings::Get().autoReverse);
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// The car's body and sensors per layer name, to see the reset grace come and go.
+bool PassesThroughCars(const CarController& car) { return car.gameObject().layer != LayerMask::NameToLayer("Car"); }
+
+TEST(PlayerBackOnTheRoad, TheResetKeyPutsTheCarOnItsNearestLaneFacingTheRunWithAGracePeriod) {
+  PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+  for (int i = 1; i <= 6; ++i) p.Into(i);
+  // Thrown across the road, turned round and spinning, on the second lane.
+  const TrackInterface& target = *p.track->GetInterface(p.player->GetCurrentTarget());
+  const Vector3 secondLane = target.GetMatchingRaceLineNode(1)->position();
+  p.car->transform().SetPositionAndRotation(secondLane + Vector3{0, 0.5f, 0},
+                                            Quaternion::AngleAxis(160, Vector3::up()) * target.rotation());
+  p.player->rigidBody->SetAngularVelocity({0, 3, 0});
+  p.w.Steps(1);
+  p.w.race->onPlayerResetRequest.Invoke();
+  p.w.Steps(1);
+  EXPECT_EQ(p.player->resetCount(), 1);
+  EXPECT_EQ(p.player->GetCurrentRaceLine(), 1);
+  EXPECT_LT(Vector3::Angle(heading::HorizontalDirection(p.car->transform().forward()),
+                           heading::HorizontalDirection(target.look())),
+            15.0f);
+  EXPECT_LT(p.player->rigidBody->angularVelocity().magnitude(), 0.5f);
+  EXPECT_TRUE(p.player->inResetGrace());
+  EXPECT_TRUE(PassesThroughCars(*p.car));
+  p.w.Steps(static_cast<int>(1.5f / testing::kStep) + 1);
+  EXPECT_FALSE(p.player->inResetGrace());
+  EXPECT_FALSE(PassesThroughCars(*p.car));
+}
+
+TEST(PlayerBackOnTheRoad, AStuckCarIsPutBackAfterFourSeconds) {
+  struct Case {
+    const char* name;
+    Quaternion turn;  // applied to the section's own facing
+    Vector3 offset;   // from the lane, m
+    bool throttle;
+  };
+  const Case cases[] = {
+      {"on its roof", Quaternion::AngleAxis(180, Vector3::forward()), {0, 1.5f, 0}, false},
+      {"off the road", Quaternion::identity(), {0, 0.5f, 30}, false},
+      {"wedged, throttle held", Quaternion::identity(), {0, 0.5f, 0}, true},
+  };
+  for (const Case& c : cases) {
+    PlayerOnCircle p(ChallengeType::TEST_DRIVE, 0, -1, 99, 40);
+    for (int i = 1; i <= 4; ++i) p.Into(i);
+    const TrackInterface& target = *p.track->GetInterface(p.player->GetCurrentTarget());
+    Vector3 offset = target.rotation() * c.offset;
+    // Off the road means sideways, beyond the wall.
+    if (c.offset.z > 0) offset = Vector3::Cross(Vector3::up(), target.look()).normalized() * c.offset.z;
+    p.car->transform().SetPositionAndRotation(target.GetMatchingRaceLineNode(0)->position() + offset,
+                                              target.rotation() * c.turn);
+    // Wedged: a wall right in front of the bonnet.
+    if (c.throttle) {
+      GameObject* wall = GameObject::Create("Wall");
+      wall->transform().SetPositionAndRotation(p.car->transform().position() + target.look() * 3.5f, target.rotation());
+      wall->AddComponent<BoxCollider>()->size = {20, 4, 1};
+    }
+    p.car->canControl = true;
+    p.car->throttleInput = c.throttle ? 1.0f : 0.0f;
+    p.w.Steps(static_cast<int>(3.5f / testing::kStep));
+    EXPECT_EQ(p.player->resetCount(), 0) << c.name;
+    // Against the wall the count starts at the contact, a moment after the start.
+    p.w.Steps(static_cast<int>(1.5f / testing::kStep));
+    EXPECT_EQ(p.player->resetCount(), 1) << c.name;
+    EXPECT_GT(p.car->transform().up().y, 0.9f) << c.name;
+  }
 }
 
 }  // namespace

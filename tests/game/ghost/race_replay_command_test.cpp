@@ -4,10 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ghost/run_inputs.h"
+
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
+
+using namespace kestrova;
 
 // The program's result line (its last line of standard output) for the arguments.
 nlohmann::json Race(const std::string& args) {
@@ -35,6 +41,33 @@ TEST(RaceReplayCommand, ARecordedRunReplaysToTheSameResultLine) {
   recorded.erase("wallSeconds");
   replayed.erase("wallSeconds");
   EXPECT_EQ(replayed, recorded);
+}
+
+TEST(RaceReplayCommand, ScriptedKeysDriveAndAResetIsPartOfTheRun) {
+  // A test drive at the keyboard: throttle, the reset key, throttle again.
+  const std::string dir = ::testing::TempDir();
+  const std::string script = dir + "kestrova-race-keys.txt";
+  const std::string inputs = dir + "kestrova-race-keys.inputs";
+  std::ofstream(script) << "wait 8\nhold UpArrow 5\nkey R\nwait 0.5\nhold UpArrow 3\n";
+  nlohmann::json recorded = Race("--challenge Q17_Coast_TestDrive --script " + script + " --record-inputs " + inputs);
+  ASSERT_TRUE(recorded.is_object()) << "no result line";
+  EXPECT_EQ(recorded["outcome"], "finished") << "a test drive has no winner";
+  std::stringstream text;
+  text << std::ifstream(inputs).rdbuf();
+  const RunInputsReadResult file = ParseRunInputs(text.str());
+  ASSERT_TRUE(file.ok) << file.error;
+  int driven = 0, resets = 0;
+  for (const RunInputStep& step : file.inputs.steps) {
+    if (step.throttle == 1) ++driven;
+    if (step.presses & kPressReset) ++resets;
+  }
+  EXPECT_GT(driven, 5 * 50) << "the held key reached the car";
+  EXPECT_EQ(resets, 1);
+  nlohmann::json replayed = Race("--inputs " + inputs);
+  ASSERT_TRUE(replayed.is_object()) << "no result line";
+  recorded.erase("wallSeconds");
+  replayed.erase("wallSeconds");
+  EXPECT_EQ(replayed, recorded) << "the reset replays bit for bit";
 }
 
 }  // namespace

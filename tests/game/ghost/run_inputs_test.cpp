@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InputsCase{"UnknownDriver", "driver ai", "driver ghost", 6, "driver"},
                       InputsCase{"ThrottleTooHigh", "1.5 0.33333334", "2 0.33333334", 10, "throttle"},
                       InputsCase{"SteeringNaN", "-0.25", "nan", 9, "steering"},
-                      InputsCase{"UnknownPress", "1 6\n", "1 8\n", 10, "presses"},
+                      InputsCase{"UnknownPress", "1 6\n", "1 16\n", 10, "presses"},
                       InputsCase{"ShortStep", "0 0 0 0 0\n", "0 0 0 0\n", 8, "4 fields"},
                       InputsCase{"CutShort", "steps 3", "steps 4", 10, "cut short"},
                       InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 10, "more steps"}),

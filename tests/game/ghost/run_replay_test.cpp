@@ -3,7 +3,10 @@
 // a file of another format version is refused before anything runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "app/recorded_race.h"
 #include "platform/device.h"
@@ -42,6 +45,31 @@ TEST(RunReplay, ARaceSimulatedAgainFromItsInputsEndsTheSameBitForBit) {
   RecordedRace refused = RunRecordedRace({.inputs = {.replay = file}});
   EXPECT_NE(refused.error.find("format version 9 is not the version this game reads"), std::string::npos)
       << refused.error;
+}
+
+// Busy threads on every core slow each frame down; what a run scores must not notice.
+TEST(RunReplay, ATopSpeedRunScoresTheSameBitForBitOnABusyMachine) {
+  Log::SetConsoleLevel(LogLevel::Error);
+  const RecordedRaceOptions options{.challenge = "Q58_Circuit_TopSpeed", .seed = 3};
+  RecordedRace calm = RunRecordedRace(options);
+  ASSERT_EQ(calm.error, "");
+  ASSERT_EQ(calm.result["outcome"], "won");
+
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> burners;
+  for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+    burners.emplace_back([&stop] {
+      volatile unsigned long spin = 0;
+      while (!stop) spin = spin + 1;
+    });
+  RecordedRace busy = RunRecordedRace(options);
+  stop = true;
+  for (std::thread& t : burners) t.join();
+
+  ASSERT_EQ(busy.error, "");
+  EXPECT_EQ(busy.result.dump(), calm.result.dump()) << "score, outcome, time and final pose";
+  ASSERT_EQ(busy.positions.size(), calm.positions.size());
+  EXPECT_EQ(std::memcmp(busy.positions.data(), calm.positions.data(), calm.positions.size() * sizeof(Vector3)), 0);
 }
 
 }  // namespace

@@ -137,6 +137,44 @@ TEST_F(RaceSequenceTest, ResultsLastTwentySecondsThenTheSessionUnloads) {
   EXPECT_EQ(race.current(), RaceSequence::UNLOAD);
 }
 
+TEST(RaceEnd, ADriveThatCanNoLongerBeWonEndsWithItsResults) {
+  struct Case {
+    const char* challenge;
+    bool opponentArrives;  // else the clock reaches the challenge's maxTime
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{"Q17_Circuit_Race", true, "RacingHUD.Lose"}, Case{"Q17_Circuit_Race", false, "RacingHUD.Lose"},
+        Case{"Q17_Coast_TimeAttack", false, "RacingHUD.Late"}, Case{"Q17_Coast_Delivery", false, "RacingHUD.Late"}}) {
+    RaceGame game;
+    const ChallengeDefinition& challenge = game.Select(c.challenge);
+    RaceSequenceManager& race = game.Sequence();
+    race.SetCurrent(RaceSequence::DRIVE);
+    game.world().Step(2, 0.1f);
+    ASSERT_EQ(race.current(), RaceSequence::DRIVE) << c.challenge;
+    if (c.opponentArrives)
+      race.opponentTimer = 200;
+    else
+      race.raceTimer = challenge.maxTime - 0.05f;
+    game.world().Step(1, 0.1f);
+    EXPECT_EQ(race.current(), RaceSequence::RESULTS) << c.challenge;
+    EXPECT_FALSE(race.playerVictory) << c.challenge;
+    EXPECT_EQ(race.endedAtTimeLimit, !c.opponentArrives) << c.challenge;
+    EXPECT_EQ(race.lastResult.titleKey, c.title) << c.challenge;
+  }
+}
+
+TEST(RaceEnd, ATestDriveIsOverWithoutAWinner) {
+  RaceGame game;
+  game.Select("Q17_Coast_TestDrive");
+  RaceSequenceManager& race = game.Sequence();
+  race.SetCurrent(RaceSequence::DRIVE);
+  game.world().Step(2, 0.1f);
+  race.SetCurrent(RaceSequence::RESULTS);
+  EXPECT_EQ(race.lastResult.titleKey, "RacingHUD.Finished");
+  EXPECT_FALSE(race.lastResult.recorded);
+}
+
 TEST_F(RaceSequenceTest, LevelEventsNameCarTypeAndSceneAndQuitOnlyBeforeTheResults) {
   AnalyticsCapture capture;
   RaceSequenceManager& race = game.Sequence();

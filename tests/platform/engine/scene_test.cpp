@@ -115,6 +115,29 @@ TEST(Scenes, AsyncAdditiveLoadParsesOnAWorkerAndBuildsOverFrames) {
   EXPECT_EQ(GameObject::Find("obj0"), nullptr);
 }
 
+// What has loaded by a given frame must not depend on the machine's speed or load: a race
+// that sees its scene a frame later scores differently.
+TEST(Scenes, AnAsyncLoadTakesTheSameFramesWhetherItsStepsAreQuickOrSlow) {
+  auto framesToLoad = [](std::chrono::microseconds stepTime) {
+    TestWorld world;
+    SceneDefinition def;
+    def.build = [stepTime](SceneBuild& b) {
+      for (int i = 0; i < 6; ++i) b.AddStep([stepTime] { std::this_thread::sleep_for(stepTime); });
+    };
+    world.scenes().RegisterScene("Track", def);
+    auto op = world.scenes().LoadSceneAsync("Track", LoadSceneMode::Additive);
+    int frames = 0;
+    while (!op->isDone() && frames < 100) {
+      world.Step(1);
+      ++frames;
+    }
+    return frames;
+  };
+  const int quick = framesToLoad(std::chrono::microseconds(0));
+  EXPECT_GT(quick, 1) << "a load still spreads over frames";
+  EXPECT_EQ(framesToLoad(std::chrono::microseconds(6000)), quick);
+}
+
 TEST(Scenes, UnknownOrFailingScenesFailCleanly) {
   TestWorld world;
   EXPECT_EQ(world.scenes().LoadScene("Nowhere"), nullptr);

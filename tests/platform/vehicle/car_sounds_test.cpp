@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/audio.h"
+#include "platform/device/application.h"
+#include "platform/device/files.h"
+#include "tests/platform/device/temp_folder.h"
 #include "tests/platform/vehicle/vehicle_fixture.h"
 
 namespace kestrova {
@@ -141,6 +146,52 @@ TEST(CarSounds, AMissingClipIsReportedOnceAndLeavesTheCarSilent) {
     EXPECT_EQ(sounds->engineClip, nullptr);
     EXPECT_FALSE(sounds->engineSource->isPlaying());
   }
+}
+
+TEST(CarSounds, EachCarPlaysTheEngineLoopMadeForIt) {
+  DrivingScene s;
+  const struct {
+    const char* code;
+    const char* clip;
+  } cases[] = {{"Q17", "engine_loop_q17"}, {"Q58", "engine_loop_q58"},   {"DRN", "engine_loop_drn"},
+               {"KB2", "engine_loop_kb2"}, {"MIRO", "engine_loop_miro"}, {"RZ64", "engine_loop_rz64"},
+               {"HL5", "engine_loop_hl5"}, {"default", "engine_loop"}};
+  float x = 0;
+  for (const auto& c : cases) {
+    auto* sounds = CreateCar(TuningForCar(c.code), {x += 10, 0, 0}, {}, c.code)->GetComponent<CarSounds>();
+    s.Steps(1);
+    ASSERT_NE(sounds->engineClip, nullptr) << c.code;
+    EXPECT_EQ(sounds->engineClip->name(), c.clip);
+    EXPECT_TRUE(sounds->engineSource->isPlaying()) << c.code;
+  }
+  EXPECT_EQ(s.world.log().CountAt(LogLevel::Error), 0);
+}
+
+TEST(CarSounds, AMissingOrBrokenLoopOfACarFallsBackToTheSharedLoopWithAnError) {
+  testing::TempFolder data;
+  ASSERT_TRUE(Files::CreateDirectories(data / "audio"));
+  std::filesystem::copy_file(std::string(KESTROVA_SOURCE_DATA_DIR) + "/audio/engine_loop.wav",
+                             data / "audio/engine_loop.wav");
+  ASSERT_TRUE(Files::WriteAllText(data / "audio/engine_loop_broken.wav", "RIFF"));
+  Application::SetDataPath(data.path());
+  {
+    DrivingScene s;
+    float x = 0;
+    for (const char* code : {"BROKEN", "GONE", "GONE"}) {
+      VehicleTuning t = TuningForCar("default");
+      t.carCode = code;
+      auto* sounds = CreateCar(t, {x += 10, 0, 0}, {}, code)->GetComponent<CarSounds>();
+      s.Steps(1);
+      ASSERT_NE(sounds->engineClip, nullptr) << code;
+      EXPECT_EQ(sounds->engineClip->name(), "engine_loop") << code;
+      EXPECT_TRUE(sounds->engineSource->isPlaying()) << code;
+    }
+    // Each car's fault is told once, whatever the number of its cars on the track.
+    EXPECT_EQ(s.world.log().Count("BROKEN has no engine loop of its own"), 1);
+    EXPECT_EQ(s.world.log().Count("GONE has no engine loop of its own"), 1);
+    EXPECT_EQ(s.world.log().Count("audio/engine_loop_broken.wav"), 1);
+  }
+  Application::SetDataPath("");
 }
 
 }  // namespace

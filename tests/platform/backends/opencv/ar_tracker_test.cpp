@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/backends/opencv/opencv_ar_backend.h"
+#include "tests/platform/backends/opencv/hostile_files.h"
 #include "tests/platform/backends/opencv/target_fixture.h"
 #include "tests/support/test_world.h"
 
@@ -37,6 +38,9 @@ class TrackerOnFiles : public ::testing::Test {
     std::string path = (dir_ / "frames" / name).string();
     cv::imwrite(path, targetgen::RenderView(picture, view).bgr);
     return path;
+  }
+  std::string Bytes(const std::string& name, const std::string& bytes) {
+    return testing::WriteBytes((dir_ / name).string(), bytes);
   }
   bool Load(const std::function<bool(const std::string&)>& accept = {}) {
     return ArTracker::Instance().LoadDatabase((dir_ / "scan").string(), targetgen::kDatabaseName, accept);
@@ -92,15 +96,27 @@ TEST_F(TrackerOnFiles, ASourceThatFailsSaysTheCameraIsUnavailable) {
   world_.Step();
   ASSERT_EQ(reasons.size(), 1u);
 
-  // A folder whose second picture does not decode: the first frame is analysed, then the
-  // scan reports the failure and stops.
-  Frame("a.png", 1, {});
-  std::ofstream((dir_ / "frames" / "b.png").string()) << "broken";
-  tracker.SetSource((dir_ / "frames").string());
+  // A picture that does not decode, however its header lies about its size: the scan
+  // reports it and stops; nothing throws out of the worker.
+  tracker.SetSource(Bytes("huge.png", testing::HugePng(40000, 40000)));
   ASSERT_TRUE(tracker.Start());
   ASSERT_TRUE(world_.StepUntil([&] { return reasons.size() == 2; }, 2000));
   EXPECT_NE(reasons[1].find("does not decode"), std::string::npos);
   EXPECT_FALSE(tracker.started());
+
+  // In a folder such a picture is passed over: the pictures after it are still analysed.
+  Frame("a.png", 1, {});
+  Bytes("frames/b.png", testing::HugePng(40000, 40000));
+  Frame("c.png", 1, {.tiltDegrees = 10});
+  std::vector<std::string> seen;
+  auto s2 = tracker.onStatusChanged.Subscribe(
+      [&](std::string name, TrackableStatus, TrackableStatus next) { seen.push_back(name + " " + ToString(next)); });
+  tracker.SetSource((dir_ / "frames").string());
+  ASSERT_TRUE(tracker.Start());
+  ASSERT_TRUE(world_.StepUntil([&] { return reasons.size() == 3; }, 3000));
+  EXPECT_NE(reasons[2].find("no more pictures"), std::string::npos);
+  EXPECT_FALSE(seen.empty());
+  EXPECT_TRUE(world_.log().Contains("Skipping a picture"));
   EXPECT_TRUE(tracker.Start());  // and can start again afterwards
 }
 

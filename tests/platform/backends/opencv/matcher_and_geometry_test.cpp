@@ -3,6 +3,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "platform/backends/opencv/binary_matcher.h"
+#include "platform/backends/opencv/guided_matching.h"
 #include "platform/backends/opencv/homography_fit.h"
 
 namespace kestrova::cvbackend {
@@ -94,7 +95,7 @@ TEST(HomographyFit, NeedsEnoughAgreeingPoints) {
     frame.push_back(i % 3 == 0 ? cv::Point2f(rng.uniform(0.f, 640.f), rng.uniform(0.f, 480.f))
                                : cv::Point2f(static_cast<float>(q[0] / q[2]), static_cast<float>(q[1] / q[2])));
   }
-  auto fit = FitHomography(target, frame, {});
+  auto fit = FitHomography(target, frame, {}, {});
   ASSERT_TRUE(fit);
   EXPECT_EQ(fit->inliers.size(), 40u);
   auto corners = ProjectCorners(fit->homography, 840, 592);
@@ -102,7 +103,65 @@ TEST(HomographyFit, NeedsEnoughAgreeingPoints) {
   EXPECT_NEAR(corners[2].x, c[0] / c[2], 0.5);
 
   std::vector<cv::Point2f> few(target.begin(), target.begin() + 10), fewFrame(frame.begin(), frame.begin() + 10);
-  EXPECT_FALSE(FitHomography(few, fewFrame, {}));
+  EXPECT_FALSE(FitHomography(few, fewFrame, {}, {}));
+}
+
+// A pose is shown only on support that holds its corners: enough inliers spread over the
+// target and fitting tightly. Points bunched in a corner or scattered by a pixel or two of
+// noise each fit some homography, and would swing the far corners anywhere.
+TEST(HomographyFit, RefusesSupportThatCannotHoldTheCorners) {
+  cv::Matx33d truth(0.6, 0.1, 40, -0.05, 0.55, 60, 0.0002, 0.0001, 1);
+  auto project = [&](cv::Point2f p) {
+    cv::Vec3d q = truth * cv::Vec3d(p.x, p.y, 1);
+    return cv::Point2f(static_cast<float>(q[0] / q[2]), static_cast<float>(q[1] / q[2]));
+  };
+  struct Case {
+    const char* what;
+    float spanX, spanY;  // where on the 840 x 592 target the points lie
+    float noisePx;       // how far each frame point strays
+    bool shown;
+  };
+  const Case cases[] = {
+      {"spread and tight", 840, 592, 0.5f, true},
+      {"bunched in one corner", 120, 90, 0.5f, false},
+      {"spread but loose", 840, 592, 3.5f, false},
+  };
+  for (const Case& c : cases) {
+    cv::RNG rng(21);
+    std::vector<cv::Point2f> target, frame;
+    for (int i = 0; i < 80; ++i) {
+      cv::Point2f p(rng.uniform(0.f, c.spanX), rng.uniform(0.f, c.spanY));
+      target.push_back(p);
+      frame.push_back(project(p) + cv::Point2f(rng.uniform(-c.noisePx, c.noisePx), rng.uniform(-c.noisePx, c.noisePx)));
+    }
+    auto fit = FitHomography(target, frame, {}, {840, 592});
+    EXPECT_EQ(fit.has_value(), c.shown) << c.what;
+    if (!fit) continue;
+    // Refitted on all its inliers, the far corner lands within a pixel.
+    EXPECT_LT(cv::norm(ProjectCorners(fit->homography, 840, 592)[2] - project({840, 592})), 1.0) << c.what;
+  }
+}
+
+TEST(GuidedMatching, PairsEachFrameFeatureWithTheClosestPredictedOneNearby) {
+  // Three train rows predicted near three frame features; descriptors differ by a few bits
+  // except where noted.
+  cv::Mat train(3, 32, CV_8U, cv::Scalar(0)), query(4, 32, CV_8U, cv::Scalar(0));
+  train.at<unsigned char>(1, 0) = 0x0F;  // 4 bits from the query rows
+  query.at<unsigned char>(2, 5) = 0xFF;  // 8 bits from train row 0
+  query.row(3).setTo(cv::Scalar(0xFF));  // all 256 bits from everything: too far in kind
+  std::vector<cv::Point2f> predicted{{100, 100}, {101, 100}, {300, 300}};
+  std::vector<cv::Point2f> framePoints{{100.5f, 100}, {200, 200}, {302, 301}, {100, 101}};
+  cv::Mat both;
+  cv::vconcat(std::vector<cv::Mat>(4, train.row(0)), both);
+  cv::vconcat(both, train, both);  // the target's rows start at row 4
+  auto matches = GuidedMatches(PackedDescriptors::From(query), framePoints, PackedDescriptors::From(both), 4, predicted,
+                               {.radiusPx = 3, .maxDistance = 64});
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0].query, 0);  // near rows 4 and 5: the closer descriptor wins
+  EXPECT_EQ(matches[0].train, 4);
+  EXPECT_EQ(matches[1].query, 2);  // 2.2 px from its prediction, 8 bits off
+  EXPECT_EQ(matches[1].train, 6);
+  // Query 1 is near no prediction; query 3 is near but nothing like any train row.
 }
 
 }  // namespace

@@ -107,6 +107,25 @@ TEST_F(TranslatorTest, KeysHoldTheirTouchZonesAndReportAsKeys) {
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
 }
 
+TEST_F(TranslatorTest, APressReleasedWithinOneFrameIsStillAClickOrATap) {
+  // Both events arrive before the frame reads them: the press shows for one frame, then ends.
+  translator.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 50));
+  translator.Handle(Mouse(SDL_MOUSEBUTTONUP, 100, 50));
+  translator.Handle(Key(SDLK_RETURN, true));
+  translator.Handle(Key(SDLK_RETURN, false));
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Return));
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_TRUE(input.GetKeyUp(KeyCode::Return));
+  EXPECT_FALSE(input.GetKey(KeyCode::Return));
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+}
+
 TEST_F(TranslatorTest, SteeringKeysTiltTheDeviceGraduallyAndBack) {
   Frame();
   EXPECT_EQ(input.acceleration(), (Vector3{0, 0, -1}));  // lying flat
