@@ -123,7 +123,8 @@ class CarModelAssembly {
       if (body) visual_.body_ = r;
       const std::string& mat =
           prim.material >= 0 ? car_.model.materials[static_cast<std::size_t>(prim.material)].name : "";
-      if (mat == "Headlight" || mat == "RearLight" || material->transparent()) r->castShadows = false;
+      // The body and the tyres make the car's shadow; the small parts would only add draws.
+      r->castShadows = (body || node.name == "Tyre") && !material->transparent();
       if (mat == "RearLight" && car_.lightsOn) {
         visual_.brakeLights_ = r;
         visual_.lightsOff_ = material;
@@ -133,9 +134,14 @@ class CarModelAssembly {
       std::array<MeshPtr, CarLevels::kLevels> meshes{prim.mesh};
       for (int k = 1; k < CarLevels::kLevels; ++k) {
         const int other = Follow(k, path);
+        const auto level = static_cast<std::size_t>(k);
         if (other >= 0 && p < car_.model.nodes[static_cast<std::size_t>(other)].primitives.size())
-          meshes[static_cast<std::size_t>(k)] = car_.model.nodes[static_cast<std::size_t>(other)].primitives[p].mesh;
+          meshes[level] = car_.model.nodes[static_cast<std::size_t>(other)].primitives[p].mesh;
+        else
+          meshes[level] = meshes[level - 1];  // a file without that level keeps the finer one
       }
+      // Far away the cabin's inside, the plates and the mirrors are a few pixels: not drawn.
+      if (node.name == "Interior" || node.name == "Plates" || node.name == "Mirrors") meshes.back() = nullptr;
       levels_.Add(r, meshes);
     }
     for (int child : node.children) Place(child, *holder, path);

@@ -34,8 +34,7 @@ void CarLevels::SetLevel(int level) {
   if (level == level_) return;
   level_ = level;
   for (Entry& e : entries_)
-    if (MeshRenderer* r = e.renderer.get())
-      if (const MeshPtr& m = e.meshes[static_cast<std::size_t>(level)]) r->mesh = m;
+    if (MeshRenderer* r = e.renderer.get()) r->mesh = e.meshes[static_cast<std::size_t>(level)];
 }
 
 }  // namespace kestrova::models

@@ -17,6 +17,7 @@ class CarLevels : public Component {
   // Distances (metres, at a 60° view) beyond which each further level is drawn.
   static constexpr std::array<float, kLevels - 1> kDistances{16.0f, 45.0f};
 
+  // A null mesh at a level leaves the part undrawn there.
   void Add(MeshRenderer* renderer, const std::array<MeshPtr, kLevels>& meshes);
   // The level for a distance, given the level drawn now (the margin keeps it).
   static int LevelFor(float distance, float fieldOfView, int current);

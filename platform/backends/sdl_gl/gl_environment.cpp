@@ -6,6 +6,15 @@
 
 namespace kestrova {
 
+void SetSkyUniforms(GlProgram& program, const RenderSettings& look, Vector3 towardsSun, Color sun) {
+  program.Set("uTop", look.skyTopColor);
+  program.Set("uHorizon", look.skyHorizonColor);
+  program.Set("uGround", look.skyGroundColor);
+  program.Set("uSunDirection", towardsSun);
+  program.Set("uSunColor", sun);
+  program.Set("uClouds", look.skyClouds);
+}
+
 GlEnvironment::GlEnvironment() : program_("environment", shaders::kSkyVertex, shaders::kEnvironmentFragment) {
   glGenTextures(1, &cube_);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
@@ -45,12 +54,7 @@ void GlEnvironment::Update(const RenderSettings& look, Vector3 towardsSun, Color
   program_.Use();
   program_.Set("uSize", static_cast<float>(kSize));
   program_.Set("uShowroom", look.environment == EnvironmentKind::Showroom ? 1 : 0);
-  program_.Set("uTop", look.skyTopColor);
-  program_.Set("uHorizon", look.skyHorizonColor);
-  program_.Set("uGround", look.skyGroundColor);
-  program_.Set("uSunDirection", towardsSun);
-  program_.Set("uSunColor", sun);
-  program_.Set("uClouds", look.skyClouds);
+  SetSkyUniforms(program_, look, towardsSun, sun);
   glBindVertexArray(emptyVao);
   for (int face = 0; face < 6; ++face) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, cube_, 0);

@@ -8,6 +8,9 @@
 
 namespace kestrova {
 
+// The sky's colours, sun and clouds on a program that includes the sky's colour function.
+void SetSkyUniforms(GlProgram& program, const RenderSettings& look, Vector3 towardsSun, Color sun);
+
 class GlEnvironment {
  public:
   static constexpr int kSize = 64;  // texels a side of each face

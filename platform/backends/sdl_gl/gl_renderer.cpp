@@ -253,12 +253,7 @@ void GlRenderer::DrawSky(const CameraPass& pass, const Lighting& light) {
   sky_.Use();
   sky_.Set("uInverseViewProjection", (pass.projection * pass.view).inverse());
   sky_.Set("uEye", pass.position);
-  sky_.Set("uTop", rs.skyTopColor);
-  sky_.Set("uHorizon", rs.skyHorizonColor);
-  sky_.Set("uGround", rs.skyGroundColor);
-  sky_.Set("uSunDirection", light.towardsSun);
-  sky_.Set("uSunColor", light.sun);
-  sky_.Set("uClouds", rs.skyClouds);
+  SetSkyUniforms(sky_, rs, light.towardsSun, light.sun);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
