@@ -121,6 +121,8 @@ GameRuntime::GameRuntime(const RunOptions& o) : options_(o) {
       headless_ = true;
     }
   }
+  if (headless_ && o.script.empty() && !o.frames && !o.seconds)
+    Log::Info("A headless game has no player: it waits for a --script, --seconds or --frames (Ctrl+C stops it)");
   if (headless_) {
     Input::Get().SetScreen(o.width, o.height);
     if (o.countDraws) {

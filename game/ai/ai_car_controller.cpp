@@ -440,6 +440,9 @@ void AICarController::UpdateRacePosition() {
   int b = p->GetCurrentTarget() - challenge->playerSpawnInterface;
   if (a < 0) a += n;
   if (b < 0) b += n;
+  // Whole laps count first: a car a lap up is ahead wherever on the lap the other one is.
+  a += lapCount * n;
+  b += p->lapCount * n;
   bool playerFirst;
   if (a != b) {
     playerFirst = a < b;

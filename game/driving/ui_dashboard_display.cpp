@@ -52,8 +52,6 @@ void UIDashboardDisplay::OnEnable() {
   StopAllTasks();
   refresh_ = StartTask(LateDisplay());
   SetChallengeSpecificHUD();
-  const ChallengeDefinition* challenge = Challenge();
-  isRoadMultiplier = challenge && challenge->sceneName.find("Road") != std::string::npos ? 1.1f : 1.0f;
 }
 
 void UIDashboardDisplay::Start() {
@@ -133,7 +131,9 @@ void UIDashboardDisplay::Refresh(float elapsed) {
   if (!KMHLabel.empty()) {
     if (KMHFaking > 0) {
       const float speed = vs.units == VehicleSettings::Units::MPH ? car->speed() * 0.62f : car->speed();
-      displaySpeed = isRoadMultiplier * KMHFaking * speed;
+      // Every road shows the car's real speed (the coast once read a tenth more), and top-speed
+      // results, taken from this reading, stay true as well.
+      displaySpeed = KMHFaking * speed;
     }
     long long scale = 1;
     for (std::size_t p = 0; p < KMHLabel.size(); ++p, scale *= 10) {

@@ -42,7 +42,6 @@ class UIDashboardDisplay : public Component {
   Ref<GameObject> pauseButton;
   Ref<GameObject> oneTimeControlPanel;
   float displaySpeed = 0;
-  float isRoadMultiplier = 1;
   int timerVal = 6;
   bool stop = false;
   float timeBlocked = 0;

@@ -26,7 +26,11 @@ void StepChallenge(GarageUIManager& screen, bool next) {
   const auto& challenges = gm->validChallenges;
   for (std::size_t tries = 0; tries < challenges.size(); ++tries) {
     next ? screen.NextChallenge() : screen.PreviousChallenge();
-    if (!ChallengeSelectionPanel::IsLocked(gm->challengeSelectedIndex, challenges)) return;
+    if (ChallengeSelectionPanel::IsLocked(gm->challengeSelectedIndex, challenges)) continue;
+    // A card is chosen: the focus goes back to the menu's default, Start.
+    if (ui::EventSystem* events = ui::EventSystem::current(); events && events->focusShown())
+      events->SetSelectedGameObject(nullptr);
+    return;
   }
 }
 }  // namespace
@@ -67,21 +71,21 @@ bool GarageKeys::CloseTop() {
 void GarageKeys::Update() {
   GarageUIManager* screen = GarageUIManager::instance();
   if (!screen || TypingInAField()) return;
-  if (Input::GetKeyDown(KeyCode::Escape)) {
+  if ((Input::GetKeyDown(KeyCode::Escape) && !ui::KeyConsumed(KeyCode::Escape)) ||
+      Input::GetKeyDown(KeyCode::GamepadB)) {
     if (CloseTop()) screen->UISoundCancel();
     return;
   }
   if (PopupController* layer = PopupController::Instance(); layer && layer->gameObject().activeSelf()) return;
   const bool choosing = Open(screen->challengeSelecPanel);
+  // A page over the garage (help, history, settings, a pop-up) has the arrows to itself.
+  for (const Ref<GameObject>& panel : closable)
+    if (Open(panel)) return;
+  for (const Ref<GameObject>& panel : {screen->infoPopup, screen->colorsUnlockedPopup})
+    if (Open(panel)) return;
+  // Enter presses the focused control (the Challenges button, then Start), see ui::Navigation.
   if (Input::GetKeyDown(KeyCode::LeftArrow)) choosing ? StepChallenge(*screen, false) : screen->GoToLeftCar();
   if (Input::GetKeyDown(KeyCode::RightArrow)) choosing ? StepChallenge(*screen, true) : screen->GoToRightCar();
-  if (Input::GetKeyDown(KeyCode::Return)) {
-    GameManager* gm = GameManager::instance();
-    if (!choosing)
-      screen->OpenChallengeSelection();
-    else if (gm && gm->challengeSelectedIndex >= 0)
-      screen->StartTestDrive();
-  }
 }
 
 }  // namespace kestrova

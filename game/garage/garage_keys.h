@@ -1,7 +1,7 @@
 #pragma once
-// The garage from the keyboard: Left/Right walk the carousel (or the challenge cards while
-// they are open), Enter opens the challenges (and starts the chosen one), Escape closes the
-// topmost panel or pop-up.
+// The garage from the keyboard and pad: Left/Right walk the carousel (or the challenge cards
+// while they are open), Escape or B closes the topmost panel or pop-up. Enter presses the
+// focused control, which the garage's menus pre-select (Challenges, then Start).
 
 #include <vector>
 

@@ -63,14 +63,18 @@ void GarageUIManager::Start() {
   if (playerNameField) {
     playerNameField->characterLimit = 0;  // over-long names are refused with a message, not cut
     playerNameField->SetTextWithoutNotify(name);
-    playerNameField->interactable = !signedIn;
+    // Signed in or not, the player sees the name and may change it: the alias is only the
+    // default, the chosen name is the profile's.
+    playerNameField->interactable = true;
     Ref<GarageUIManager> self(this);
     playerNameField->onEndEdit.AddListener([self](const std::string&) {
       if (self) self->SavePlayerName();
     });
   }
-  Show(nameChangeButton, !signedIn);
+  Show(nameChangeButton, true);
   SavePlayerName();
+  // Back from a race the car is still chosen: its panels show as when it was chosen.
+  if (GameManager* gm = GameManager::instance(); gm && gm->SelectedCar()) ShowCarPanels(true);
 }
 
 void GarageUIManager::SavePlayerName() {

@@ -5,6 +5,7 @@
 #include "game/core/fader_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/template_catalog.h"
+#include "game/garage/ui_kit.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -89,6 +90,7 @@ void PopupController::ExitPopup() {
 PopupController& EnsurePopupLayer() {
   if (PopupController* existing = PopupController::Instance()) return *existing;
   ui::Canvas* canvas = ui::CreateCanvas("PopupLayer", kPopupLayerOrder);
+  canvas->minimumSize = garage_ui::kPopupLayoutSize;
   GameObject& layer = canvas->gameObject();
   // A dim sheet over the screen that also keeps touches off whatever lies below.
   GameObject* dim = ui::CreateUIObject("Dim", &layer);

@@ -36,6 +36,8 @@ void BuildPopupPanel(GameObject& root, PopupInfo& info, const PopupPanelLayout& 
       if (self) self->ExitPopup();
     });
   }
+  // The keyboard and pad start on the confirming answer.
+  AddMenu(root, info.ConfirmButton.get());
 }
 
 void RegisterSimplePopup(const std::string& name, PopupPanelLayout layout) {

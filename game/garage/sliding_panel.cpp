@@ -69,8 +69,17 @@ void SlidingPanel::TogglePanel() {
 }
 
 void SlidingPanel::UpdateDisplayedItems() {
+  const bool closed = currentState == SlidingPanelState::CLOSED;
   for (Ref<GameObject>& item : toDisplayWhenClosed)
-    if (item) item->SetActive(currentState == SlidingPanelState::CLOSED);
+    if (item) item->SetActive(closed);
+  // Faded out rather than switched off, so that what it holds keeps following the game.
+  for (Ref<GameObject>& item : toHideWhenClosed) {
+    if (!item) continue;
+    auto* group = item->GetComponent<ui::CanvasGroup>();
+    if (!group) group = item->AddComponent<ui::CanvasGroup>();
+    group->alpha = closed ? 0 : 1;
+    group->interactable = group->blocksRaycasts = !closed;
+  }
 }
 
 }  // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 // A panel that slides between a closed and an open place over `openTime` seconds, turning
-// its arrow half a turn on the way; some objects are shown only while it is closed.
+// its arrow half a turn on the way; some objects are shown only while it is closed, others
+// only while it is not.
 
 #include <vector>
 
@@ -25,6 +26,9 @@ class SlidingPanel : public Component {
   Vector3 closedArrowRotation;
   bool playCarSound = false;
   std::vector<Ref<GameObject>> toDisplayWhenClosed;
+  // Drawn and pressable except while closed: what waits beyond the screen's edge is not drawn
+  // or focused.
+  std::vector<Ref<GameObject>> toHideWhenClosed;
 
   void Start() override;
   void Update() override;

@@ -207,6 +207,13 @@ ui::Button* AddButton(GameObject& object, const std::string& label, int fontSize
   return button;
 }
 
+ui::FocusGroup* AddMenu(GameObject& root, ui::Selectable* first, bool horizontalKeys) {
+  auto* menu = root.AddComponent<ui::FocusGroup>();
+  if (first) menu->defaults.emplace_back(first);
+  menu->horizontalKeys = horizontalKeys;
+  return menu;
+}
+
 ui::Image* AddIcon(GameObject& object, const std::string& icon, Color tint) {
   auto* image = object.AddComponent<ui::Image>();
   image->sprite = Sprite(icon);

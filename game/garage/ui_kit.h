@@ -14,6 +14,8 @@ inline constexpr Color kInk{0.95f, 0.96f, 0.98f, 1};       // text on dark panel
 inline constexpr Color kMutedInk{0.64f, 0.68f, 0.74f, 1};  // secondary text
 inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1};    // highlights, gauges
 inline constexpr Color kPanelTint{1, 1, 1, 0.94f};
+// Canvas units a pop-up layer needs (the largest pop-up card and a margin), see Canvas::minimumSize.
+inline constexpr Vector2 kPopupLayoutSize{760, 480};
 
 // The picture "data/ui/garage/<name>.png" (or "<name>@2x.png", double density), loaded once;
 // null (logged once) when missing. Panel and button pictures carry their nine-slice borders.
@@ -36,6 +38,8 @@ ui::Text* AddLabel(GameObject* parent, const std::string& name, const std::strin
 // "Text"). `sprite` is "button", "button_accent" or an icon name.
 ui::Button* AddButton(GameObject& object, const std::string& label, int fontSize = 22,
                       const std::string& sprite = "button");
+// Marks `root` as a menu the keyboard and pad walk; `first` is focused when it shows.
+ui::FocusGroup* AddMenu(GameObject& root, ui::Selectable* first = nullptr, bool horizontalKeys = true);
 // An icon picture filling `object`'s rectangle, keeping its proportions.
 ui::Image* AddIcon(GameObject& object, const std::string& icon, Color tint = kInk);
 

@@ -4,6 +4,7 @@
 #include "game/core/player_data.h"
 #include "game/core/profile_keys.h"
 #include "game/core/string_extensions.h"
+#include "game/garage/touch_only.h"
 #include "game/garage/ui_kit.h"
 #include "platform/audio.h"
 
@@ -92,11 +93,17 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
   Label(sheet, "GarageUI.Settings.Controls", {40, -90});
   const char* modes[] = {"GarageUI.Settings.TouchButtons", "GarageUI.Settings.Tilt", "GarageUI.Settings.SteeringWheel"};
   Ref<ui::Button>* modeButtons[] = {&config->touchScreenButton, &config->accelerometerButton, &config->steeringButton};
+  auto* touchOnly = screen->AddComponent<TouchOnly>();
   for (int i = 0; i < 3; ++i) {
     ui::Button* b = SmallButton(sheet, modes[i], T(modes[i]), {40 + 165.0f * i, -136}, 155);
     *modeButtons[i] = b;
     bind(b, [i](ControlsConfig& c) { c.SetControlMode(i + 1); });
+    touchOnly->touchObjects.emplace_back(&b->gameObject());
   }
+  // At a desktop the row names the keys instead of the phone's control modes.
+  GameObject* keys = Place(sheet, "DesktopControls", {0, 1}, {40, -136}, {480, 44});
+  AddText(*keys, T("GarageUI.Settings.DesktopControls"), 18, ui::TextAnchor::MiddleLeft, kInk);
+  touchOnly->desktopObjects.emplace_back(keys);
   Label(sheet, "GarageUI.Settings.BrakeAssist", {40, -200});
   config->brakeAssistSlider = AddSlider(sheet, "BrakeAssistSlider", {40, -246}, 0, 1);
   config->brakeAssistSlider->onValueChanged.AddListener([self](float) {
@@ -123,20 +130,29 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
   Label(sheet, "GarageUI.Settings.InterfaceScale", {40, -470});
   config->interfaceScaleSlider = AddSlider(sheet, "InterfaceScaleSlider", {40, -516},
                                            ControlsConfig::kMinInterfaceScale, ControlsConfig::kMaxInterfaceScale);
-  config->interfaceScaleSlider->onValueChanged.AddListener([self](float v) {
+  // A new size moves the slider itself, so a drag applies it only when the pointer lets go;
+  // keys and clicks apply at once.
+  Ref<ui::Slider> scaleSlider(config->interfaceScaleSlider.get());
+  config->interfaceScaleSlider->onValueChanged.AddListener([self, scaleSlider](float v) {
+    if (self && scaleSlider && !scaleSlider->isPressed()) self->SetInterfaceScale(v);
+  });
+  config->interfaceScaleSlider->onRelease.AddListener([self](float v) {
     if (self) self->SetInterfaceScale(v);
   });
+  // The toggle alone takes the click: a button on the same object would flip it back.
   GameObject* palette = Place(sheet, "ColourBlind", {0, 1}, {40, -560}, {480, 44});
-  ui::Button* paletteButton = AddButton(*palette, T("GarageUI.Settings.ColourBlind"), 20);
-  GameObject* tick = Place(palette, "Tick", {0, 0.5f}, {8, 0}, {32, 32});
+  ui::Image* paletteBack = AddPanel(*palette, "button", Color::white());
+  AddLabel(palette, "Text", T("GarageUI.Settings.ColourBlind"), 20, ui::TextAnchor::MiddleCenter, kInk, 4);
+  GameObject* box = Place(palette, "Box", {0, 0.5f}, {8, 0}, {32, 32});
+  AddPanel(*box, "field", Color::white())->raycastTarget = false;
+  GameObject* tick = Place(box, "Tick", {0.5f, 0.5f}, {}, {28, 28});
   auto* tickImage = AddIcon(*tick, "icon_check", kAccent);
+  tickImage->raycastTarget = false;
   auto* toggle = palette->AddComponent<ui::Toggle>();
+  toggle->targetGraphic = paletteBack;
   toggle->graphic = tickImage;
   toggle->onValueChanged.AddListener([self](bool on) {
     if (self) self->SetColourBlindPalette(on);
-  });
-  paletteButton->onClick.AddListener([t = Ref<ui::Toggle>(toggle)] {
-    if (t) t->SetIsOn(!t->isOn());
   });
   config->colourBlindToggle = toggle;
 

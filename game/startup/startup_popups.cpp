@@ -24,7 +24,9 @@ PopupPanelLayout Localized(const std::string& popup, bool withCancel) {
 
 void BuildPrivacyPopup(GameObject& root) {
   root.AddComponent<ui::RectTransform>();
-  root.AddComponent<ui::Canvas>()->sortingOrder = kPrivacyPopupCanvasOrder;
+  auto* canvas = root.AddComponent<ui::Canvas>();
+  canvas->sortingOrder = kPrivacyPopupCanvasOrder;
+  canvas->minimumSize = garage_ui::kPopupLayoutSize;
   GameObject* dim = ui::CreateUIObject("Dim", &root);
   ui::RectOf(*dim).Stretch();
   dim->AddComponent<ui::Image>()->color = {0, 0, 0, 0.55f};

@@ -154,7 +154,15 @@ void Loading::Update() {
     promptShown_ = true;
     return;
   }
-  if (promptShown_ && (Input::GetMouseButtonUp(0) || Input::touchCount() > 0)) EndLoading();
+  if (!promptShown_) return;
+  // The prompt speaks to the device in the player's hand.
+  Set(pressToStart, Localization::Instance().Get(Input::activeDevice() == InputDevice::Touch ? "Loading.TapToStart"
+                                                                                             : "Loading.PressToStart"));
+  bool key = false;
+  for (KeyCode k : {KeyCode::Return, KeyCode::Space, KeyCode::GamepadA, KeyCode::GamepadB, KeyCode::GamepadX,
+                    KeyCode::GamepadY, KeyCode::GamepadStart})
+    key = key || Input::GetKeyDown(k);
+  if (key || Input::GetMouseButtonUp(0) || Input::touchCount() > 0) EndLoading();
 }
 
 void Loading::EndLoading() {

@@ -194,9 +194,12 @@ void TrafficManager::InitiateTrafficCar(Vector3 position, Quaternion rotation, b
         break;
       }
   if (!car) {
-    Log::Error("No car available in object pool");
+    // Every pooled car is on the road: the traffic is as dense as it gets, which is no fault.
+    if (!poolFullSaid_) Log::Info("No car available in object pool");
+    poolFullSaid_ = true;
     return;
   }
+  poolFullSaid_ = false;
   TakeWaypoints();
   auto* driver = car->GetComponent<WaypointDriver>();
   if (!driver) driver = car->AddComponent<WaypointDriver>();

@@ -58,6 +58,7 @@ class TrafficManager : public Component {
   void TakeWaypoints();
 
   bool poolExists_ = false;
+  bool poolFullSaid_ = false;  // the full pool was logged; again once a car has been placed
   std::shared_ptr<const IWaypointSource> forward_, reverse_;
   Subscription spawn_;
 };

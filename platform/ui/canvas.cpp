@@ -28,7 +28,13 @@ void Canvas::SetInterfaceScale(float scale) { playerInterfaceScale = std::isfini
 
 float Canvas::interfaceScale() { return playerInterfaceScale; }
 
-float Canvas::ComputedScaleFactor() const { return Authored(*this) * playerInterfaceScale; }
+float Canvas::ComputedScaleFactor() const {
+  float scale = Authored(*this) * playerInterfaceScale;
+  Vector2 screen = ScreenSize();
+  if (minimumSize.x > 0 && screen.x > 0) scale = std::min(scale, screen.x / minimumSize.x);
+  if (minimumSize.y > 0 && screen.y > 0) scale = std::min(scale, screen.y / minimumSize.y);
+  return scale;
+}
 
 Vector2 Canvas::ScreenSize() {
   if (!Engine::TryCurrent()) return {1280, 720};

@@ -18,6 +18,10 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0;  // 0: follow the width, 1: follow the height, between: blend
   float scaleFactor = 1;         // used with ConstantPixelSize
   int sortingOrder = 0;          // higher orders draw later and take hits first
+  // Canvas units the layout needs to fit. The scale (the player's interface scale included) is
+  // lowered as far as this takes, so a large interface size or a small window never cuts the
+  // screen off. Zero: no limit.
+  Vector2 minimumSize;
 
   // Pixels per canvas unit on the current screen, the player's interface scale included.
   float ComputedScaleFactor() const;

@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/scheduling.h"
+#include "platform/ui/input_field.h"
 
 namespace kestrova::ui {
 
@@ -33,9 +34,57 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
   std::erase(eventSystems, this);
+  if (auto* frame = focusFrame_ ? focusFrame_->GetComponent<FocusFrame>() : nullptr) frame->Show(nullptr);
   auto pointers = std::move(pointers_);
   for (auto& [id, p] : pointers) Cancel(p);
   SetSelectedGameObject(nullptr);
+}
+
+void EventSystem::OnDestroy() {
+  if (focusFrame_) Destroy(focusFrame_.get());
+}
+
+bool EventSystem::focusShown() const { return keysUsed_ || Input::activeDevice() != InputDevice::Touch; }
+
+namespace {
+bool Typing(GameObject* selected) {
+  auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+  return field && field->isFocused();
+}
+}  // namespace
+
+void EventSystem::Navigate() {
+  GameObject* selected = selected_.get();
+  if (Typing(selected)) return;
+  Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
+  Selectable* next = Navigation::HandleKeys(focus);
+  if (!isActiveAndEnabled()) return;  // a pressed control may close the screen
+  if (next != focus || KeyConsumed(KeyCode::Return) || KeyConsumed(KeyCode::Escape)) keysUsed_ = true;
+  if (next && next != focus) SetSelectedGameObject(&next->gameObject());
+  if (next != focus || KeyConsumed(KeyCode::Return)) autoFocus_ = false;  // the player's own choice now
+}
+
+void EventSystem::LateUpdate() {
+  if (current() != this) return;
+  GameObject* selected = selected_.get();
+  Selectable* focus = selected ? selected->GetComponent<Selectable>() : nullptr;
+  if (!focusShown() || Typing(selected)) focus = nullptr;
+  if (focus && !Navigation::Visible(*focus)) focus = nullptr;
+  if (focusShown() && (!focus || autoFocus_) && !Typing(selected)) {
+    // The focus left with its screen: the menu now on top offers its default. A default taken
+    // while the screen was still settling gives way to the one it offers once settled.
+    Selectable* preferred = Navigation::DefaultFocus(Navigation::Candidates());
+    if (preferred && preferred != focus) {
+      focus = preferred;
+      SetSelectedGameObject(&focus->gameObject());
+      autoFocus_ = true;
+    }
+  }
+  if (!focusFrame_) {
+    focusFrame_ = GameObject::Create("FocusFrame");
+    focusFrame_->AddComponent<FocusFrame>();
+  }
+  focusFrame_->GetComponent<FocusFrame>()->Show(focus);
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
@@ -65,6 +114,9 @@ void EventSystem::Update() {
     ProcessTouches();
   else
     ProcessMouse();
+  if (!isActiveAndEnabled()) return;
+  if (Input::touchCount() > 0 || Input::GetMouseButtonDown(0)) keysUsed_ = autoFocus_ = false;
+  Navigate();
 }
 
 void EventSystem::ProcessTouches() {

@@ -1,11 +1,13 @@
 #pragma once
 // Turns each frame's touches (or, without touches, the mouse) into pointer notifications for
 // the topmost interface element that takes hits: enter and exit, down, up, click, drag, scroll.
-// One per scene is enough; it runs in Update and keeps the selected object (the focused field).
+// One per scene is enough; it runs in Update and keeps the selected object (the focused field
+// or the control the keyboard and pad have focused, see navigation.h).
 
 #include <map>
 #include <vector>
 
+#include "platform/ui/navigation.h"
 #include "platform/ui/pointer_events.h"
 
 namespace kestrova::ui {
@@ -27,9 +29,14 @@ class EventSystem : public Component {
   bool IsPointerOverGameObject(int pointerId = -1) const;
   const PointerEventData* GetPointer(int pointerId) const;
 
+  // The keyboard or pad focus is drawn while those were the last input, or after a menu key.
+  bool focusShown() const;
+
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   void ProcessTouches();
@@ -40,6 +47,11 @@ class EventSystem : public Component {
   void Drag(PointerEventData& p);
   void EnterExit(PointerEventData& p, GameObject* hit);
   void Cancel(PointerEventData& p);
+  void Navigate();
+
+  bool keysUsed_ = false;   // a menu key came after the last pointer press
+  bool autoFocus_ = false;  // the focus is a menu's default, not yet moved by the player
+  Ref<GameObject> focusFrame_;
 
   std::map<int, PointerEventData> pointers_;
   Ref<GameObject> selected_;

@@ -1,7 +1,9 @@
 #include "platform/ui/input_field.h"
 
 #include "platform/input.h"
+#include "platform/scheduling.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/navigation.h"
 
 namespace kestrova::ui {
 
@@ -86,6 +88,7 @@ void InputField::SetTextWithoutNotify(const std::string& text) { Set(text, false
 void InputField::ActivateInputField() {
   if (!isActiveAndEnabled() || !IsInteractable()) return;
   focused_ = true;
+  focusedFrame_ = Time::frameCount();
   if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != &gameObject())
     es->SetSelectedGameObject(&gameObject());
 }
@@ -109,7 +112,8 @@ void InputField::OnDisable() {
 }
 
 void InputField::Update() {
-  if (!focused_) return;
+  // The key that opened the field (Enter, or Space typed) is not part of the edit.
+  if (!focused_ || focusedFrame_ == Time::frameCount()) return;
   std::string next = text_;
   if (Input::GetKeyDown(KeyCode::Backspace) && !next.empty()) {
     auto cps = CodePoints(next);
@@ -121,7 +125,11 @@ void InputField::Update() {
                 typed.find('\r') != std::string::npos;
   next += typed;
   if (next != text_) SetText(next);
-  if (submit || Input::GetKeyDown(KeyCode::Escape)) DeactivateInputField();
+  if (submit || Input::GetKeyDown(KeyCode::Escape)) {
+    // The key ends the edit and does nothing else this frame (no menu hears it).
+    ConsumeKey(submit ? KeyCode::Return : KeyCode::Escape);
+    DeactivateInputField();
+  }
 }
 
 void InputField::UpdateDisplay() {

@@ -1,6 +1,7 @@
 #pragma once
 // Editable text: focused by a click, it takes the typed text of each frame, Backspace erases,
-// Return ends the edit. The content type limits which characters it accepts.
+// Return ends the edit (and is taken: nothing else hears it that frame). The content type limits which characters it
+// accepts.
 
 #include <string>
 
@@ -43,6 +44,7 @@ class InputField : public Selectable, public IPointerClickHandler {
 
   std::string text_;
   bool focused_ = false;
+  long long focusedFrame_ = -1;
 };
 
 }  // namespace kestrova::ui

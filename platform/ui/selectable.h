@@ -36,6 +36,8 @@ class Selectable : public Component,
   // Own flag and every canvas group above allow it.
   bool IsInteractable() const;
   SelectionState currentSelectionState() const;
+  // A pointer pressed on it and not yet let go.
+  bool isPressed() const { return pointerDown_; }
 
   void OnPointerEnter(PointerEventData& e) override { pointerInside_ = true; }
   void OnPointerExit(PointerEventData& e) override { pointerInside_ = false; }

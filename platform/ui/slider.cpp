@@ -62,6 +62,12 @@ void Slider::OnPointerDown(PointerEventData& e) {
   if (IsInteractable()) DragTo(e.position);
 }
 
+void Slider::OnPointerUp(PointerEventData& e) {
+  const bool wasPressed = isPressed();
+  Selectable::OnPointerUp(e);
+  if (wasPressed) onRelease.Invoke(value());
+}
+
 void Slider::OnDrag(PointerEventData& e) {
   if (IsInteractable()) DragTo(e.position);
 }

@@ -23,8 +23,17 @@ class Slider : public Selectable, public IInitializePotentialDragHandler, public
   float normalizedValue() const;
   void SetNormalizedValue(float n);
   Event<float> onValueChanged;
+  // The pointer let go of the slider (after a press or a drag), with the value it left.
+  Event<float> onRelease;
+  bool horizontal() const {
+    return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+  }
+  bool reversed() const {
+    return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  }
 
   void OnPointerDown(PointerEventData& e) override;
+  void OnPointerUp(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData& e) override {}
   void OnDrag(PointerEventData& e) override;
 
@@ -33,12 +42,6 @@ class Slider : public Selectable, public IInitializePotentialDragHandler, public
   void Set(float v, bool notify);
   void UpdateVisuals();
   void DragTo(Vector2 screenPoint);
-  bool horizontal() const {
-    return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
-  }
-  bool reversed() const {
-    return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
-  }
 
   float value_ = 0;
 };

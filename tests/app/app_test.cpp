@@ -62,6 +62,14 @@ TEST(KestrovaTest, WithoutADisplayItRunsHeadlessAndSaysSo) {
   EXPECT_NE(run.output.find("No display found: running headless"), std::string::npos) << run.output;
 }
 
+// Nothing plays a headless game unless told: it says what it waits for.
+TEST(KestrovaTest, AHeadlessGameWithoutAnEndSaysWhatItWaitsFor) {
+  RunResult run = Kestrova("--headless", "timeout -s INT 8 env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_NE(run.output.find("it waits for a --script, --seconds or --frames"), std::string::npos) << run.output;
+  RunResult bounded = Kestrova("--headless --frames 5");
+  EXPECT_EQ(bounded.output.find("it waits for"), std::string::npos) << bounded.output;
+}
+
 TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
   RunResult help = Kestrova("--help");
   EXPECT_EQ(help.exitCode, 0);

@@ -71,6 +71,7 @@ void BuildLeaderboardAndSettings(GarageUIManager& screen, GameObject* canvas, Ga
   cards->speedTrapSprite = Sprite("icon_speed");
   cards->transportSprite = Sprite("icon_delivery");
   screen.LeaderBoardPanel = boardScreen;
+  AddMenu(*boardScreen, board.closeButton);
   Ref<GameObject> boardRef(boardScreen);
   board.closeButton->onClick.AddListener([boardRef] {
     if (boardRef) boardRef->SetActive(false);
@@ -78,6 +79,7 @@ void BuildLeaderboardAndSettings(GarageUIManager& screen, GameObject* canvas, Ga
 
   SettingsPanel settings = BuildSettingsPanel(*canvas);
   screen.settingsCanvas = settings.root;
+  AddMenu(*settings.root, settings.closeButton);
   Ref<GameObject> settingsRef(settings.root);
   settings.closeButton->onClick.AddListener([settingsRef] {
     if (settingsRef) settingsRef->SetActive(false);

@@ -133,6 +133,17 @@ void BuildChallengeCards(GarageUIManager& screen, GameObject* canvas) {
   });
   GameObject* cross = Place(close, "Icon", {0.5f, 0.5f}, {}, {30, 30});
   AddIcon(*cross, "icon_close")->raycastTarget = false;
+  // Left and Right walk the cards (GarageKeys); Start is the default action once a card is
+  // chosen, the first open card before. Choosing a card from the keyboard moves on to Start.
+  ui::FocusGroup* menu = AddMenu(*overlay, startButton, false);
+  for (const Ref<ChallengeButton>& card : selection->challengeButtons) {
+    if (!card || !card->button) continue;
+    menu->defaults.emplace_back(card->button.get());
+    card->button->onClick.AddListener([startRef = Ref<GameObject>(start)] {
+      ui::EventSystem* events = ui::EventSystem::current();
+      if (events && startRef && events->focusShown()) events->SetSelectedGameObject(startRef.get());
+    });
+  }
   overlay->SetActive(false);
   screen.challengeSelecPanel = overlay;
 }

@@ -26,6 +26,8 @@ class ChallengeCardMarker : public Component {
  public:
   int index = -1;  // -1: this is the start button
   Ref<GameObject> mark;
+  // At once when shown, so that no frame offers a Start that cannot be pressed.
+  void OnEnable() override { Update(); }
   void Update() override;
 };
 

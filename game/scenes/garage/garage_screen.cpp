@@ -22,6 +22,7 @@ using namespace garage_ui;
 
 namespace {
 constexpr int kPaintButtons = 15;
+constexpr Vector2 kGarageLayoutSize{1200, 680};
 
 // A text whose key follows the language.
 ui::Text* Localized(GameObject* parent, const std::string& name, const std::string& key, int size,
@@ -163,6 +164,7 @@ void BuildColours(GarageUIManager& m, GameObject* carUI) {
   slide->openTime = 0.3f;
   GameObject* body = Place(sliding, "Body", {1, 0.5f}, {0, 0}, {300, 250});
   AddPanel(*body);
+  slide->toHideWhenClosed = {body};
   Localized(body, "Title", "GarageUI.Colors", 20, ui::TextAnchor::UpperLeft, kInk, 12);
   for (int i = 0; i < kPaintButtons; ++i) {
     int row = i / 5, column = i % 5;
@@ -231,6 +233,8 @@ void BuildBottom(GarageUIManager& m, GameObject* carUI) {
   Localized(hint, "Text", "GarageUI.SelectCar", 22, ui::TextAnchor::MiddleCenter, kMutedInk);
   opener->carSelectText = hint;
   m.challengeSelecButton = &open->gameObject();
+  // Left and Right walk the carousel here (GarageKeys); Enter opens the challenges.
+  AddMenu(*carUI, open, false);
 }
 
 GameObject* Overlay(GameObject* canvas, const std::string& name) {
@@ -258,6 +262,7 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
       },
       "button_accent");
   AddLabel(&ok->gameObject(), "Text", "OK", 22);
+  AddMenu(*info, ok);
   info->SetActive(false);
   m.infoPopup = info;
 
@@ -273,6 +278,7 @@ void BuildInfoPopups(GarageUIManager& m, GameObject* canvas) {
       },
       "button_accent");
   AddLabel(&close->gameObject(), "Text", "OK", 22);
+  AddMenu(*unlocked, close);
   unlocked->SetActive(false);
   m.colorsUnlockedPopup = unlocked;
 }
@@ -291,12 +297,13 @@ GameObject* BuildHelp(GameObject* canvas) {
   IconAction(card, "Previous", {0, 0}, {20, 18}, "icon_left", [pagesRef] {
     if (pagesRef) pagesRef->PreviousPage();
   });
-  IconAction(card, "Next", {1, 0}, {-20, 18}, "icon_right", [pagesRef] {
+  ui::Button* next = IconAction(card, "Next", {1, 0}, {-20, 18}, "icon_right", [pagesRef] {
     if (pagesRef) pagesRef->NextPage();
   });
   IconAction(card, "Close", {1, 1}, {-14, -14}, "icon_close", [helpRef] {
     if (helpRef) helpRef->SetActive(false);
   });
+  AddMenu(*help, next);
   help->SetActive(false);
   return help;
 }
@@ -323,9 +330,10 @@ GameObject* BuildHistory(GarageUIManager& m, GameObject* canvas) {
   IconAction(card, "Next", {1, 0}, {-20, 18}, "icon_right", [pageRef] {
     if (pageRef) pageRef->NextCar();
   });
-  IconAction(card, "Close", {1, 1}, {-14, -14}, "icon_close", [historyRef] {
+  ui::Button* close = IconAction(card, "Close", {1, 1}, {-14, -14}, "icon_close", [historyRef] {
     if (historyRef) historyRef->SetActive(false);
   });
+  AddMenu(*history, close);
   history->SetActive(false);
   return history;
 }
@@ -333,6 +341,7 @@ GameObject* BuildHistory(GarageUIManager& m, GameObject* canvas) {
 GameObject* BuildPhotoMode(GarageUIManager& m) {
   ui::Canvas* canvas = ui::CreateCanvas("PhotoModeCanvas", 20);
   canvas->matchWidthOrHeight = 0.5f;
+  canvas->minimumSize = kGarageLayoutSize;
   Ref<GarageUIManager> self(&m);
   GameObject* bar = Place(&canvas->gameObject(), "Bar", {0.5f, 0}, {0, 20}, {300, 76});
   AddPanel(*bar);
@@ -342,11 +351,12 @@ GameObject* BuildPhotoMode(GarageUIManager& m) {
     if (barRef) barRef->SetActive(false);
     if (self) self->ScreenshotAndShare();
   });
-  IconAction(bar, "Back", {1, 0.5f}, {-30, 0}, "icon_close", [self] {
+  ui::Button* back = IconAction(bar, "Back", {1, 0.5f}, {-30, 0}, "icon_close", [self] {
     if (!self) return;
     if (self->photoModeCanvas) self->photoModeCanvas->SetActive(false);
     self->FinishedSharing(ShareResult::Cancelled);
   });
+  AddMenu(canvas->gameObject(), back);
   canvas->gameObject().SetActive(false);
   return &canvas->gameObject();
 }
@@ -358,12 +368,13 @@ void BuildNoCar(GarageUIManager& m, GameObject* canvas) {
   AddPanel(*card);
   Localized(card, "Text", "GarageUI.NoCar", 24, ui::TextAnchor::UpperCenter, kInk, 28);
   Ref<GarageUIManager> self(&m);
-  Action(
+  ui::Button* scan = Action(
       card, "Scan", {0.5f, 0}, {0, 24}, {260, 58}, "GarageUI.Scan",
       [self] {
         if (self) self->LaunchScanForReal();
       },
       "button_accent");
+  AddMenu(*noCar, scan);
   noCar->SetActive(false);
   m.noCarUI = noCar;
 }
@@ -372,6 +383,8 @@ void BuildNoCar(GarageUIManager& m, GameObject* canvas) {
 GarageUIManager& BuildGarageScreen() {
   ui::Canvas* canvas = ui::CreateCanvas("GarageCanvas", 10);
   canvas->matchWidthOrHeight = 0.5f;
+  // The widest pages (the challenge cards, settings) and the side column's height.
+  canvas->minimumSize = kGarageLayoutSize;
   GameObject* root = &canvas->gameObject();
   // Fields are set before Awake, as the scene authors them.
   root->SetActive(false);

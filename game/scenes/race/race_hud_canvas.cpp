@@ -83,15 +83,21 @@ void BuildResults(UIDashboardDisplay& hud, GameObject* canvas) {
 void BuildPause(UIDashboardDisplay& hud, GameObject* canvas) {
   GameObject* panel = Panel(canvas, "PausePanel", {420, 360});
   BigLabel(panel, "Title", {0.5f, 1}, {0, -44}, {380, 50}, 34)->text = L("RacingHUD.Pause.Title");
-  Button(panel, "Resume", L("RacingHUD.Pause.Resume"), {0, 50})->onClick.AddListener([] {
+  ui::Button* resume = Button(panel, "Resume", L("RacingHUD.Pause.Resume"), {0, 50});
+  resume->onClick.AddListener([] {
     if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ResumeGame();
   });
+  garage_ui::AddMenu(*panel, resume);
   Button(panel, "Restart", L("RacingHUD.Pause.Restart"), {0, -20})->onClick.AddListener([] {
     if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ReloadRace();
   });
   Button(panel, "Garage", L("RacingHUD.Pause.Quit"), {0, -90})->onClick.AddListener([] {
-    Time::SetTimeScale(1);
-    Engine::Current().scenes().LoadScene(scene_names::kGarage, LoadSceneMode::Single);
+    // Leaving a paused race undoes the pause first (time, the dim, the sound), so the garage
+    // comes back as it was left.
+    RaceSequenceManager* race = RaceSequenceManager::instance();
+    if (!race) return;
+    race->ResumeGame();
+    race->BackToGarage();
   });
   hud.pausePanel = panel;
   panel->SetActive(false);
@@ -151,6 +157,7 @@ void BuildControlChoice(UIDashboardDisplay& hud, GameObject* canvas) {
       if (RaceSequenceManager* race = RaceSequenceManager::instance()) race->ResumeGame();
     });
   }
+  garage_ui::AddMenu(*panel);
   hud.oneTimeControlPanel = panel;
   panel->SetActive(false);
 }
@@ -185,6 +192,8 @@ void BuildMinimap(GameObject* canvas) {
 
 UIDashboardDisplay* BuildRaceHud() {
   ui::Canvas* canvas = ui::CreateCanvas("RaceHUD", 20);
+  // The challenge title and the corner blocks (lines, tachometer, touch zones) side by side.
+  canvas->minimumSize = {1100, 640};
   GameObject* root = &canvas->gameObject();
   // The fields are authored before the HUD wakes, as a scene would have them.
   root->SetActive(false);
@@ -228,6 +237,8 @@ UIDashboardDisplay* BuildRaceHud() {
   // results, half dark behind the pause menu), which cover every other interface; a canvas
   // inside another would take its order, so theirs is a root of its own.
   ui::Canvas* panels = ui::CreateCanvas("RaceHUD Panels", kFaderCanvasOrder + 1);
+  // The pause menu with the controls help beside it.
+  panels->minimumSize = {1240, 660};
   panels->gameObject().AddComponent<ui::EventSystem>();  // the race's buttons take taps and clicks
   BuildResults(*hud, &panels->gameObject());
   BuildPause(*hud, &panels->gameObject());
@@ -236,6 +247,10 @@ UIDashboardDisplay* BuildRaceHud() {
   // The driving controls feed the player's car and show the touch zones during the countdown.
   MobileButtons* controls = BuildMobileButtons(*root, *canvas);
   controls->pauseButton = hud->pauseButton;
+  // The hints and the countdown are read over the speedometer, the tachometer and the touch
+  // zones, so they are drawn last.
+  for (ui::Text* hint : {hud->ChallengeText.get(), hud->CountdownLabel.get(), hud->brakeToReverseLabel.get()})
+    if (hint) hint->transform().SetAsLastSibling();
 
   VehicleSettings::Get().activePlayerCanvas = root;
   root->SetActive(true);

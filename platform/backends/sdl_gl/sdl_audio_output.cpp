@@ -1,14 +1,49 @@
 #include "platform/backends/sdl_gl/sdl_audio_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/log.h"
 
 namespace kestrova {
 
+namespace {
+// The sound library prints its own error lines while it looks for a device; a machine without
+// one hears about it once, from our log, instead.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
 bool SdlAudioOutput::Open(AudioMixdown& mixdown) {
   Close();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int init = 0;
+  {
+    QuietStandardError quiet;
+    init = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (init != 0) {
     Log::Warning(std::string("No sound device, sound stays silent: ") + SDL_GetError());
     return false;
   }
@@ -21,7 +56,10 @@ bool SdlAudioOutput::Open(AudioMixdown& mixdown) {
   want.samples = 1024;
   want.callback = &SdlAudioOutput::Callback;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  {
+    QuietStandardError quiet;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  }
   if (!device_) {
     Log::Warning(std::string("No sound device, sound stays silent: ") + SDL_GetError());
     Close();

@@ -43,28 +43,46 @@ struct Hud {
   }
 };
 
-TEST(RaceHud, OpponentShowsThePlayersPlace) {
+// A race on a ring: the player's car ten interfaces ahead, the opponent at the start, driving.
+struct RingRace {
+  explicit RingRace(int laps) {
+    RaceTrackManager* track = w.BuildTrack(testing::CircleChain(80, 40, 60));
+    w.StartSession(ChallengeType::RACE, 0, 0, laps);
+    w.challenge.aiSpawnInterface = 0;
+    GameObject* playerObject = GameObject::Create("Player");
+    playerObject->transform().SetPositionAndRotation(track->GetInterface(10)->position(),
+                                                     track->GetInterface(10)->rotation());
+    player = playerObject->AddComponent<PlayerCarController>();
+    CarController* car = w.SpawnCar(0, 0, false, "Opponent");
+    ai = car->gameObject().AddComponent<AICarController>();
+    ai->isOpponent = true;
+    w.Steps(2);
+    ai->player = player;
+    w.Drive();
+    w.Steps(2);
+  }
   DriversWorld w;
-  RaceTrackManager* track = w.BuildTrack(testing::CircleChain(80, 40, 60));
-  w.StartSession(ChallengeType::RACE, 0, 0, 2);
-  w.challenge.aiSpawnInterface = 0;
   Hud hud;
-  GameObject* playerObject = GameObject::Create("Player");
-  playerObject->transform().SetPositionAndRotation(track->GetInterface(10)->position(),
-                                                   track->GetInterface(10)->rotation());
-  auto* player = playerObject->AddComponent<PlayerCarController>();
-  CarController* car = w.SpawnCar(0, 0, false, "Opponent");
-  auto* ai = car->gameObject().AddComponent<AICarController>();
-  ai->isOpponent = true;
-  w.Steps(2);
-  ai->player = player;
-  w.Drive();
-  w.Steps(2);
-  EXPECT_EQ(hud.first->text, "1st") << "the player is ten interfaces ahead";
+  PlayerCarController* player = nullptr;
+  AICarController* ai = nullptr;
+};
+
+TEST(RaceHud, OpponentShowsThePlayersPlace) {
+  RingRace race(2);
+  EXPECT_EQ(race.hud.first->text, "1st") << "the player is ten interfaces ahead";
   int steps = 0;
-  while (ai->GetCurrentTarget() <= player->GetCurrentTarget() && steps++ < 3000) w.Steps(1);
-  w.Steps(1);
-  EXPECT_EQ(hud.first->text, "2nd");
+  while (race.ai->GetCurrentTarget() <= race.player->GetCurrentTarget() && steps++ < 3000) race.w.Steps(1);
+  race.w.Steps(1);
+  EXPECT_EQ(race.hud.first->text, "2nd");
+}
+
+// A player ten interfaces ahead on the lap but a lap down is second, not first.
+TEST(RaceHud, ALappedPlayerIsSecond) {
+  RingRace race(3);
+  ASSERT_EQ(race.hud.first->text, "1st");
+  race.ai->lapCount = 1;
+  race.w.Steps(2);
+  EXPECT_EQ(race.hud.first->text, "2nd");
 }
 
 TEST(RaceHud, TopSpeedDistanceCountsDownToTheFinish) {

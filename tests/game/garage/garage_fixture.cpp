@@ -28,6 +28,16 @@ GarageGame::GarageGame(GarageOptions options) {
   if (options.load) LoadGarage();
 }
 
+GarageOptions ReadyToRace() {
+  return {.prefill =
+              [](PreferenceStore& prefs) {
+                prefs.SetString("PrivacyOK", "true");
+                prefs.SetString("ChallengeShown", "true");
+                prefs.SetInt("Points", 300);
+              },
+          .load = false};
+}
+
 GarageGame::~GarageGame() {
   world_.reset();
   TemplateCatalog::Clear();

@@ -25,6 +25,10 @@ struct GarageOptions {
   bool load = true;  // load the garage scene and let the selection settle
 };
 
+// A returning player with the privacy notice and the challenges' pop-up behind them and 300
+// points; the garage is loaded by the test (after it has added physics, for instance).
+GarageOptions ReadyToRace();
+
 class GarageGame {
  public:
   explicit GarageGame(GarageOptions options = {});

@@ -1,25 +1,35 @@
 #include <gtest/gtest.h>
 
+#include "game/core/fader_manager.h"
 #include "game/core/scene_names.h"
 #include "game/race/race_launch.h"
 #include "game/race/race_sequence_manager.h"
 #include "game/scenes/race/race_session.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 #include "tests/game/garage/garage_fixture.h"
 
 namespace kestrova::testing {
 namespace {
 
+// Starts the selected car's first challenge from its card and steps until the drive.
+::testing::AssertionResult DriveTheFirstChallenge(GarageGame& game) {
+  game.screen().OpenChallengeSelection();
+  game.screen().SelectChallenge(0);
+  game.screen().StartTestDrive();
+  const bool driving = game.world().StepUntil(
+      [] {
+        RaceSequenceManager* race = RaceSequenceManager::instance();
+        return race && race->current() == RaceSequence::DRIVE;
+      },
+      3000, 0.02f);
+  return driving ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the drive never started";
+}
+
 // A challenge chosen in the garage runs its race with the car in its chosen paint (the race's
 // material), and the run comes back to the garage with the cars standing again.
 TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
-  GarageGame game({.prefill =
-                       [](PreferenceStore& prefs) {
-                         prefs.SetString("PrivacyOK", "true");
-                         prefs.SetString("ChallengeShown", "true");
-                         prefs.SetInt("Points", 300);
-                       },
-                   .load = false});
+  GarageGame game(ReadyToRace());
   PhysicsWorld physics(game.world().engine());
   game.LoadGarage();
   CarCusto& car = *game.gm().SelectedCar();
@@ -27,15 +37,7 @@ TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
   auto* script = game.gm().gameObject().AddComponent<RaceScript>();
   script->maxTime = 2;
 
-  game.screen().OpenChallengeSelection();
-  game.screen().SelectChallenge(0);
-  game.screen().StartTestDrive();
-  ASSERT_TRUE(game.world().StepUntil(
-      [] {
-        RaceSequenceManager* race = RaceSequenceManager::instance();
-        return race && race->current() == RaceSequence::DRIVE;
-      },
-      3000, 0.02f));
+  ASSERT_TRUE(DriveTheFirstChallenge(game));
   EXPECT_FALSE(car.gameObject().activeInHierarchy());  // the garage's cars wait out of sight
   RaceLaunch* launch = RaceLaunch::instance();
   ASSERT_TRUE(launch && launch->playerCar);
@@ -51,6 +53,30 @@ TEST(GarageRace, AChallengeRunsItsRaceAndComesBackToTheGarage) {
   EXPECT_TRUE(car.gameObject().activeInHierarchy());
   EXPECT_EQ(game.gm().SelectedCar(), &car);
   EXPECT_EQ(car.mesh->materials[0]->name, car.carDefRef->carPaints[2].garagePaintMat);
+}
+
+// Back to the garage from the pause menu: the garage is lit, its car chosen and its car panel
+// shown, as after a finished race.
+TEST(GarageRace, ThePauseMenusGarageButtonBringsTheGarageBackAsItWas) {
+  GarageGame game(ReadyToRace());
+  PhysicsWorld physics(game.world().engine());
+  game.LoadGarage();
+  game.gm().gameObject().AddComponent<RaceScript>()->maxTime = 60;
+  ASSERT_TRUE(DriveTheFirstChallenge(game));
+  RaceSequenceManager::instance()->PauseGame();
+  game.world().Step(2);
+  GameObject* quit = GameObject::Find("Garage");
+  ASSERT_NE(quit, nullptr);
+  quit->GetComponent<ui::Button>()->Press();
+  ASSERT_TRUE(game.world().StepUntil(
+      [] { return Engine::Current().scenes().GetActiveScene()->name() == scene_names::kGarage; }, 3000, 0.02f));
+  game.world().StepSeconds(3, 0.02f);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  FaderManager* fader = FaderManager::instance();
+  ASSERT_NE(fader, nullptr);
+  EXPECT_FALSE(fader->fadeImageBack && fader->fadeImageBack->gameObject().activeInHierarchy()) << "still dimmed";
+  EXPECT_GE(game.gm().carSelectedIndex, 0);
+  EXPECT_TRUE(game.screen().carInfoPanel->activeSelf());
 }
 
 }  // namespace

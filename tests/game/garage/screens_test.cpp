@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "game/core/interface_palette.h"
 #include "game/core/profile_keys.h"
+#include "game/core/scene_names.h"
 #include "game/garage/car_picker.h"
 #include "game/garage/challenge_selection_panel.h"
 #include "game/garage/color_picker.h"
 #include "game/garage/garage_pages.h"
 #include "game/garage/sliding_panel.h"
+#include "platform/backends/local/local_game_services.h"
 #include "platform/localization.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -13,6 +16,22 @@
 
 namespace kestrova::testing {
 namespace {
+
+// A mouse click at the centre of the named object: pressed one frame, let go the next.
+void ClickOn(TestWorld& world, const std::string& name) {
+  GameObject* object = GameObject::Find(name);
+  ASSERT_NE(object, nullptr) << name;
+  world.input().SetMouse(ui::RectOf(*object).screenRect().center());
+  world.input().MouseDown(0);
+  world.Step();
+  world.input().MouseUp(0);
+  world.Step();
+}
+
+void Press(TestWorld& world, KeyCode key) {
+  world.input().PressKey(key);
+  world.Step(2);
+}
 
 std::vector<ColorPicker*> Pickers() {
   std::vector<ColorPicker*> out = GameObject::FindObjectsOfType<ColorPicker>(true);
@@ -287,6 +306,108 @@ TEST(GarageScreen, TheLeaderboardListsTheSelectedCarsChallenges) {
   game.world().input().PressKey(KeyCode::Escape);
   game.world().Step(2);
   EXPECT_FALSE(screen.LeaderBoardPanel->activeSelf());
+}
+
+// One click on the colour-blind switch turns the palette on and shows the tick; the next
+// turns both off.
+TEST(GarageScreen, TheColourBlindSwitchTicksAndSticks) {
+  GarageGame game;
+  game.screen().settingsCanvas->SetActive(true);
+  game.world().Step(2);
+  GameObject* tick = GameObject::Find("ColourBlind");
+  ASSERT_NE(tick, nullptr);
+  auto* toggle = tick->GetComponent<ui::Toggle>();
+  ASSERT_NE(toggle, nullptr);
+  for (bool on : {true, false}) {
+    ClickOn(game.world(), "ColourBlind");
+    EXPECT_EQ(InterfacePalette::colourBlindSafe(), on);
+    EXPECT_EQ(toggle->graphic->enabled(), on);
+    EXPECT_EQ(game.profile().GetInt(profile_keys::kColourBlindPalette, -1), on ? 1 : 0);
+  }
+}
+
+// The phone's control modes show after touches; at a keyboard the row names the keys.
+TEST(GarageScreen, TouchModesShowOnlyAfterTouches) {
+  GarageGame game;
+  game.screen().settingsCanvas->SetActive(true);
+  game.world().input().PressKey(KeyCode::LeftShift);
+  game.world().Step(2);
+  Transform* found = game.screen().settingsCanvas->transform().Find("Sheet/GarageUI.Settings.Tilt");
+  ASSERT_NE(found, nullptr);
+  GameObject* tilt = &found->gameObject();
+  EXPECT_FALSE(tilt->activeSelf());
+  EXPECT_NE(GameObject::Find("DesktopControls"), nullptr);
+  game.world().input().Tap({5, 5});
+  game.world().Step(2);
+  EXPECT_TRUE(tilt->activeSelf());
+  EXPECT_EQ(GameObject::Find("DesktopControls"), nullptr);
+}
+
+// Signed in to this device's game services, the name still shows and takes a new one; the
+// Enter that ends the edit opens nothing and starts nothing.
+TEST(GarageScreen, ThePlayersNameIsEditedWithEnterAndNothingElseHappens) {
+  GarageGame game({.load = false});
+  TempFolder services;
+  LocalGameServices local(services.path().string());
+  local.SignIn([](const std::string&) {});
+  ASSERT_TRUE(local.IsSignedIn());
+  NativeServices::Install({&local, nullptr, nullptr, nullptr, nullptr});
+  game.LoadGarage();
+  GarageUIManager& screen = game.screen();
+  ui::InputField& field = *screen.playerNameField;
+  ASSERT_TRUE(field.gameObject().activeInHierarchy());
+  ASSERT_TRUE(field.IsInteractable());
+  ClickOn(game.world(), "PlayerName");
+  ASSERT_TRUE(field.isFocused());
+  for (std::size_t i = 0, n = ui::Utf8Length(field.text()); i < n; ++i) Press(game.world(), KeyCode::Backspace);
+  game.world().input().Type("Ana");
+  game.world().Step();
+  Press(game.world(), KeyCode::Return);
+  game.world().Step(30);
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(game.profile().GetString(profile_keys::kPlayerName, ""), "Ana");
+  EXPECT_FALSE(screen.challengeSelecPanel->activeSelf());
+  EXPECT_EQ(Engine::Current().scenes().GetActiveScene()->name(), scene_names::kGarage);
+}
+
+// The garage from the keyboard: Enter opens the challenges, Enter chooses a card and Start
+// takes the focus, Escape closes them; Enter on the gear opens settings and Escape closes it.
+TEST(GarageScreen, TheKeyboardWalksTheGarage) {
+  GarageGame game({.prefill = [](PreferenceStore& prefs) {
+    prefs.SetString("PrivacyOK", "true");
+    prefs.SetString("ChallengeShown", "true");
+  }});
+  GarageUIManager& screen = game.screen();
+  ui::EventSystem* events = ui::EventSystem::current();
+  ASSERT_NE(events, nullptr);
+  Press(game.world(), KeyCode::Return);
+  ASSERT_TRUE(screen.challengeSelecPanel->activeSelf());
+  game.world().Step(2);
+  // No card is chosen yet: the first open one has the focus, and choosing it moves to Start.
+  ASSERT_NE(events->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(events->currentSelectedGameObject()->name, "Card0");
+  Press(game.world(), KeyCode::Return);
+  EXPECT_EQ(game.gm().challengeSelectedIndex, 0);
+  game.world().Step(2);
+  EXPECT_EQ(events->currentSelectedGameObject()->name, "Start");
+  Press(game.world(), KeyCode::RightArrow);  // the next open card, and the focus stays on Start
+  EXPECT_EQ(game.gm().challengeSelectedIndex, 3);
+  EXPECT_EQ(events->currentSelectedGameObject()->name, "Start");
+  Press(game.world(), KeyCode::Escape);
+  EXPECT_FALSE(screen.challengeSelecPanel->activeSelf());
+  game.world().Step(2);
+  EXPECT_EQ(events->currentSelectedGameObject()->name, "ChallengesButton");
+  // Up from Challenges reaches a side button; Enter on the settings gear opens settings.
+  GameObject* gear = GameObject::Find("SettingsButton");
+  ASSERT_NE(gear, nullptr);
+  events->SetSelectedGameObject(gear);
+  Press(game.world(), KeyCode::Return);
+  EXPECT_TRUE(screen.settingsCanvas->activeSelf());
+  game.world().Step(2);
+  ASSERT_NE(events->currentSelectedGameObject(), nullptr);
+  EXPECT_TRUE(ui::Navigation::Reachable(*events->currentSelectedGameObject()->GetComponent<ui::Selectable>()));
+  Press(game.world(), KeyCode::Escape);
+  EXPECT_FALSE(screen.settingsCanvas->activeSelf());
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ TEST_F(LoadingTest, ATapBeforeThePromptDoesNothingAndTwoTapsCloseOnce) {
   EXPECT_EQ(Loading::instance(), nullptr);
 }
 
+// At a desktop the prompt names the keys, and Enter starts.
+TEST_F(LoadingTest, AtADesktopEnterStartsAndThePromptSaysSo) {
+  RaceSequenceManager& race = game.Sequence();
+  Loading& loading = Open("Q17_Circuit_Race");
+  game.world().input().PressKey(KeyCode::LeftShift);  // the player is at a keyboard
+  game.world().StepSeconds(5.5f);
+  ASSERT_TRUE(loading.promptShown());
+  EXPECT_EQ(loading.pressToStart->text, "Press Enter or click to start");
+  game.world().input().PressKey(KeyCode::Return);
+  game.world().Step(4);
+  EXPECT_EQ(race.current(), RaceSequence::CHANGETRACK);
+}
+
 TEST_F(LoadingTest, BestScoreByChallengeType) {
   struct Case {
     const char* challenge;

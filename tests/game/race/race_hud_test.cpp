@@ -7,6 +7,7 @@
 #include "game/driving/hud_widgets.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "platform/vehicle/car_factory.h"
 #include "tests/game/race/race_fixture.h"
@@ -54,10 +55,35 @@ TEST_F(RaceHudTest, SpeedDigitsBlankOnlyTheLeadingZeros) {
   }
 }
 
-TEST_F(RaceHudTest, TheCoastRoadShowsTenPercentMore) {
-  EXPECT_FLOAT_EQ(Hud("Q17_Coast_Delivery").isRoadMultiplier, 1.1f);
-  DestroyImmediate(&game.Hud().gameObject());
-  EXPECT_FLOAT_EQ(Hud("Q17_Circuit_Race").isRoadMultiplier, 1.0f);
+// The speed shown (and kept for top-speed results) is the car's own on every road.
+TEST_F(RaceHudTest, EveryRoadShowsTheRealSpeed) {
+  for (const char* challenge : {"Q17_Coast_Delivery", "Q17_Circuit_Race"}) {
+    UIDashboardDisplay& hud = Hud(challenge);
+    car->GetComponent<Rigidbody>()->SetVelocity({0, 0, 100 / 3.6f});
+    hud.Refresh(0.04f);
+    EXPECT_NEAR(hud.displaySpeed, car->speed(), 0.01f) << challenge;
+    EXPECT_NEAR(hud.displaySpeed, 100, 1) << challenge;
+    DestroyImmediate(&hud.gameObject());
+  }
+}
+
+// The reverse hint and the countdown are drawn over the speedometer's digits and the gear.
+TEST_F(RaceHudTest, HintsAreDrawnAboveTheSpeedometer) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  hud.brakeToReverseLabel->gameObject().SetActive(true);
+  hud.CountdownLabel->gameObject().SetActive(true);
+  auto at = [](const std::string& name) {
+    auto items = ui::CollectDrawList();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].graphic->gameObject().name == name) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(at("Digit0"), 0);
+  ASSERT_GE(at("Gear"), 0);
+  for (const char* hint : {"BrakeToReverse", "Countdown"}) {
+    EXPECT_GT(at(hint), at("Digit0")) << hint;
+    EXPECT_GT(at(hint), at("Gear")) << hint;
+  }
 }
 
 TEST_F(RaceHudTest, EachChallengeTypeSetsItsLinesTimerAndGapLine) {

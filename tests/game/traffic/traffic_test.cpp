@@ -116,6 +116,17 @@ TEST_F(Traffic, CarsArriveBeyondTheSpawnDistanceOnTheLanesOfEitherWayAndReturnTo
   EXPECT_GE(Drive(300, true), 1);
 }
 
+// With every pooled car on the road the traffic is simply full: said once, and not as an error.
+TEST_F(Traffic, AFullPoolIsSaidOnceAndIsNoError) {
+  race->SetCurrent(RaceSequence::DRIVE);
+  world.Step(30, 0.02f);
+  ASSERT_EQ(traffic->carPool.size(), 3u);
+  for (const Ref<GameObject>& c : traffic->carPool) c->SetActive(true);
+  for (int i = 0; i < 3; ++i) traffic->InitiateTrafficCar({}, Quaternion::identity(), false, 0);
+  EXPECT_EQ(world.log().Count("No car available in object pool"), 1);
+  EXPECT_EQ(world.log().CountAt(LogLevel::Error), 0);
+}
+
 TEST_F(Traffic, NoCarAppearsInThePlayersView) {
   // The player's camera (the track scene's own, else one made here) looks down the road from
   // just behind the car.

@@ -29,5 +29,23 @@ TEST(SdlAudioOutputTest, WithoutADeviceItSaysSoAndStaysSilent) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// A machine without a sound card: the sound library's own error lines stay out of the
+// terminal, and the log says it once.
+TEST(SdlAudioOutputTest, AMachineWithoutASoundCardIsToldOnceAndQuietly) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:97,0", 1);  // a card no machine has
+  LogCapture log;
+  AudioMixdown mixdown;
+  SdlAudioOutput out;
+  ::testing::internal::CaptureStderr();
+  const bool opened = out.Open(mixdown);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  unsetenv("AUDIODEV");
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+  EXPECT_EQ(log.Count("No sound device"), 1);
+}
+
 }  // namespace
 }  // namespace kestrova
