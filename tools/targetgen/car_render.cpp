@@ -6,7 +6,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "game/scenes/models/car_model_levels.h"
 #include "platform/engine/engine.h"
 #include "platform/rendering.h"
 
@@ -22,14 +21,12 @@ struct Face {
 
 }  // namespace
 
-void DrawCarModel(cv::Mat& canvas, cv::Rect box, const std::string& carId, const models::CarStyle& style) {
+void DrawCarModel(cv::Mat& canvas, cv::Rect box, const models::CarStyle& style) {
   // The model is built in the running engine when there is one (a test's), else in one of
   // its own for the drawing, and gone again afterwards.
   std::optional<Engine> own;
   if (!Engine::TryCurrent()) own.emplace();
-  GameObject* car = models::BuildCarModel(carId, style, "Target Car");
-  // The middle level of detail: every line a print shows, a third of the faces to sort.
-  if (auto* levels = car->GetComponent<models::CarLevels>()) levels->SetLevel(1);
+  GameObject* car = models::BuildCarModel(style, "Target Car");
   Vector3 eye{-5.2f, 2.6f, 6.0f}, at{0, 0.55f, 0};
   Matrix4x4 view = Matrix4x4::View(eye, Quaternion::LookRotation(at - eye));
   Vector3 towardsLight = Vector3{-0.4f, 0.9f, 0.5f}.normalized();

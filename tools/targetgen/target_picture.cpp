@@ -73,7 +73,7 @@ cv::Mat MakeTargetPicture(const TargetLook& look) {
   cv::Mat picture(kTargetHeight, kTargetWidth, CV_8UC3);
   PaintTexture(picture, SeedOf(look.id), 1400);
   cv::Rect carBox(kTargetWidth * 24 / 100, kTargetHeight * 16 / 100, kTargetWidth * 52 / 100, kTargetHeight * 52 / 100);
-  DrawCarModel(picture, carBox, look.id, look.car);
+  DrawCarModel(picture, carBox, look.car);
   // The name on a black band, large enough to read at arm's length.
   int band = kTargetHeight * 16 / 100;
   cv::rectangle(picture, cv::Rect(0, kTargetHeight - band, kTargetWidth, band), {0, 0, 0}, cv::FILLED);
