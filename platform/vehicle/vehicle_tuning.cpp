@@ -1,10 +1,12 @@
 #include "platform/vehicle/vehicle_tuning.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/device/application.h"
 #include "platform/device/resources.h"
 #include "platform/log.h"
 
@@ -143,7 +145,14 @@ VehicleTuningResult LoadVehicleTuning(const std::string& path) {
   return ParseVehicleTuning(ss.str(), path);
 }
 
-std::string VehicleDataFolder() { return std::string(KESTROVA_SOURCE_DATA_DIR) + "/vehicles"; }
+std::string VehicleDataFolder() {
+  // The game's data folder first, so an installed game drives its own tunings; a data folder
+  // without tunings (a test's partial copy) keeps the source tree's.
+  const std::string data = Application::dataPath() + "/vehicles";
+  std::error_code ec;
+  if (std::filesystem::is_directory(data, ec)) return data;
+  return std::string(KESTROVA_SOURCE_DATA_DIR) + "/vehicles";
+}
 
 VehicleTuning TuningForCar(const std::string& carCode) {
   for (const std::string& code : {carCode, std::string("default")}) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
+#include "platform/device/application.h"
+#include "platform/device/files.h"
 #include "platform/vehicle/vehicle_tuning.h"
+#include "tests/platform/device/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova {
@@ -53,6 +57,21 @@ TEST(VehicleTuning, EveryShippedTuningLoads) {
   EXPECT_GT(files, 0);
   EXPECT_EQ(TuningForCar("default").carCode, "default");
   EXPECT_EQ(TuningForCar("NO_SUCH_CAR").carCode, "default");
+}
+
+// An installed game has no source tree: its tunings come from the data folder it runs with.
+TEST(VehicleTuning, TuningsComeFromTheGamesDataFolder) {
+  testing::TempFolder data;
+  ASSERT_TRUE(Files::CreateDirectories(data / "vehicles"));
+  const TextFile shipped = Files::ReadAllText(VehicleDataFolder() + "/Q17.json");
+  ASSERT_TRUE(shipped) << shipped.error;
+  nlohmann::json json = nlohmann::json::parse(shipped.text);
+  json["topSpeed"] = 123.0;
+  ASSERT_TRUE(Files::WriteAllText(data / "vehicles/Q17.json", json.dump()));
+  Application::SetDataPath(data.path());
+  EXPECT_EQ(VehicleDataFolder(), data.path() + "/vehicles");
+  EXPECT_EQ(TuningForCar("Q17").topSpeed, 123.0f);
+  Application::SetDataPath("");
 }
 
 }  // namespace
