@@ -372,6 +372,32 @@ TEST(GarageScreen, TheDesktopKindsAreOfferedWithTheOneInUseLit) {
   EXPECT_FLOAT_EQ(steer->gameObject().GetComponentInChildren<ui::Slider>(true)->value(), 0);
 }
 
+// The empty garage's card says "tap" only after touches.
+TEST(GarageScreen, TheEmptyGarageNamesTheKeysAtADesktop) {
+  GarageGame game;
+  GameObject& card = *game.screen().noCarUI;
+  // This garage has cars and keeps the card hidden: it is shown after each input, as an empty
+  // garage shows it.
+  auto show = [&card] {
+    card.SetActive(false);
+    card.SetActive(true);
+  };
+  game.world().input().PressKey(KeyCode::LeftShift);
+  game.world().Step(2);
+  show();
+  Transform* touch = card.transform().Find("Card/Text");
+  Transform* desktop = card.transform().Find("Card/DesktopText");
+  ASSERT_TRUE(touch && desktop);
+  EXPECT_FALSE(touch->gameObject().activeSelf());
+  EXPECT_TRUE(desktop->gameObject().activeSelf());
+  EXPECT_EQ(desktop->gameObject().GetComponent<ui::Text>()->text.find("Tap"), std::string::npos);
+  game.world().input().Tap({5, 5});
+  game.world().Step(2);
+  show();
+  EXPECT_TRUE(touch->gameObject().activeSelf());
+  EXPECT_FALSE(desktop->gameObject().activeSelf());
+}
+
 // Signed in to this device's game services, the name still shows and takes a new one; the
 // Enter that ends the edit opens nothing and starts nothing.
 TEST(GarageScreen, ThePlayersNameIsEditedWithEnterAndNothingElseHappens) {
