@@ -34,6 +34,11 @@ struct RunOptions {
   std::string scanSource;   // what the car scan looks at instead of the "scanSource" setting
 };
 
+// Why `path`, given with `option`, cannot take a run's output; empty when it can: a regular
+// file that may be written, or a new name in a folder that exists. Anything else (a symlink, a
+// device, a folder) is refused before the run starts, so that nothing is lost at its end.
+std::string OutputPathProblem(const std::string& option, const std::string& path);
+
 class CommandLine {
  public:
   // Runs a subcommand with the shared options; answers the program's exit code.
@@ -49,8 +54,8 @@ class CommandLine {
   // The subcommand run when none is named (with its own options at their defaults).
   void SetDefault(const std::string& name) { defaultCommand_ = name; }
 
-  // Parses argv and runs the chosen subcommand; --help and bad options print what they
-  // must and answer CLI11's exit code.
+  // Parses argv and runs the chosen subcommand; --help and --version print and answer 0, a
+  // bad command line prints one line and answers 2.
   int Run(int argc, char** argv);
 
  private:

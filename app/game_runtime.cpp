@@ -86,6 +86,9 @@ GameRuntime::GameRuntime(const RunOptions& o) : options_(o) {
   Random::InitState(o.seed);
   if (!o.dataDir.empty()) Application::SetDataPath(o.dataDir);
   if (!o.profileDir.empty()) Application::SetPersistentDataPath(o.profileDir);
+  // Halves of writes that a kill interrupted are litter: the files they were for are whole.
+  if (int stale = Files::RemoveStaleTemporaries(Application::persistentDataPath()); stale > 0)
+    Log::Info("Removed " + std::to_string(stale) + " temporary file(s) left by an interrupted run");
 
   headless_ = o.headless;
   if (!headless_ && !DisplayAvailable()) {

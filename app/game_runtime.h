@@ -73,6 +73,8 @@ class GameRuntime {
   float owedSeconds_ = 0;  // wall time a fixed-frame window has not yet run steps for
   std::unique_ptr<SqlitePreferenceStore> preferences_;
   std::unique_ptr<ScopedPreferenceStore> installedPreferences_;
+  // Before the engine, so that it outlives the objects (a scripted driver) that hold it.
+  std::unique_ptr<ScriptedInput> scriptInput_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
@@ -80,7 +82,6 @@ class GameRuntime {
   std::unique_ptr<WindowFrontEnd> window_;
   std::unique_ptr<HeadlessRenderer> recorder_;
   Renderer* renderer_ = nullptr;
-  std::unique_ptr<ScriptedInput> scriptInput_;
   std::unique_ptr<ScriptPlayer> script_;
   std::string scriptError_;
 };

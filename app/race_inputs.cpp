@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -59,10 +64,30 @@ GhostRecorder* FollowPlayerPath() {
   return car->AddComponent<GhostRecorder>();
 }
 
+namespace {
+constexpr std::string_view kScratchPrefix = "kestrova-run-";
+
+// The copies of runs that were killed before they could remove their own ("kestrova-run-<pid>-...").
+void RemoveAbandonedScratchFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0 || !entry.is_directory(ec)) continue;
+    const std::string rest = name.substr(kScratchPrefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") < dash) continue;
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry, ec);
+  }
+}
+}  // namespace
+
 ScratchFolder::ScratchFolder(const std::string& copyFrom) {
+  const auto temp = std::filesystem::temp_directory_path();
+  RemoveAbandonedScratchFolders(temp);
   std::random_device rd;
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("kestrova-run-" + std::to_string(rd()) + std::to_string(rd()));
+  const auto folder = temp / (std::string(kScratchPrefix) + std::to_string(::getpid()) + "-" + std::to_string(rd()) +
+                              std::to_string(rd()));
   path_ = folder.string();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -144,10 +144,12 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
     Log::Error("This score is a time of under 30 seconds, it is either a bug or cheating; ignore it.");
     return;
   }
+  // The best score, the completion and its points are written together: a crash between
+  // them would leave a challenge completed without its points for good.
+  PreferenceChanges changes;
   if (!challengeScores.count(name)) {
     Log::Info("Setting as new high score for this challenge");
     challengeScores[name] = score;
-    SetFloat(profile_keys::ChallengeBest(name), score);
   }
   float best = challengeScores[name];
   bool better = challenge.higherScoreIsBetter ? score >= best : score <= best;
@@ -156,29 +158,41 @@ void PlayerData::AddChallengeScore(const ChallengeDefinition& challenge, float s
     Log::Info("Setting as better score for this challenge");
     if (won) onHighScoreEvent.Invoke();
     challengeScores[name] = score;
-    SetFloat(profile_keys::ChallengeBest(name), score);
   }
-  if (!completedBefore && won && !Contains(challengeCompletion, name)) {
+  changes.emplace_back(profile_keys::ChallengeBest(name), challengeScores[name]);
+  const bool newlyCompleted = !completedBefore && won && !Contains(challengeCompletion, name);
+  if (newlyCompleted) {
     challengeCompletion.push_back(name);
-    SetInt(profile_keys::ChallengeCompleted(name), 1);
     Log::Info("Challenge newly completed !");
-    AddPoints(challenge.pointsOnCompletion);
+    CountPoints(challenge.pointsOnCompletion);
+    changes.emplace_back(profile_keys::ChallengeCompleted(name), std::int32_t{1});
+    changes.emplace_back(profile_keys::kPoints, totalPoints);
   }
+  SetAll(changes);
+  if (newlyCompleted) OfferBonusCar();
   if (const DeveloperSwitches* dev = DeveloperSwitches::Current(); dev && dev->AlwaysCreateGhost())
     onGhostRecordEvent.Invoke();
   if (GetInt(profile_keys::kLeaderboardPrivacy, 0) != 1)
     ReportScoreToLeaderboard(name + "_BE", timeValue ? score * 100 : score, RaceOutcome::run(name));
 }
 
-void PlayerData::AddPoints(std::int32_t amount) {
+void PlayerData::CountPoints(std::int32_t amount) {
   std::size_t colorsBefore = unlockedColors.size();
   totalPoints += amount;
   completedChallenges += 1;
-  SetInt(profile_keys::kPoints, totalPoints);
   PopulateUnlockedItems();
   if (unlockedColors.size() > colorsBefore) colorJustUnlocked = true;
+}
+
+void PlayerData::OfferBonusCar() {
   // Offered until it is placed: a full garage at the threshold must not lose the car.
   if (IsIDUnlocked(kBonusCarUnlock) && gParams && !HasKey(profile_keys::Car(gParams->bonusCarID))) UnlockBonusCar();
+}
+
+void PlayerData::AddPoints(std::int32_t amount) {
+  CountPoints(amount);
+  SetInt(profile_keys::kPoints, totalPoints);
+  OfferBonusCar();
 }
 
 void PlayerData::UnlockBonusCar() {

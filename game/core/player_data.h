@@ -12,6 +12,7 @@
 #include "game/core/challenge_definition.h"
 #include "game/core/global_game_params.h"
 #include "game/core/us_date_time.h"
+#include "platform/device/preference_store.h"
 #include "platform/objects.h"
 #include "platform/vehicle.h"
 
@@ -52,6 +53,9 @@ class PlayerData : public Component, public Singleton<PlayerData> {
   void SetInt(const std::string& key, std::int32_t val) const;
   void SetFloat(const std::string& key, float val) const;
   void SetString(const std::string& key, const std::string& val) const;
+  // Values that belong together (a result, its completion and its points): each store gets
+  // all of them or, after a crash, none.
+  void SetAll(const PreferenceChanges& changes) const;
   // True when GetString(key, "") is not empty: only string-valued keys answer true.
   bool HasKey(const std::string& key) const;
 
@@ -83,6 +87,9 @@ class PlayerData : public Component, public Singleton<PlayerData> {
 
   static CloudStore* cloud();
   static bool CloudReady();
+  // Counts the points in memory (and notes a paint they unlock).
+  void CountPoints(std::int32_t amount);
+  void OfferBonusCar();
   // The vehicle simulation's controller settings: mobile controls with this mode.
   static void ApplyControlSettings(int mobileController);
 

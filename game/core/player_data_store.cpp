@@ -54,6 +54,15 @@ void PlayerData::SetString(const std::string& key, const std::string& val) const
   PlayerPrefs::SetString(key, val);
 }
 
+void PlayerData::SetAll(const PreferenceChanges& changes) const {
+  if (CloudReady()) {
+    std::vector<std::pair<std::string, CloudStore::Value>> values;
+    for (const auto& [key, value] : changes) values.emplace_back(key, Widen(value));
+    cloud()->SetAll(values);
+  }
+  PlayerPrefs::SetAll(changes);
+}
+
 bool PlayerData::HasKey(const std::string& key) const { return !GetString(key, "").empty(); }
 
 void PlayerData::ResetData() {

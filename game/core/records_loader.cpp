@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kGlobalFile = "global.json";
 constexpr std::size_t kMaxIdentifierLength = 64;
+constexpr float kLongestMaxTime = 86400;  // s
 
 std::string Indexed(const std::string& key, std::size_t i) { return key + "[" + std::to_string(i) + "]"; }
 
@@ -98,6 +99,7 @@ void ReadChallenge(RecordFields& f, ChallengeDefinition& c) {
   f.Bool("higherScoreIsBetter", c.higherScoreIsBetter, false);
   f.Float("targetScore", c.targetScore, false);
   f.Int("pointsOnCompletion", c.pointsOnCompletion, false);
+  f.Float("opponentPace", c.opponentPace, false);
   f.RejectUnknown();
 
   if (!c.name.empty() && !IsUsableIdentifier(c.name))
@@ -105,12 +107,16 @@ void ReadChallenge(RecordFields& f, ChallengeDefinition& c) {
   if (!c.sceneName.empty() && std::find(scene_names::kTrackScenes.begin(), scene_names::kTrackScenes.end(),
                                         c.sceneName) == scene_names::kTrackScenes.end())
     f.Error("sceneName", "unknown scene \"" + c.sceneName + "\"");
+  // Race times are counted in whole frames and hundredths: a limit past a day cannot be meant.
+  if (c.maxTime < 0 || c.maxTime > kLongestMaxTime)
+    f.Error("maxTime", "must be from 0 to " + std::to_string(static_cast<int>(kLongestMaxTime)) + " seconds");
   if (c.playerSpawnInterface < 0) f.Error("playerSpawnInterface", "must be 0 or more");
   if (c.aiSpawnInterface < -1) f.Error("aiSpawnInterface", "must be -1 (no opponent) or an interface index");
   if (c.endChallengeInterface < -1) f.Error("endChallengeInterface", "must be -1 or an interface index");
   if (c.lapNumber < 1) f.Error("lapNumber", "must be 1 or more");
   if (c.targetScore < 0) f.Error("targetScore", "must not be negative");
   if (c.pointsOnCompletion < 0) f.Error("pointsOnCompletion", "must not be negative");
+  if (!(c.opponentPace > 0 && c.opponentPace <= 1.5f)) f.Error("opponentPace", "must be above 0 and at most 1.5");
 }
 
 struct CarFile {

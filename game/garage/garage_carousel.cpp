@@ -169,7 +169,7 @@ void GarageCarousel::FillGarage() {
   const DateTime now = clock();
   for (const auto& [id, date] : profile.carUnlockDate) {
     bool owned = std::any_of(profile.unlockedCars.begin(), profile.unlockedCars.end(),
-                             [&](const CarPlayerValues& v) { return v.carID == id; });
+                             [&car = id](const CarPlayerValues& v) { return v.carID == car; });
     if (owned) {
       Log::Info("Car " + id + " already unlocked, no preview to show");
       continue;

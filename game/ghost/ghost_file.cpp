@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "platform/device.h"
 
@@ -31,8 +32,19 @@ bool ParseFiniteFloat(std::string_view field, float& value) {
   if (field.empty()) return false;
   const char* first = field.data();
   const char* last = first + field.size();
-  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  return ec == std::errc() && end == last && std::isfinite(value);
+  // Read as a double: a value below the smallest float (1e-46) is that float's nearest, not an
+  // error, while one past the largest is refused.
+  double wide = 0;
+  auto [end, ec] = std::from_chars(first, last, wide, std::chars_format::general);
+  const bool tiny = ec == std::errc::result_out_of_range && end == last &&
+                    (field.find("e-") != std::string_view::npos || field.find("E-") != std::string_view::npos);
+  if (tiny)
+    wide = 0;
+  else if (ec != std::errc() || end != last || !std::isfinite(wide) ||
+           std::fabs(wide) > std::numeric_limits<float>::max())
+    return false;
+  value = static_cast<float>(wide);
+  return true;
 }
 
 void AppendGhostLine(std::string& out, Vector3 position, Quaternion rotation) {

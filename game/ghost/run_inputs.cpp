@@ -1,5 +1,6 @@
 #include "game/ghost/run_inputs.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/ghost/ghost_file.h"
@@ -142,7 +143,9 @@ RunInputsReadResult ParseRunInputs(std::string_view text) {
     return Refuse(1, "format version " + std::to_string(in.formatVersion) + " is not the version this game reads (" +
                          std::to_string(kRunInputsFormatVersion) + ")");
   auto header = [&](std::string_view key) -> bool { return reader.Next(line) && SplitHeader(line, key, value); };
-  if (!header("game") || value.empty() || value.size() > 64)
+  // Printable text only: a stray carriage return would not read back as it was written.
+  if (!header("game") || value.empty() || value.size() > 64 ||
+      std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     return Refuse(reader.number(), "expected \"game <version>\"");
   in.gameVersion = std::string(value);
   if (!header("seed") || !ParseInteger(value, in.seed))
@@ -160,7 +163,13 @@ RunInputsReadResult ParseRunInputs(std::string_view text) {
     return Refuse(reader.number(), "expected \"steps <count up to " + std::to_string(kMaxRunInputSteps) + ">\"");
   in.steps.reserve(count);
   std::string what;
+  int blankLine = 0;  // the first blank line; only blank lines may follow it
   while (reader.Next(line)) {
+    if (line.empty()) {
+      if (!blankLine) blankLine = reader.number();
+      continue;
+    }
+    if (blankLine) return Refuse(blankLine, "a blank line among the steps");
     if (in.steps.size() == count)
       return Refuse(reader.number(), "more steps than the " + std::to_string(count) + " announced");
     RunInputStep step;

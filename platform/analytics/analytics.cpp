@@ -1,5 +1,9 @@
 #include "platform/analytics/analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -40,6 +44,20 @@ bool Analytics::LevelEvent(const char* name, const std::string& levelName, std::
   return Send(std::move(event));
 }
 
+namespace {
+bool EndsMidLine(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      ::pread(fd, &last, 1, info.st_size - 1) != 1)
+    last = '\n';
+  ::close(fd);
+  return last != '\n';
+}
+}  // namespace
+
 JsonLinesAnalyticsSink::JsonLinesAnalyticsSink(std::string path)
     : path_(path.empty() ? Files::Join(Application::persistentDataPath(), kFileName) : std::move(path)) {}
 
@@ -51,6 +69,11 @@ bool JsonLinesAnalyticsSink::Record(const AnalyticsEvent& event) {
   nlohmann::json line = {{"time", seconds}, {"event", event.name}, {"params", params}};
   // Replacement keeps a line with bad UTF-8 in a name writable instead of throwing.
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  // A line a kill cut short ends where the next event starts: that one begins a line of its own.
+  if (!endChecked_) {
+    endChecked_ = true;
+    if (EndsMidLine(path_)) text.insert(text.begin(), '\n');
+  }
   auto appended = Files::AppendText(path_, text);
   if (!appended) Log::Error("Analytics event \"" + event.name + "\" not recorded: " + appended.error);
   return appended.ok;

@@ -37,6 +37,7 @@ class JsonLinesAnalyticsSink : public AnalyticsSink {
 
  private:
   std::string path_;
+  bool endChecked_ = false;
 };
 
 class Analytics {

@@ -1,12 +1,15 @@
 #include "platform/device/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace kestrova {
@@ -67,16 +70,23 @@ FileResult WriteAtomically(const std::string& path, const char* data, std::size_
 }
 
 template <class Out>
-bool ReadFully(const std::string& path, Out& out, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadFully(const std::string& path, Out& out, std::size_t maxBytes, std::string& error) {
+  // Non-blocking, so that a FIFO in the file's place is refused instead of waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = ErrorText("cannot open", path);
     return false;
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    error = "cannot read " + path + ": it is a folder";
+    error = "cannot read " + path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": it is not a regular file");
+    return false;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    error = "cannot read " + path + ": " + std::to_string(info.st_size) + " bytes is more than the " +
+            std::to_string(maxBytes) + " such a file may hold";
     return false;
   }
   char buffer[64 * 1024];
@@ -89,6 +99,11 @@ bool ReadFully(const std::string& path, Out& out, std::string& error) {
       return false;
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      error = "cannot read " + path + ": it grew past the " + std::to_string(maxBytes) + " bytes such a file may hold";
+      return false;
+    }
     out.insert(out.end(), buffer, buffer + n);
   }
   ::close(fd);
@@ -105,16 +120,16 @@ FileResult Files::WriteAllBytes(const std::string& path, const std::vector<std::
   return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-TextFile Files::ReadAllText(const std::string& path) {
+TextFile Files::ReadAllText(const std::string& path, std::size_t maxBytes) {
   TextFile file;
-  file.ok = ReadFully(path, file.text, file.error);
+  file.ok = ReadFully(path, file.text, maxBytes, file.error);
   if (!file.ok) file.text.clear();
   return file;
 }
 
-ByteFile Files::ReadAllBytes(const std::string& path) {
+ByteFile Files::ReadAllBytes(const std::string& path, std::size_t maxBytes) {
   ByteFile file;
-  file.ok = ReadFully(path, file.bytes, file.error);
+  file.ok = ReadFully(path, file.bytes, maxBytes, file.error);
   if (!file.ok) file.bytes.clear();
   return file;
 }
@@ -126,6 +141,38 @@ FileResult Files::AppendText(const std::string& path, const std::string& text) {
   std::string error = written ? "" : ErrorText("cannot append to", path);
   ::close(fd);
   return written ? FileResult{true, ""} : Fail(error);
+}
+
+std::string Files::SetAside(const std::string& path) {
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+  std::string target = path + ".corrupt-" + stamp;
+  for (int n = 2; Exists(target); ++n) target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+  return ::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
+}
+
+int Files::RemoveStaleTemporaries(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || !it->is_regular_file(ec)) continue;
+    // The writer's pid and counter, as WriteAtomically names them.
+    const std::string tail = name.substr(mark + 5);
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+        tail.find_first_not_of("0123456789-") != std::string::npos)
+      continue;
+    const long pid = std::strtol(tail.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (std::filesystem::remove(it->path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 bool Files::Exists(const std::string& path) {

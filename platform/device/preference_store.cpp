@@ -1,6 +1,7 @@
 #include "platform/device/preference_store.h"
 
 #include <atomic>
+#include <type_traits>
 
 #include "platform/log.h"
 
@@ -19,6 +20,20 @@ bool NoStore(const std::string& key) {
 }
 
 }  // namespace
+
+WideValue Widen(const PreferenceValue& value) {
+  return std::visit(
+      [](const auto& v) -> WideValue {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>)
+          return v;
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+          return static_cast<std::int64_t>(v);
+        else
+          return static_cast<double>(v);
+      },
+      value);
+}
 
 void PlayerPrefs::SetStore(PreferenceStore* store) { Current() = store; }
 PreferenceStore* PlayerPrefs::store() { return Current(); }
@@ -51,6 +66,11 @@ bool PlayerPrefs::SetInt(const std::string& key, std::int32_t value) {
 bool PlayerPrefs::SetFloat(const std::string& key, float value) {
   auto* s = store();
   return s ? s->SetFloat(key, value) : NoStore(key);
+}
+
+bool PlayerPrefs::SetAll(const PreferenceChanges& changes) {
+  auto* s = store();
+  return s ? s->SetAll(changes) : NoStore(changes.empty() ? std::string() : changes.front().first);
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {

@@ -4,8 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace kestrova {
+
+using PreferenceValue = std::variant<std::string, std::int32_t, float>;
+using PreferenceChanges = std::vector<std::pair<std::string, PreferenceValue>>;
+// The wider types an account's store and the database files keep.
+using WideValue = std::variant<std::string, std::int64_t, double>;
+WideValue Widen(const PreferenceValue& value);
 
 // A key holds one value of one type; setting it with another type replaces it. Reads of an
 // absent key, or of a key of another type, answer the default. Every Set/Delete is durable
@@ -20,10 +29,14 @@ class PreferenceStore {
   virtual bool SetString(const std::string& key, const std::string& value) = 0;
   virtual bool SetInt(const std::string& key, std::int32_t value) = 0;
   virtual bool SetFloat(const std::string& key, float value) = 0;
+  // Sets every value or, on a crash, none: values that belong together (a result and its
+  // points) never part.
+  virtual bool SetAll(const PreferenceChanges& changes) = 0;
   virtual bool HasKey(const std::string& key) const = 0;
   virtual bool DeleteKey(const std::string& key) = 0;
   virtual bool DeleteAll() = 0;
-  // Writes are durable one by one; Save only flushes what a backend may still buffer.
+  // Writes are durable one by one; Save flushes what a backend may still buffer or hold
+  // back (a full disk) and is false while anything is not yet in the file.
   virtual bool Save() = 0;
 };
 
@@ -40,6 +53,7 @@ class PlayerPrefs {
   static bool SetString(const std::string& key, const std::string& value);
   static bool SetInt(const std::string& key, std::int32_t value);
   static bool SetFloat(const std::string& key, float value);
+  static bool SetAll(const PreferenceChanges& changes);
   static bool HasKey(const std::string& key);
   static bool DeleteKey(const std::string& key);
   static bool DeleteAll();

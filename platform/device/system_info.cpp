@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "platform/device/application.h"
 #include "platform/device/files.h"
@@ -47,6 +49,28 @@ std::string NewDeviceId() {
   return id;
 }
 
+// The device whose account store ("cloud-<id>.sqlite") was written last, or empty.
+std::string IdentityNamedByStores(const std::string& folder) {
+  std::string best;
+  std::filesystem::file_time_type newest{};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view prefix = "cloud-", suffix = ".sqlite";
+    if (name.size() != prefix.size() + 32 + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string id = name.substr(prefix.size(), 32);
+    const auto written = entry.last_write_time(ec);
+    if (!IsDeviceId(id) || ec) continue;
+    if (best.empty() || written > newest) {
+      best = id;
+      newest = written;
+    }
+  }
+  return best;
+}
+
 // PRETTY_NAME="Debian GNU/Linux 12 (bookworm)" → Debian GNU/Linux 12 (bookworm)
 std::string PrettyName(const std::string& osRelease) {
   std::size_t start = 0;
@@ -84,13 +108,23 @@ const char* ToString(SystemLanguage language) {
 std::string SystemInfo::deviceUniqueIdentifier() {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  std::string path = Files::Join(Application::persistentDataPath(), kDeviceIdFile);
-  if (auto stored = Files::ReadAllText(path); stored) {
-    std::string id = Trim(stored.text);
+  const std::string folder = Application::persistentDataPath();
+  std::string path = Files::Join(folder, kDeviceIdFile);
+  std::string id;
+  if (Files::Exists(path)) {
+    auto stored = Files::ReadAllText(path, 4096);
+    id = stored ? Trim(stored.text) : std::string();
     if (IsDeviceId(id)) return id;
-    Log::Warning("The stored device identifier in " + path + " is not valid; making a new one");
+    const std::string aside = Files::SetAside(path);
+    // A new identity would be a new player: the account store named after the old one says who this is.
+    id = IdentityNamedByStores(folder);
+    Log::Error("The stored device identifier in " + path + " is damaged (" +
+               (stored ? "not an identifier" : stored.error) + "); set aside as " +
+               (aside.empty() ? "(it could not be moved)" : aside) + "; " +
+               (id.empty() ? "no account store names this device, so it gets a new one"
+                           : "this device is " + id + " again, as its account store names it"));
   }
-  std::string id = NewDeviceId();
+  if (id.empty()) id = NewDeviceId();
   if (auto written = Files::WriteAllText(path, id + "\n"); !written)
     Log::Error("Cannot keep the device identifier: " + written.error);
   return id;

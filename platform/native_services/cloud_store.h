@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "platform/native_services/ready_notifier.h"
 
@@ -30,6 +33,19 @@ class CloudStore {
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual void SetLong(const std::string& key, std::int64_t value) = 0;
   virtual void SetDouble(const std::string& key, double value) = 0;
+  using Value = std::variant<std::string, std::int64_t, double>;
+  // Values that belong together (a result and its points). A store that keeps a file writes
+  // them in one transaction; the default sets them one by one.
+  virtual void SetAll(const std::vector<std::pair<std::string, Value>>& values) {
+    for (const auto& [key, value] : values) {
+      if (auto* text = std::get_if<std::string>(&value))
+        SetString(key, *text);
+      else if (auto* integer = std::get_if<std::int64_t>(&value))
+        SetLong(key, *integer);
+      else
+        SetDouble(key, std::get<double>(value));
+    }
+  }
   virtual bool HasKey(const std::string& key) const = 0;
   // Removes every key of the account.
   virtual void DeleteAll() = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,10 +78,38 @@ TEST(KestrovaTest, TheCommandLineExplainsItselfAndRefusesBadOptions) {
   for (const char* option : {"--headless", "--frames", "--seconds", "--screenshot", "--seed", "--data", "--profile",
                              "--size", "--fullscreen", "--no-vsync", "--dev", "--count-draws", "sandbox"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  // Each bad line is refused with exit code 2 and one line that says why, before anything runs.
   for (const char* bad :
-       {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir", "--unknown"})
-    EXPECT_NE(Kestrova(bad).exitCode, 0) << bad;
+       {"--size 12", "--size 0x0", "--frames 0", "--frames 5 --seconds 1", "--data /nonexistent/dir", "--unknown",
+        "--seconds nan", "--seconds inf", "--seconds -1", "--frames 1180591620717411303424", "--frames 2^70",
+        "--seconds 1e300", "race --no-such-option", "sandbox --track", "--screenshot /dev/null --frames 1",
+        "--screenshot /nonexistent/dir/shot.png --frames 1", "--profile /dev/null --frames 1"}) {
+    RunResult refused = Kestrova(bad);
+    EXPECT_EQ(refused.exitCode, 2) << bad << "\n" << refused.output;
+    EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << bad << "\n" << refused.output;
+    EXPECT_LT(refused.output.size(), 200u) << bad << "\n" << refused.output;
+  }
   EXPECT_NE(Kestrova("sandbox --help").output.find("--track"), std::string::npos);
+}
+
+// An output the race could not write fails at once, not after the whole race; a link or a
+// device named as an output is never replaced or written through.
+TEST(KestrovaTest, ARaceRefusesOutputsItCannotWriteBeforeItStarts) {
+  const std::filesystem::path dir = ::testing::TempDir() + "kestrova-app-outputs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "link");
+  const std::string race = "race --no-save --challenge Q58_Circuit_TopSpeed --player-ai ";
+  for (const std::string& option : {"--json", "--record-inputs", "--ghost", "--telemetry"})
+    for (const std::string& target :
+         {(dir / "link").string(), std::string("/dev/full"), dir.string(), (dir / "missing/run.txt").string()}) {
+      RunResult refused = Kestrova(race + option + " " + target);
+      EXPECT_EQ(refused.exitCode, 2) << option << " " << target << "\n" << refused.output;
+      EXPECT_EQ(refused.output.find("New state"), std::string::npos) << "refused before the race: " << refused.output;
+    }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(KestrovaTest, TheSandboxSubcommandTakesATrackAndTheSharedOptionsOnEitherSide) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,12 +106,33 @@ TEST_F(RaceTelemetryTest, OneRowPerPhysicsStepWithEveryColumnAndAPlotOfIt) {
   EXPECT_NE(bad.output.find("not a telemetry file"), std::string::npos) << bad.output;
 }
 
+// The computer driver starts a Duel on lane 0 and moves over to pass: the lane column is the
+// lane the car is on (the variant has two), not a lane number the player's controller keeps.
+TEST_F(RaceTelemetryTest, TheLaneColumnFollowsTheCarAcrossLanes) {
+  RunResult run = Race("--challenge KB2_Circuit_Race --player-ai --no-save --telemetry " + File("race.csv"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::ifstream csv(File("race.csv"));
+  std::string line;
+  std::getline(csv, line);
+  std::map<int, long> rowsPerLane;
+  while (std::getline(csv, line)) {
+    std::istringstream cells(line);
+    std::string cell;
+    for (int column = 0; column <= 3; ++column) std::getline(cells, cell, ',');
+    ++rowsPerLane[std::stoi(cell)];
+  }
+  EXPECT_GT(rowsPerLane[0], 0);
+  EXPECT_GT(rowsPerLane[1], 0);
+  EXPECT_EQ(rowsPerLane.size(), 2u);
+}
+
 TEST_F(RaceTelemetryTest, RefusesWhatCannotBeWritten) {
   EXPECT_EQ(Race("--all --telemetry " + File("all.csv")).exitCode, 2);
   RunResult run =
       Race("--challenge KB2_Circuit_TopSpeed --player-ai --no-save --telemetry " + File("missing-folder/run.csv"));
   EXPECT_EQ(run.exitCode, 2);  // refused before the race
-  EXPECT_NE(run.output.find("Cannot write the telemetry"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--telemetry " + File("missing-folder/run.csv") + ": the folder"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "platform/backends/local/local_leaderboards.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -114,17 +112,15 @@ void LocalLeaderboards::Load() {
   TextFile file = Files::ReadAllText(path_);
   nlohmann::json doc = file ? nlohmann::json::parse(file.text, nullptr, false) : nlohmann::json();
   auto refuse = [&](const std::string& why) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", std::gmtime(&now));
-    std::string aside = path_ + ".corrupt-" + stamp;
-    std::rename(path_.c_str(), aside.c_str());
+    std::string aside = Files::SetAside(path_);
     Log::Error("Local leaderboards " + path_ + " unreadable (" + why + "): moved to " + aside);
     boards_.clear();
     hidden_.clear();
   };
   if (!file) return refuse(file.error);
-  if (!doc.is_object() || doc.value("format", 0) != kFormat || !doc["boards"].is_object())
+  const auto format = doc.is_object() ? doc.find("format") : doc.end();
+  if (!doc.is_object() || format == doc.end() || !format->is_number_integer() || *format != kFormat ||
+      !doc["boards"].is_object())
     return refuse("not a boards file");
   try {
     for (auto& [id, entries] : doc["boards"].items()) {

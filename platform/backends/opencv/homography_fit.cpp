@@ -15,6 +15,45 @@ double Gap(const cv::Matx33d& h, const cv::Point2f& from, const cv::Point2f& to)
   return std::hypot(p[0] / p[2] - to.x, p[1] / p[2] - to.y);
 }
 
+double CornerSpread(const cv::Matx33d& homography, const std::vector<cv::Point2f>& targetPoints,
+                    const std::vector<cv::Point2f>& framePoints, const std::vector<int>& inliers, cv::Size target) {
+  // Linearised least squares: the inliers' residuals give the noise of a point, the Jacobian
+  // of their projections how much of it reaches each of the 8 parameters, and the corners'
+  // Jacobians how much of that reaches the corners.
+  if (inliers.size() < 5 || std::abs(homography(2, 2)) < 1e-12) return 1e9;
+  const cv::Matx33d h = homography * (1.0 / homography(2, 2));
+  auto rows = [&h](double x, double y, cv::Matx<double, 2, 8>& j) {
+    double w = h(2, 0) * x + h(2, 1) * y + 1;
+    if (std::abs(w) < 1e-9) return false;
+    double u = (h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w, v = (h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w;
+    j = cv::Matx<double, 2, 8>(x / w, y / w, 1 / w, 0, 0, 0, -u * x / w, -u * y / w,  //
+                               0, 0, 0, x / w, y / w, 1 / w, -v * x / w, -v * y / w);
+    return true;
+  };
+  cv::Matx<double, 8, 8> normal = cv::Matx<double, 8, 8>::zeros();
+  double squares = 0;
+  cv::Matx<double, 2, 8> j;
+  for (int i : inliers) {
+    const cv::Point2f& p = targetPoints[static_cast<std::size_t>(i)];
+    if (!rows(p.x, p.y, j)) return 1e9;
+    normal += j.t() * j;
+    double gap = Gap(h, p, framePoints[static_cast<std::size_t>(i)]);
+    squares += gap * gap;
+  }
+  cv::Matx<double, 8, 8> covariance;
+  if (cv::invert(normal, covariance, cv::DECOMP_SVD) <= 0) return 1e9;
+  covariance *= squares / static_cast<double>(2 * inliers.size() - 8);
+  double worst = 0;
+  const double corners[4][2] = {
+      {0, 0}, {double(target.width), 0}, {double(target.width), double(target.height)}, {0, double(target.height)}};
+  for (const auto& c : corners) {
+    if (!rows(c[0], c[1], j)) return 1e9;
+    cv::Matx22d spread = j * covariance * j.t();
+    worst = std::max(worst, std::sqrt(std::max(0.0, spread(0, 0) + spread(1, 1))));
+  }
+  return worst;
+}
+
 }  // namespace
 
 std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targetPoints,
@@ -64,6 +103,7 @@ std::optional<HomographyFit> FitHomography(const std::vector<cv::Point2f>& targe
     cv::convexHull(on, hull);
     fit.coverage = static_cast<float>(cv::contourArea(hull) / target.area());
     if (fit.coverage < rules.minCoverage) return std::nullopt;
+    fit.cornerSpreadPx = CornerSpread(fit.homography, targetPoints, framePoints, fit.inliers, target);
   }
   return fit;
 }

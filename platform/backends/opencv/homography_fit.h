@@ -26,6 +26,9 @@ struct HomographyFit {
   std::vector<int> inliers;  // indices into the point lists given
   double rmsPx = 0;
   float coverage = 0;
+  // How far, in frame pixels, the worst corner could be off given the inliers' residuals
+  // and where they lie on the target (one standard deviation of the linearised fit).
+  double cornerSpreadPx = 0;
 };
 
 // RANSAC, then refitted on its inliers (which are taken again from the refined fit), and

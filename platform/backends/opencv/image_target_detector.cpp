@@ -21,6 +21,7 @@ float MeanGap(const std::array<Vector2, 4>& a, const std::array<Vector2, 4>& b) 
 ImageTargetDetector::ImageTargetDetector(const TargetDatabase& database, DetectorRules rules)
     : rules_(rules),
       features_(rules.frameFeatures, rules.frameLevels, rules.frameFastThreshold),
+      rescueFeatures_(rules.rescueFeatures, rules.frameLevels, rules.rescueFastThreshold),
       equalizer_(cv::createCLAHE(2.0, {8, 6})) {
   for (std::size_t t = 0; t < database.targets.size(); ++t) {
     const ImageTarget& target = database.targets[t];
@@ -179,6 +180,31 @@ void ImageTargetDetector::Refine(int target, const PackedDescriptors& query,
   }
 }
 
+// A pose whose corners are loose usually lacks points, not a target: the frame's features
+// were spent elsewhere, or its contrast is low under a hand or a shadow. Features found again
+// inside the pose's quad alone, with a lower corner threshold, are matched near where the
+// pose puts them; the pose is shown if those pin the corners down.
+bool ImageTargetDetector::Rescue(int target, const cv::Mat& grey, HomographyFit& fit,
+                                 std::vector<cv::Point2f>& targetPts, std::vector<cv::Point2f>& framePts) {
+  const Target& info = targets_[static_cast<std::size_t>(target)];
+  auto quad = ProjectCorners(fit.homography, info.width, info.height);
+  std::vector<cv::Point> polygon(quad.begin(), quad.end());
+  cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8U);
+  cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat descriptors;
+  rescueFeatures_.Detect(equalized_, keypoints, descriptors, mask);
+  if (keypoints.empty()) return false;
+  std::vector<cv::Point2f> queryPoints;
+  for (const cv::KeyPoint& k : keypoints) queryPoints.push_back(k.pt);
+  HomographyFit rescued = fit;
+  rescued.inliers.clear();
+  Refine(target, PackedDescriptors::From(descriptors), queryPoints, grey.size(), rescued, targetPts, framePts);
+  if (rescued.inliers.empty() || rescued.cornerSpreadPx > rules_.maxCornerSpreadPx) return false;
+  fit = std::move(rescued);
+  return true;
+}
+
 void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<cv::Mat>& pyramid,
                                  std::vector<TargetObservation>& out) {
   std::vector<cv::KeyPoint> keypoints;
@@ -223,6 +249,12 @@ void ImageTargetDetector::Search(const cv::Mat& grey, std::vector<cv::Mat>& pyra
       continue;
     Refine(t, query, queryPoints, grey.size(), *fit, targetPts[static_cast<std::size_t>(t)],
            framePts[static_cast<std::size_t>(t)]);
+    // A pose its points do not pin down (few, or all on one side of the target) may put a
+    // far corner anywhere: better no pose this frame than a car beside its target, unless
+    // more points found on the target settle it.
+    if (fit->cornerSpreadPx > rules_.maxCornerSpreadPx &&
+        !Rescue(t, grey, *fit, targetPts[static_cast<std::size_t>(t)], framePts[static_cast<std::size_t>(t)]))
+      continue;
     TargetObservation found = Observe(t, fit->homography, static_cast<int>(fit->inliers.size()), false);
     std::erase_if(out, [t](const TargetObservation& e) { return e.target == t; });
     out.push_back(found);

@@ -28,7 +28,13 @@ struct DetectorRules {
   FitRules trackFit{100, 3.0, 12, 0.5f};
   GuidedRules guided;
   FitRules refineFit{50, 3.0, 15, 0.3f};  // the fit on the guided matches
-  int minTrackedPoints = 40;              // fewer surviving points: search in full at the next frame
+  // Largest uncertainty of a corner of the searched pose, from its inliers' spread and
+  // residuals, for the pose to be shown.
+  double maxCornerSpreadPx = 3.5;
+  // Features looked for again inside a pose's quad when its corners are too loose.
+  int rescueFeatures = 1000;
+  int rescueFastThreshold = 6;
+  int minTrackedPoints = 40;  // fewer surviving points: search in full at the next frame
   int maxTrackedPoints = 100;
   int targetsPerSearch = 2;    // targets with the most matches that a search fits
   int searchEvery = 10;        // frames between full searches while something is followed
@@ -66,11 +72,13 @@ class ImageTargetDetector : public FrameAnalyzer {
   void Search(const cv::Mat& grey, std::vector<cv::Mat>& pyramid, std::vector<TargetObservation>& out);
   void Refine(int target, const PackedDescriptors& query, const std::vector<cv::Point2f>& queryPoints, cv::Size frame,
               HomographyFit& fit, std::vector<cv::Point2f>& targetPts, std::vector<cv::Point2f>& framePts) const;
+  bool Rescue(int target, const cv::Mat& grey, HomographyFit& fit, std::vector<cv::Point2f>& targetPts,
+              std::vector<cv::Point2f>& framePts);
   bool Follow(int target, const std::vector<cv::Mat>& pyramid, int width, int height, TargetObservation& out);
   TargetObservation Observe(int target, const cv::Matx33d& h, int inliers, bool tracked) const;
 
   DetectorRules rules_;
-  FrameFeatures features_;
+  FrameFeatures features_, rescueFeatures_;
   std::vector<Target> targets_;
   PackedDescriptors trainDescriptors_;
   std::vector<int> trainTarget_, trainPoint_;  // per train row: its target and keypoint

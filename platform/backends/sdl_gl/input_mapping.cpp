@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/device/files.h"
 #include "platform/log.h"
 
 namespace kestrova {
@@ -43,9 +44,13 @@ InputMapping InputMapping::Defaults() {
 
 InputMapping InputMapping::Load(const std::string& path) {
   InputMapping m = Defaults();
-  std::ifstream in(path);
-  if (!in) return m;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!Files::Exists(path)) return m;
+  TextFile file = Files::ReadAllText(path);
+  if (!file) {
+    Log::Error("Input settings " + file.error + "; using the default keys");
+    return m;
+  }
+  nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Log::Error("Input settings " + path + " are not valid JSON; using the default keys");
     return m;

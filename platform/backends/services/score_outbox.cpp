@@ -18,10 +18,19 @@ ScoreOutbox::ScoreOutbox(std::string folder) {
   path_ = Files::Join(folder, kFileName);
   if (!Files::Exists(path_)) return;
   TextFile file = Files::ReadAllText(path_);
-  nlohmann::json doc = file ? nlohmann::json::parse(file.text, nullptr, false) : nlohmann::json();
+  // The reports that parsed whole before any damage (a cut write) are kept.
+  std::vector<nlohmann::json> complete;
+  auto keep = [&complete](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    if (depth == 1 && event == nlohmann::json::parse_event_t::object_end) complete.push_back(parsed);
+    return true;
+  };
+  nlohmann::json doc = file ? nlohmann::json::parse(file.text, keep, false) : nlohmann::json();
   if (!doc.is_array()) {
-    Log::Error("Pending score reports in " + path_ + " are unreadable; they are dropped");
-    return;
+    const std::string aside = Files::SetAside(path_);
+    Log::Error("Pending score reports in " + path_ + " are unreadable (" + (file ? "not a list" : file.error) + "); " +
+               std::to_string(complete.size()) + " whole report(s) kept, the file set aside as " +
+               (aside.empty() ? "(it could not be moved)" : aside));
+    doc = nlohmann::json(complete);
   }
   for (const auto& entry : doc) {
     if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("value") ||

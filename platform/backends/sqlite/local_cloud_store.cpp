@@ -113,31 +113,45 @@ void LocalCloudStore::SetLong(const std::string& key, std::int64_t value) { Appl
 void LocalCloudStore::SetDouble(const std::string& key, double value) { Apply({key, value}); }
 void LocalCloudStore::DeleteAll() { Apply({"", std::string(), true}); }
 
-void LocalCloudStore::Apply(const Change& change) {
+void LocalCloudStore::Remember(const Change& change) {
   if (change.deleteAll)
     values_.clear();
   else
     values_[change.key] = change.value;
   if (initializing_) changesWhileLoading_.push_back(change);
-  Enqueue([this, change] { WriteChange(change); });
 }
 
-void LocalCloudStore::WriteChange(const Change& change) {
+void LocalCloudStore::Apply(const Change& change) {
+  Remember(change);
+  Enqueue([this, change] { WriteChanges({change}); });
+}
+
+void LocalCloudStore::SetAll(const std::vector<std::pair<std::string, Value>>& values) {
+  std::vector<Change> changes;
+  for (const auto& [key, value] : values) changes.push_back({key, value});
+  for (const Change& change : changes) Remember(change);
+  Enqueue([this, changes] { WriteChanges(changes); });
+}
+
+void LocalCloudStore::WriteChanges(const std::vector<Change>& changes) {
+  const std::string first = changes.empty() ? std::string() : changes.front().key;
   if (!EnsureOpen()) {
-    Log::Error("Local cloud store " + path_ + " is closed; \"" + change.key + "\" was not written");
+    Log::Error("Local cloud store " + path_ + " is closed; \"" + first + "\" was not written");
     return;
   }
   std::string error;
-  bool ok;
-  if (change.deleteAll) {
-    sqlite::Statement removeAll(db_, sqlite::kDeleteAllSql);
-    ok = removeAll.Run(error);
-  } else {
-    sqlite::Statement upsert(db_, sqlite::kUpsertSql);
-    sqlite::BindUpsert(upsert, change.key, change.value);
-    ok = upsert.Run(error);
-  }
-  if (!ok) Log::Error("Local cloud store " + path_ + ": cannot write \"" + change.key + "\": " + error);
+  const bool ok = sqlite::InTransaction(
+      db_,
+      [this, &changes](std::string& e) {
+        for (const Change& change : changes) {
+          sqlite::Statement statement(db_, change.deleteAll ? sqlite::kDeleteAllSql : sqlite::kUpsertSql);
+          if (!change.deleteAll) sqlite::BindUpsert(statement, change.key, change.value);
+          if (!statement.Run(e)) return false;
+        }
+        return true;
+      },
+      error);
+  if (!ok) Log::Error("Local cloud store " + path_ + ": cannot write \"" + first + "\": " + error);
 }
 
 void LocalCloudStore::Enqueue(std::function<void()> job) {

@@ -38,6 +38,7 @@ class LocalCloudStore : public CloudStore {
   void SetString(const std::string& key, const std::string& value) override;
   void SetLong(const std::string& key, std::int64_t value) override;
   void SetDouble(const std::string& key, double value) override;
+  void SetAll(const std::vector<std::pair<std::string, Value>>& values) override;
   bool HasKey(const std::string& key) const override;
   void DeleteAll() override;
 
@@ -46,8 +47,6 @@ class LocalCloudStore : public CloudStore {
   void Flush();
   // The file name an account gets.
   static std::string FileNameFor(const std::string& accountId);
-
-  using Value = std::variant<std::string, std::int64_t, double>;
 
  private:
   using Values = std::map<std::string, Value, std::less<>>;
@@ -58,12 +57,13 @@ class LocalCloudStore : public CloudStore {
     bool deleteAll = false;
   };
   void Apply(const Change& change);
+  void Remember(const Change& change);
   // Runs `job` on the writer thread, after every job queued before it.
   void Enqueue(std::function<void()> job);
   void RunWriter();
   // Writer thread only.
   bool EnsureOpen();
-  void WriteChange(const Change& change);
+  void WriteChanges(const std::vector<Change>& changes);
 
   std::string path_;
   bool initialized_ = false;

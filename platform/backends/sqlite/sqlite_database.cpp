@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <type_traits>
 
@@ -23,63 +23,100 @@ namespace {
 const char* const kSchemaSql =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)";
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+// The database's message, said plainly when the cause is a full disk.
+std::string Describe(sqlite3* db, int rc) {
+  const int code = rc & 0xff;
+  if (code == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC)) return "the disk is full";
+  if (code == SQLITE_READONLY || code == SQLITE_PERM || (db && sqlite3_system_errno(db) == EROFS))
+    return "the file or its folder is read-only";
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error, int* failure = nullptr) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    error = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
+    rc = sqlite3_extended_errcode(db);
+    error = Describe(db, rc);
+    if (failure) *failure = rc;
     return false;
   }
   return true;
 }
 
-// Opens and prepares the file; null with `error` set when it is not a usable store.
-sqlite3* TryOpen(const std::string& path, const Loader& load, std::string& error) {
+bool IsDamage(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+struct Attempt {
   sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::string error;
+  bool damaged = false;  // the file is not a sane store, as opposed to one that cannot be written
+};
+
+// Opens and prepares the file for writing, or read-only (nothing created, nothing changed).
+Attempt TryOpen(const std::string& path, const Loader& load, bool readOnly, int extraFlags = 0) {
+  Attempt a;
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | extraFlags;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    a.error = Describe(db, db ? sqlite3_extended_errcode(db) : rc);
+    a.damaged = IsDamage(rc);
     sqlite3_close(db);
-    return nullptr;
+    return a;
   }
   sqlite3_busy_timeout(db, 2000);
+  int failure = SQLITE_OK;
   // WAL with FULL makes every commit wait for its log frame to reach the disk.
-  bool ready = Exec(db, "PRAGMA journal_mode=WAL", error) && Exec(db, "PRAGMA synchronous=FULL", error) &&
-               Exec(db, kSchemaSql, error);
+  bool ready =
+      readOnly || (Exec(db, "PRAGMA journal_mode=WAL", a.error, &failure) &&
+                   Exec(db, "PRAGMA synchronous=FULL", a.error, &failure) && Exec(db, kSchemaSql, a.error, &failure));
   if (ready) {
     Statement check(db, "PRAGMA quick_check");
     if (!check.valid() || sqlite3_step(check.get()) != SQLITE_ROW) {
-      error = sqlite3_errmsg(db);
+      failure = sqlite3_extended_errcode(db);
+      a.error = Describe(db, failure);
       ready = false;
     } else if (auto* text = sqlite3_column_text(check.get(), 0);
                !text || std::string(reinterpret_cast<const char*>(text)) != "ok") {
-      error = std::string("quick check: ") + (text ? reinterpret_cast<const char*>(text) : "no answer");
+      a.error = std::string("quick check: ") + (text ? reinterpret_cast<const char*>(text) : "no answer");
+      a.damaged = true;
       ready = false;
     }
   }
-  if (ready) ready = load(db, error);
-  if (!ready) {
-    sqlite3_close(db);
-    return nullptr;
+  if (ready && !load(db, a.error)) {
+    failure = sqlite3_extended_errcode(db);
+    // Rows that do not read count as damage unless the disk itself failed.
+    const int code = failure & 0xff;
+    a.damaged = code != SQLITE_IOERR && code != SQLITE_FULL && code != SQLITE_CANTOPEN && code != SQLITE_BUSY;
+    ready = false;
   }
-  return db;
+  if (!ready) {
+    if (IsDamage(failure)) a.damaged = true;
+    sqlite3_close(db);
+    return a;
+  }
+  a.db = db;
+  return a;
 }
 
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-  return text;
+// The file as it is, never written: the last resort when not even its shared-memory index
+// can be made (a full disk).
+Attempt TryOpenImmutable(const std::string& path, const Loader& load) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '?' || c == '#' || c == '%') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return TryOpen(uri + "?immutable=1", load, true, SQLITE_OPEN_URI);
 }
 
 std::string MoveAside(const std::string& path) {
-  std::string target = path + ".corrupt-" + Timestamp();
-  for (int n = 2; Files::Exists(target); ++n) target = path + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
-  if (std::rename(path.c_str(), target.c_str()) != 0) return "";
+  std::string target = Files::SetAside(path);
+  if (target.empty()) return "";
   for (const char* companion : {"-wal", "-shm"})
     if (Files::Exists(path + companion)) std::rename((path + companion).c_str(), (target + companion).c_str());
   return target;
@@ -108,7 +145,10 @@ bool Statement::Run(std::string& error) {
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
   bool ok = rc == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+  if (!ok) {
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    error = Describe(db, sqlite3_extended_errcode(db));
+  }
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   return ok;
@@ -124,11 +164,36 @@ OpenResult OpenKeyValueFile(const std::string& path, const std::string& label, c
       return result;
     }
   }
-  std::string error;
-  result.db = TryOpen(path, load, error);
-  if (result.db) return result;
-
-  Log::Error("The " + label + " " + path + " is unreadable or damaged (" + error + "); starting a fresh one");
+  Attempt opened = TryOpen(path, load, false);
+  if (opened.db) {
+    result.db = opened.db;
+    return result;
+  }
+  // Something else where the file belongs (a folder) is set aside like a damaged file.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) opened.damaged = true;
+  if (!opened.damaged) {
+    // Healthy but not writable now: keep it, read what it holds, and let writes wait.
+    result.readOnly = true;
+    result.error = opened.error;
+    if (Files::Exists(path)) {
+      Attempt reading = TryOpen(path, load, true);
+      if (!reading.db && !reading.damaged) reading = TryOpenImmutable(path, load);
+      if (reading.db || !reading.damaged) {
+        result.db = reading.db;
+        Log::Error("The " + label + " " + path + " cannot be written (" + opened.error +
+                   "); it is kept as it is and changes wait until they can be saved");
+        return result;
+      }
+      opened = reading;
+    } else {
+      Log::Error("The " + label + " " + path + " cannot be made (" + opened.error +
+                 "); changes wait until they can be saved");
+      return result;
+    }
+  }
+  result.readOnly = false;
+  Log::Error("The " + label + " " + path + " is damaged (" + opened.error + "); starting a fresh one");
   if (Files::Exists(path)) {
     result.movedAside = MoveAside(path);
     if (result.movedAside.empty()) {
@@ -138,12 +203,27 @@ OpenResult OpenKeyValueFile(const std::string& path, const std::string& label, c
     }
     Log::Warning("Moved the damaged " + label + " to " + result.movedAside);
   }
-  result.db = TryOpen(path, load, error);
+  Attempt fresh = TryOpen(path, load, false);
+  result.db = fresh.db;
   if (!result.db) {
-    result.error = error;
-    Log::Error("Cannot create a fresh " + label + " at " + path + ": " + error);
+    result.error = fresh.error;
+    Log::Error("Cannot create a fresh " + label + " at " + path + ": " + fresh.error);
   }
   return result;
+}
+
+sqlite3* OpenWritable(const std::string& path, const Loader& load, std::string& error) {
+  Attempt a = TryOpen(path, load, false);
+  error = a.error;
+  return a.db;
+}
+
+bool InTransaction(sqlite3* db, const std::function<bool(std::string& error)>& body, std::string& error) {
+  if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
+  if (body(error) && Exec(db, "COMMIT", error)) return true;
+  std::string ignored;
+  Exec(db, "ROLLBACK", ignored);
+  return false;
 }
 
 void Close(sqlite3* db) { sqlite3_close(db); }

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <type_traits>
-
 #include "platform/backends/sqlite/sqlite_database.h"
 #include "platform/device/application.h"
 #include "platform/device/files.h"
@@ -19,9 +17,9 @@ struct SqlitePreferenceStore::Statements {
   sqlite::Statement removeAll;
 };
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
-  std::map<std::string, Value, std::less<>> values;
-  auto load = [&values, &path](sqlite3* db, std::string& error) {
+namespace {
+sqlite::Loader LoadInto(std::map<std::string, PreferenceValue, std::less<>>& values, const std::string& path) {
+  return [&values, &path](sqlite3* db, std::string& error) {
     sqlite::StoredRows rows;
     if (!sqlite::ReadAll(db, path, rows, error)) return false;
     values.clear();
@@ -35,25 +33,34 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     }
     return true;
   };
-  auto opened = sqlite::OpenKeyValueFile(path, "preference store", load);
-  if (!opened.db) return nullptr;
-  return std::unique_ptr<SqlitePreferenceStore>(
-      new SqlitePreferenceStore(path, opened.db, std::move(opened.movedAside), std::move(values)));
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
+  Values values;
+  auto opened = sqlite::OpenKeyValueFile(path, "preference store", LoadInto(values, path));
+  if (!opened.db && !opened.readOnly) return nullptr;
+  return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(
+      path, opened.db, !opened.readOnly, opened.error, std::move(opened.movedAside), std::move(values)));
 }
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenDefault() {
   return Open(Files::Join(Application::persistentDataPath(), kFileName));
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db, std::string movedAside,
-                                             std::map<std::string, Value, std::less<>> values)
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db, bool writable, std::string problem,
+                                             std::string movedAside, Values values)
     : path_(std::move(path)),
       movedAside_(std::move(movedAside)),
       db_(db),
-      statements_(std::make_unique<Statements>(db)),
-      values_(std::move(values)) {}
+      writable_(writable),
+      statements_(writable ? std::make_unique<Statements>(db) : nullptr),
+      values_(std::move(values)),
+      unsavedReason_(writable ? std::string() : std::move(problem)) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+  if (!unsaved_.empty() || unsavedDeleteAll_) Flush();
   statements_.reset();
   sqlite::Close(db_);
 }
@@ -81,54 +88,91 @@ float SqlitePreferenceStore::GetFloat(const std::string& key, float defaultValue
 
 bool SqlitePreferenceStore::HasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
 
-bool SqlitePreferenceStore::Report(bool ok, const std::string& what, const std::string& key, const std::string& error) {
-  if (!ok) Log::Error("Preference store " + path_ + ": cannot " + what + " \"" + key + "\": " + error);
-  return ok;
-}
-
-bool SqlitePreferenceStore::Write(const std::string& key, const Value& value) {
-  sqlite::StoredValue stored = std::visit(
-      [](const auto& v) -> sqlite::StoredValue {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>)
-          return v;
-        else if constexpr (std::is_same_v<T, std::int32_t>)
-          return static_cast<std::int64_t>(v);
-        else
-          return static_cast<double>(v);
-      },
-      value);
-  sqlite::BindUpsert(statements_->upsert, key, stored);
-  std::string error;
-  if (!Report(statements_->upsert.Run(error), "store", key, error)) return false;
-  values_[key] = value;
+bool SqlitePreferenceStore::Reopen(std::string& error) {
+  // The values in memory are the newer ones: what the file holds is only checked.
+  auto check = [this](sqlite3* db, std::string& e) {
+    sqlite::StoredRows rows;
+    return sqlite::ReadAll(db, path_, rows, e);
+  };
+  sqlite3* db = sqlite::OpenWritable(path_, check, error);
+  if (!db) return false;
+  statements_.reset();
+  sqlite::Close(db_);
+  db_ = db;
+  writable_ = true;
+  statements_ = std::make_unique<Statements>(db_);
   return true;
 }
 
-bool SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) { return Write(key, value); }
-bool SqlitePreferenceStore::SetInt(const std::string& key, std::int32_t value) { return Write(key, value); }
-bool SqlitePreferenceStore::SetFloat(const std::string& key, float value) { return Write(key, value); }
+bool SqlitePreferenceStore::Flush() {
+  if (unsaved_.empty() && !unsavedDeleteAll_) return true;
+  std::string error;
+  bool ok = writable_ || Reopen(error);
+  if (ok)
+    ok = sqlite::InTransaction(
+        db_,
+        [this](std::string& e) {
+          if (unsavedDeleteAll_ && !statements_->removeAll.Run(e)) return false;
+          for (const auto& [key, value] : unsaved_) {
+            sqlite::Statement& statement = value ? statements_->upsert : statements_->remove;
+            if (value)
+              sqlite::BindUpsert(statement, key, Widen(*value));
+            else
+              statement.Bind(1, key);
+            if (!statement.Run(e)) return false;
+          }
+          return true;
+        },
+        error);
+  if (!ok) {
+    if (error != unsavedReason_)
+      Log::Error("Preference store " + path_ + ": " + std::to_string(unsaved_.size()) + " change(s) not saved yet (" +
+                 error + "); they are kept and retried");
+    unsavedReason_ = error;
+    return false;
+  }
+  if (!unsavedReason_.empty()) Log::Info("Preference store " + path_ + ": the waiting changes are saved");
+  unsaved_.clear();
+  unsavedDeleteAll_ = false;
+  unsavedReason_.clear();
+  return true;
+}
+
+bool SqlitePreferenceStore::SetAll(const PreferenceChanges& changes) {
+  for (const auto& [key, value] : changes) {
+    values_[key] = value;
+    unsaved_[key] = value;
+  }
+  return Flush();
+}
+
+bool SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) {
+  return SetAll({{key, value}});
+}
+bool SqlitePreferenceStore::SetInt(const std::string& key, std::int32_t value) { return SetAll({{key, value}}); }
+bool SqlitePreferenceStore::SetFloat(const std::string& key, float value) { return SetAll({{key, value}}); }
 
 bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
-  auto& remove = statements_->remove;
-  remove.Bind(1, key);
-  std::string error;
-  if (!Report(remove.Run(error), "delete", key, error)) return false;
   values_.erase(key);
-  return true;
+  unsaved_[key] = std::nullopt;
+  return Flush();
 }
 
 bool SqlitePreferenceStore::DeleteAll() {
-  std::string error;
-  if (!Report(statements_->removeAll.Run(error), "delete", "(all keys)", error)) return false;
   values_.clear();
-  return true;
+  unsaved_.clear();
+  unsavedDeleteAll_ = true;
+  return Flush();
 }
 
 bool SqlitePreferenceStore::Save() {
+  if (!Flush()) return false;
+  if (!writable_) return true;
   // Every write is already committed; a checkpoint only folds the log into the main file.
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  return Report(rc == SQLITE_OK, "save", "(checkpoint)", sqlite3_errstr(rc));
+  if (rc != SQLITE_OK)
+    Log::Error("Preference store " + path_ + ": cannot fold its log into the file: " + sqlite3_errstr(rc));
+  return rc == SQLITE_OK;
 }
 
 }  // namespace kestrova

@@ -3,13 +3,15 @@
 // every write is its own transaction and is on disk when Set* returns true, so a process
 // killed at any moment keeps every write it reported done. Values are read from memory.
 //
-// A file that cannot be opened or fails its integrity check is logged, renamed aside with a
-// timestamp suffix ("prefs.sqlite.corrupt-20260101-120000") and replaced by a fresh store.
+// A file that fails its integrity check is logged, renamed aside with a timestamp suffix
+// ("prefs.sqlite.corrupt-20260101-120000") and replaced by a fresh store. A healthy file that
+// cannot be written (a full disk, a read-only profile) is kept and read; changes are held in
+// memory, retried at every later write and Save, and the write reports false until they land.
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <variant>
 
 #include "platform/device/preference_store.h"
 
@@ -35,6 +37,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   bool SetString(const std::string& key, const std::string& value) override;
   bool SetInt(const std::string& key, std::int32_t value) override;
   bool SetFloat(const std::string& key, float value) override;
+  bool SetAll(const PreferenceChanges& changes) override;
   bool HasKey(const std::string& key) const override;
   bool DeleteKey(const std::string& key) override;
   bool DeleteAll() override;
@@ -43,20 +46,30 @@ class SqlitePreferenceStore : public PreferenceStore {
   const std::string& path() const { return path_; }
   // Where a corrupt file was moved at open; empty when none was.
   const std::string& movedAsidePath() const { return movedAside_; }
+  // Why changes are waiting ("the disk is full"); empty when everything is in the file.
+  const std::string& unsavedReason() const { return unsavedReason_; }
 
  private:
-  using Value = std::variant<std::string, std::int32_t, float>;
+  using Value = PreferenceValue;
+  using Values = std::map<std::string, Value, std::less<>>;
   struct Statements;
-  SqlitePreferenceStore(std::string path, sqlite3* db, std::string movedAside,
-                        std::map<std::string, Value, std::less<>> values);
-  bool Write(const std::string& key, const Value& value);
-  bool Report(bool ok, const std::string& what, const std::string& key, const std::string& error);
+  SqlitePreferenceStore(std::string path, sqlite3* db, bool writable, std::string problem, std::string movedAside,
+                        Values values);
+  // Writes every held-back change in one transaction, reopening the file for writing first
+  // when it could not be written before.
+  bool Flush();
+  bool Reopen(std::string& error);
 
   std::string path_;
   std::string movedAside_;
   sqlite3* db_;
+  bool writable_;
   std::unique_ptr<Statements> statements_;
-  std::map<std::string, Value, std::less<>> values_;
+  Values values_;
+  // Changes not yet in the file: a value, or none for a deleted key.
+  std::map<std::string, std::optional<Value>, std::less<>> unsaved_;
+  bool unsavedDeleteAll_ = false;
+  std::string unsavedReason_;
 };
 
 }  // namespace kestrova

@@ -64,27 +64,29 @@ TEST_P(GhostFileCases, ReadOrRefusedWithTheLine) {
 
 const std::string kLine = "1  2  3  0  0  0  1";
 
-INSTANTIATE_TEST_SUITE_P(Files, GhostFileCases,
-                         ::testing::Values(FileCase{"Empty", "", 0, 0, ""},
-                                           FileCase{"TwoLines", kLine + "\n" + kLine + "\n", 2, 0, ""},
-                                           FileCase{"NoFinalLineFeed", kLine + "\n" + kLine, 2, 0, ""},
-                                           FileCase{"Crlf", kLine + "\r\n" + kLine + "\r\n", 2, 0, ""},
-                                           FileCase{"UpperCaseExponent", "1E+20  2  3  0  0  0  1\n", 1, 0, ""},
-                                           FileCase{"ShortLine", kLine + "\n1  2  3  0  0  0\n", 0, 2, "6 fields"},
-                                           FileCase{"LongLine", kLine + "  1\n", 0, 1, "more than seven"},
-                                           FileCase{"BlankLine", kLine + "\n\n" + kLine + "\n", 0, 2, "field 1"},
-                                           FileCase{"NotANumber", "1  2  x  0  0  0  1\n", 0, 1, "field 3"},
-                                           FileCase{"Comma", "1,5  2  3  0  0  0  1\n", 0, 1, "field 1"},
-                                           FileCase{"NaN", "nan  2  3  0  0  0  1\n", 0, 1, "field 1"},
-                                           FileCase{"Infinite", "1  2  3  0  0  0  inf\n", 0, 1, "field 7"},
-                                           FileCase{"OutOfFloatRange", "1e39  2  3  0  0  0  1\n", 0, 1, "field 1"},
-                                           FileCase{"OneSpace", "1 2  3  0  0  0  1\n", 0, 1, "field 1"},
-                                           FileCase{"ThreeSpaces", "1   2  3  0  0  0  1\n", 0, 1, "field 2"},
-                                           FileCase{"LeadingSeparator", "  1  2  3  0  0  0  1\n", 0, 1, "field 1"},
-                                           FileCase{"TooManySamples",
-                                                    kLine + "\n" + kLine + "\n" + kLine + "\n" + kLine + "\n", 0, 4,
-                                                    "more than 3 samples"}),
-                         [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, GhostFileCases,
+    ::testing::Values(FileCase{"Empty", "", 0, 0, ""}, FileCase{"TwoLines", kLine + "\n" + kLine + "\n", 2, 0, ""},
+                      FileCase{"NoFinalLineFeed", kLine + "\n" + kLine, 2, 0, ""},
+                      FileCase{"Crlf", kLine + "\r\n" + kLine + "\r\n", 2, 0, ""},
+                      FileCase{"UpperCaseExponent", "1E+20  2  3  0  0  0  1\n", 1, 0, ""},
+                      FileCase{"ShortLine", kLine + "\n1  2  3  0  0  0\n", 0, 2, "6 fields"},
+                      FileCase{"LongLine", kLine + "  1\n", 0, 1, "more than seven"},
+                      FileCase{"BlankLine", kLine + "\n\n" + kLine + "\n", 0, 2, "field 1"},
+                      FileCase{"NotANumber", "1  2  x  0  0  0  1\n", 0, 1, "field 3"},
+                      FileCase{"Comma", "1,5  2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"NaN", "nan  2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"Infinite", "1  2  3  0  0  0  inf\n", 0, 1, "field 7"},
+                      FileCase{"OutOfFloatRange", "1e39  2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"BelowTheSmallestFloat", "1e-46  2  3  0  0  0  1\n", 1, 0, ""},
+                      FileCase{"BelowTheSmallestDouble", "1e-400  2  3  0  0  0  1\n", 1, 0, ""},
+                      FileCase{"PastTheLargestDouble", "1e400  2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"OneSpace", "1 2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"ThreeSpaces", "1   2  3  0  0  0  1\n", 0, 1, "field 2"},
+                      FileCase{"LeadingSeparator", "  1  2  3  0  0  0  1\n", 0, 1, "field 1"},
+                      FileCase{"TooManySamples", kLine + "\n" + kLine + "\n" + kLine + "\n" + kLine + "\n", 0, 4,
+                               "more than 3 samples"}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrova

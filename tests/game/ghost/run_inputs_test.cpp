@@ -32,6 +32,15 @@ TEST(RunInputs, ARunReadsBackBitForBit) {
   EXPECT_EQ(WriteRunInputs(r.inputs), text);
 }
 
+// An editor's final blank line (or a few) is no step.
+TEST(RunInputs, BlankLinesAtTheEndAreNoSteps) {
+  for (const char* end : {"\n", "\n\n", "\r\n"}) {
+    RunInputsReadResult r = ParseRunInputs(WriteRunInputs(Sample()) + end);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.inputs.steps, Sample().steps);
+  }
+}
+
 struct InputsCase {
   const char* name;
   std::string from, to;  // replaced in the sample's text
@@ -67,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputsCase{"UnknownPress", "1 6\n", "1 16\n", 10, "presses"},
                       InputsCase{"ShortStep", "0 0 0 0 0\n", "0 0 0 0\n", 8, "4 fields"},
                       InputsCase{"CutShort", "steps 3", "steps 4", 10, "cut short"},
-                      InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 10, "more steps"}),
+                      InputsCase{"MoreStepsThanAnnounced", "steps 3", "steps 2", 10, "more steps"},
+                      InputsCase{"CarriageReturnInTheVersion", "game " + std::string(kGameVersion) + "\n",
+                                 "game 0.1.0\r\r\n", 2, "game"},
+                      InputsCase{"BlankLineAmongTheSteps", "0 0 0 0 0\n", "0 0 0 0 0\n\n", 9, "blank line"}),
     [](const ::testing::TestParamInfo<InputsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

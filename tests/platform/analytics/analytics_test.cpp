@@ -54,6 +54,24 @@ TEST(Analytics, NamesWithQuotesAndBrokenTextStayOneValidLine) {
   EXPECT_EQ(lines[0]["params"].size(), 1u);
 }
 
+TEST(Analytics, AnEventAfterALineAKillCutStartsALineOfItsOwn) {
+  testing::TempFolder folder;
+  const std::string path = folder / "analytics.jsonl";
+  ASSERT_TRUE(Files::WriteAllText(path, "{\"time\":1,\"event\":\"level_start\"}\n{\"time\":2,\"ev"));
+  JsonLinesAnalyticsSink sink(path);
+  Analytics::SetSink(&sink);
+  EXPECT_TRUE(Analytics::LevelStart("Race_Circuit_A"));
+  EXPECT_TRUE(Analytics::LevelFail("Race_Circuit_A"));
+  Analytics::SetSink(nullptr);
+  std::istringstream in(Files::ReadAllText(path).text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "{\"time\":2,\"ev") << "the cut line stays as it was";
+  EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "level_start");
+  EXPECT_EQ(nlohmann::json::parse(lines[3])["event"], "level_fail");
+}
+
 TEST(Analytics, CaptureSeesEventsAndAFailedWriteIsReported) {
   testing::TempFolder folder;
   AnalyticsCapture capture;

@@ -1,5 +1,9 @@
 #include "platform/device/files.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -46,6 +50,48 @@ TEST(Files, FailuresComeBackAsResults) {
   std::filesystem::create_directory(folder / "kept.dir");
   EXPECT_FALSE(Files::WriteAllText(folder / "kept.dir", "new"));
   EXPECT_EQ(Files::ReadAllText(folder / "kept").text, "old");
+}
+
+// What the player's folder may hold in a file's place is refused at once: an endless device
+// would be read until memory ran out, a FIFO would hang the start.
+TEST(Files, OnlyRegularFilesUpToTheCapAreRead) {
+  testing::TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_TRUE(Files::WriteAllText(folder / "big", std::string(2000, 'x')));
+  const struct {
+    std::string path;
+    std::size_t cap;
+    const char* why;
+  } cases[] = {
+      {"/dev/zero", Files::kMaxReadBytes, "not a regular file"},
+      {fifo, Files::kMaxReadBytes, "not a regular file"},
+      {folder.path(), Files::kMaxReadBytes, "folder"},
+      {folder / "big", 1000, "more than the 1000"},
+  };
+  for (const auto& c : cases) {
+    auto read = Files::ReadAllText(c.path, c.cap);
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
+  }
+  EXPECT_TRUE(Files::ReadAllText(folder / "big", 2000));
+}
+
+TEST(Files, TemporariesOfKilledWritersAreRemovedAndOthersKept) {
+  testing::TempFolder folder;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+  std::filesystem::create_directory(folder / "scan");
+  for (const std::string& name :
+       {"prefs.json.tmp-" + dead + "-0", "scan/db.dat.tmp-" + dead + "-12", "ghost.txt.tmp-" + alive + "-1",
+        std::string("notes.tmp-draft"), std::string("prefs.json")})
+    ASSERT_TRUE(Files::WriteAllText(folder / name, "x"));
+  EXPECT_EQ(Files::RemoveStaleTemporaries(folder.path()), 2);
+  EXPECT_EQ(Names(folder.path()),
+            (std::vector<std::string>{"ghost.txt.tmp-" + alive + "-1", "notes.tmp-draft", "prefs.json", "scan"}));
+  EXPECT_TRUE(Names(folder / "scan").empty());
 }
 
 TEST(Files, AppendAddsChunksInOrder) {

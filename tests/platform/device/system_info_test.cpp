@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/device/application.h"
 #include "platform/device/files.h"
 #include "tests/platform/device/temp_folder.h"
@@ -47,7 +49,7 @@ TEST(SystemInfo, TheDeviceIdentifierIsMadeOnceAndKept) {
   EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), first);
   EXPECT_EQ(Files::ReadAllText(folder / "device_id").text, first + "\n");
 
-  ASSERT_TRUE(Files::WriteAllText(folder / "device_id", "not-an-id"));  // damaged: replaced once
+  ASSERT_TRUE(Files::WriteAllText(folder / "device_id", "not-an-id"));  // damaged, nothing names it: replaced once
   std::string second = SystemInfo::deviceUniqueIdentifier();
   EXPECT_NE(second, first);
   EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), second);
@@ -55,6 +57,26 @@ TEST(SystemInfo, TheDeviceIdentifierIsMadeOnceAndKept) {
   testing::TempFolder other;
   Application::SetPersistentDataPath(other.path());
   EXPECT_NE(SystemInfo::deviceUniqueIdentifier(), second);
+  Application::SetPersistentDataPath("");
+}
+
+// A new identity would be a new, empty account and a second leaderboard row for the same
+// player: a damaged identifier is set aside and the account store that names it says who it was.
+TEST(SystemInfo, ADamagedDeviceIdentifierIsRecoveredFromTheAccountStoreThatNamesIt) {
+  const char* damages[] = {"3f2a9c", "", "\xff\xfe garbage"};
+  for (const char* damage : damages) {
+    testing::TempFolder folder;
+    Application::SetPersistentDataPath(folder.path());
+    const std::string id = SystemInfo::deviceUniqueIdentifier();
+    ASSERT_TRUE(Files::WriteAllText(folder / ("cloud-" + id + ".sqlite"), "the account's store"));
+    ASSERT_TRUE(Files::WriteAllText(folder / "device_id", damage));
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id) << "damage: " << damage;
+    EXPECT_EQ(Files::ReadAllText(folder / "device_id").text, id + "\n");
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      setAside += entry.path().filename().string().rfind("device_id.corrupt-", 0) == 0;
+    EXPECT_EQ(setAside, 1);
+  }
   Application::SetPersistentDataPath("");
 }
 

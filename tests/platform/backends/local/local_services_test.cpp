@@ -108,17 +108,39 @@ TEST_F(LocalServices, HiddenPlayersAreSeenOnlyByThemselves) {
 TEST_F(LocalServices, ADamagedFileIsMovedAsideAndTheBoardsStartEmpty) {
   Player p;
   p.player = {"ann", "Ann"};
-  ASSERT_TRUE(Files::WriteAllText((folder_ / "local_leaderboards.json").string(), "{\"format\":1,\"boards\":[1"));
-  LogCapture log;
-  auto boards = Boards(p);
-  EXPECT_TRUE(log.Contains("unreadable"));
-  EXPECT_TRUE(Page(*boards, "Lap_BE", LeaderboardPage::Top, 100).scores.empty());
-  Report(*boards, "Lap_BE", 7000);
-  EXPECT_EQ(Page(*Boards(p), "Lap_BE", LeaderboardPage::Top, 100).scores.size(), 1u);
-  int aside = 0;
-  for (auto& e : std::filesystem::directory_iterator(folder_))
-    if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++aside;
-  EXPECT_EQ(aside, 1);
+  const std::string path = (folder_ / "local_leaderboards.json").string();
+  const struct {
+    const char* name;
+    std::string text;  // empty: a folder in the file's place
+  } cases[] = {
+      {"truncated", R"({"format":1,"boards":[1)"},
+      {"format of the wrong type", R"({"format":"1","boards":{}})"},
+      {"boards of the wrong type", R"({"format":1,"boards":[]})"},
+      {"an entry of the wrong shape", R"({"format":1,"boards":{"Lap_BE":[{"player":7}]}})"},
+      {"a board that is no list", R"({"format":1,"boards":{"Lap_BE":5}})"},
+      {"hidden of the wrong type", R"({"format":1,"boards":{},"hidden":{"ann":"yes"}})"},
+      {"random bytes", std::string("\x01\xff{\x00", 4)},
+      {"a folder", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    if (c.text.empty())
+      std::filesystem::create_directory(path);
+    else
+      ASSERT_TRUE(Files::WriteAllText(path, c.text));
+    LogCapture log;
+    auto boards = Boards(p);
+    EXPECT_TRUE(log.Contains("unreadable"));
+    EXPECT_TRUE(Page(*boards, "Lap_BE", LeaderboardPage::Top, 100).scores.empty());
+    Report(*boards, "Lap_BE", 7000);
+    EXPECT_EQ(Page(*Boards(p), "Lap_BE", LeaderboardPage::Top, 100).scores.size(), 1u);
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder_))
+      if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++aside;
+    EXPECT_EQ(aside, 1);
+  }
 }
 
 TEST_F(LocalServices, TheLocalPlayerKeepsAValidAlias) {

@@ -142,6 +142,37 @@ TEST(HomographyFit, RefusesSupportThatCannotHoldTheCorners) {
   }
 }
 
+// How far the corners could be off follows where the inliers lie: points over half the
+// target, each a pixel off, pass every support rule yet leave the far corners loose, which
+// the same points spread over the whole target do not.
+TEST(HomographyFit, SaysHowLooselyItsPointsHoldTheCorners) {
+  cv::Matx33d truth(0.6, 0.1, 40, -0.05, 0.55, 60, 0.0002, 0.0001, 1);
+  struct Case {
+    const char* what;
+    float spanY;  // of the 592 rows of the target
+    double atLeast, below;
+  };
+  const Case cases[] = {
+      {"over the whole target", 592, 0.0, 1.0},
+      {"over its upper third", 200, 2.0, 1e9},
+  };
+  for (const Case& c : cases) {
+    cv::RNG rng(5);
+    std::vector<cv::Point2f> target, frame;
+    for (int i = 0; i < 60; ++i) {
+      cv::Point2f p(rng.uniform(0.f, 840.f), rng.uniform(0.f, c.spanY));
+      cv::Vec3d q = truth * cv::Vec3d(p.x, p.y, 1);
+      target.push_back(p);
+      frame.push_back(cv::Point2f(static_cast<float>(q[0] / q[2]) + rng.uniform(-1.5f, 1.5f),
+                                  static_cast<float>(q[1] / q[2]) + rng.uniform(-1.5f, 1.5f)));
+    }
+    auto fit = FitHomography(target, frame, {}, {840, 592});
+    ASSERT_TRUE(fit) << c.what;
+    EXPECT_GE(fit->cornerSpreadPx, c.atLeast) << c.what;
+    EXPECT_LT(fit->cornerSpreadPx, c.below) << c.what;
+  }
+}
+
 TEST(GuidedMatching, PairsEachFrameFeatureWithTheClosestPredictedOneNearby) {
   // Three train rows predicted near three frame features; descriptors differ by a few bits
   // except where noted.

@@ -82,6 +82,34 @@ TEST(UnseenViews, StillsAreFoundWithTheirCornersOrNotShown) {
   }
 }
 
+// Stills where a pose resting on one side of the target was once shown with a far corner
+// 10-15 px off: each is now shown right or not at all.
+TEST(UnseenViews, LooseCornersAreNotShown) {
+  struct Loose {
+    bool hard;
+    float occlusion;
+    std::uint64_t seed;
+    int count;
+    std::vector<std::size_t> views;
+  };
+  const Loose sets[] = {{true, 0, 41, 160, {36, 97, 141}}, {false, 0.33f, 45, 80, {3}}};
+  ImageTargetDetector detector(Targets().database);
+  for (const Loose& set : sets) {
+    std::vector<PhotoSpec> specs = PhotoStills(set.count, set.hard, set.seed);
+    for (std::size_t i : set.views) {
+      specs[i].occlusion = set.occlusion;
+      int k = static_cast<int>(i % 6);
+      ASSERT_LT(k, kInk);
+      PhotoView view = Photograph(MakeInkTarget(static_cast<std::uint64_t>(k + 1)), specs[i]);
+      detector.Reset();
+      for (const TargetObservation& o : detector.Analyze(targetgen::ToCameraFrame(view.bgr))) {
+        EXPECT_EQ(o.target, InkIndex(k)) << "view " << i;
+        EXPECT_LT(WorstCorner(o.corners, view.corners), 10) << "view " << i << " of seed " << set.seed;
+      }
+    }
+  }
+}
+
 // Hand-held sequences, held still before a camera whose grain and compression change every
 // frame or turning slowly: the followed pose stays on the target frame after frame (no drift
 // between the searches), and the pose the game shows of a still one does not jitter.

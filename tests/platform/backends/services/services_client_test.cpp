@@ -138,6 +138,41 @@ TEST_F(ServicesClient, ReportsMadeOfflineArePostedOnceTheServerAnswers) {
   EXPECT_EQ(log.Count("cannot connect"), 2);  // and one for the second outage
 }
 
+// Scores that never reached the server are the player's: a damaged list is set aside, never
+// overwritten, and the reports that are whole in it stay pending.
+TEST_F(ServicesClient, ADamagedListOfPendingScoresIsSetAsideAndItsWholeReportsKept) {
+  const std::string whole = R"({"id":"Lap_BE","value":8345},{"id":"Top_BE","value":170})";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t kept;
+  } cases[] = {
+      {"cut mid-report", "[" + whole + R"(,{"id":"Lap_BE","va)", 2}, {"cut after a report", "[" + whole, 2},
+      {"not a list", R"({"id":"Lap_BE","value":8345})", 0},          {"empty", "", 0},
+      {"random bytes", std::string("\x93\x00\xffz[", 5), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const std::string path = (folder_ / "pending_scores.json").string();
+    ASSERT_TRUE(Files::WriteAllText(path, c.text));
+    LogCapture log;
+    ScoreOutbox outbox(folder_.string());
+    EXPECT_EQ(outbox.pending().size(), c.kept);
+    EXPECT_EQ(log.Count("set aside"), 1);
+    int setAside = 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename().string().rfind("pending_scores.json.corrupt-", 0) == 0) {
+        ++setAside;
+        EXPECT_EQ(Files::ReadAllText(entry.path().string()).text, c.text) << "kept as it was";
+      }
+    EXPECT_EQ(setAside, 1);
+    outbox.Add("Lap_BE", 8000, "");
+    EXPECT_EQ(ScoreOutbox(folder_.string()).pending().size(), c.kept + 1);
+  }
+}
+
 TEST_F(ServicesClient, AServerThatTakesNoRunsStillGetsTheScore) {
   ScriptedServer server;
   server.up = true;

@@ -155,7 +155,7 @@ TEST(SqlitePreferenceStore, AFolderThatCannotHoldTheFileGivesNoStore) {
   EXPECT_GE(log.CountAt(LogLevel::Error), 1);
 }
 
-TEST(SqlitePreferenceStore, AWriteThatFailsIsLoggedAndNeverReportedDone) {
+TEST(SqlitePreferenceStore, AWriteThatFailsIsLoggedReportedUndoneAndSavedByALaterOne) {
   TempFolder folder;
   std::string path = folder / "prefs.sqlite";
   auto store = SqlitePreferenceStore::Open(path);
@@ -168,14 +168,21 @@ TEST(SqlitePreferenceStore, AWriteThatFailsIsLoggedAndNeverReportedDone) {
 
   LogCapture log;
   EXPECT_FALSE(store->SetInt("Points", 20));
-  EXPECT_FALSE(store->DeleteAll());
-  EXPECT_EQ(store->GetInt("Points"), 10);  // memory stays what the file holds
-  EXPECT_EQ(log.CountAt(LogLevel::Error), 2);
+  EXPECT_FALSE(store->SetString("Car", "Q58"));
+  EXPECT_FALSE(store->Save());
+  EXPECT_EQ(store->GetInt("Points"), 20) << "the game goes on with what the player did";
+  EXPECT_FALSE(store->unsavedReason().empty());
+  EXPECT_GE(log.CountAt(LogLevel::Error), 1);
+  EXPECT_EQ(SqlitePreferenceStore::Open(path)->GetInt("Points"), 10) << "nothing half-written";
 
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(store->SetInt("Points", 30));
-  EXPECT_EQ(SqlitePreferenceStore::Open(path)->GetInt("Points"), 30);
+  EXPECT_TRUE(store->SetInt("Laps", 3));
+  EXPECT_TRUE(store->unsavedReason().empty());
+  auto reopened = SqlitePreferenceStore::Open(path);
+  EXPECT_EQ(reopened->GetInt("Points"), 20);
+  EXPECT_EQ(reopened->GetString("Car"), "Q58");
+  EXPECT_EQ(reopened->GetInt("Laps"), 3);
 }
 
 }  // namespace
