@@ -404,7 +404,7 @@ void AICarController::UpdateTrackPosition() {
     if (heading::InFront(nP, previous.position(), _currentPosition)) return;
     _currentInterfaceNum = _previousInterfaceNum;
     _previousInterfaceNum = WrapIndex(_previousInterfaceNum - travelStep(), n);
-    if (race && reportsRace()) race->UnregisterInterface(_currentInterfaceNum);
+    if (race && reportsRace()) race->UnregisterInterface(false, _currentInterfaceNum);
     _currentTargetLook2D = travelLook(_currentInterfaceNum);
     return;
   }

@@ -19,7 +19,7 @@ std::string ScoreText(ChallengeType type, float value, int speedDecimals) {
     case ChallengeType::RACE: return StringExtensions::Localize("WIN");
     case ChallengeType::TIME_ATTACK:
     case ChallengeType::DELIVERY: return TimeText(value);
-    case ChallengeType::TOP_SPEED: return FixedText(value, speedDecimals) + " KMH";
+    case ChallengeType::TOP_SPEED: return SpeedText(value, speedDecimals);
     case ChallengeType::TEST_DRIVE: return "NONE";
   }
   return "";

@@ -47,6 +47,8 @@ std::string FixedText(float value, int decimals) {
   return buffer;
 }
 
+std::string SpeedText(float kmh, int decimals) { return FixedText(kmh, decimals) + " km/h"; }
+
 std::string FloatText(float value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -16,6 +16,8 @@ std::int64_t FloorToInteger(double value);
 std::string TimeText(float seconds);
 // A value with a fixed number of decimals, rounded half away from zero ("212.5").
 std::string FixedText(float value, int decimals);
+// A speed in the game's one unit style: FixedText then " km/h" ("212.5 km/h").
+std::string SpeedText(float kmh, int decimals);
 
 // The shortest decimal text that reads back as the same 32-bit float ("75.5", "-1", "212.46").
 std::string FloatText(float value);

@@ -260,7 +260,7 @@ std::string PlayerData::GetFormattedChallengeScore(const ChallengeDefinition& ch
     case ChallengeType::RACE:
     case ChallengeType::TIME_ATTACK:
     case ChallengeType::DELIVERY: return TimeText(score);
-    case ChallengeType::TOP_SPEED: return FixedText(score, 1) + " KMH";
+    case ChallengeType::TOP_SPEED: return SpeedText(score, 1);
     case ChallengeType::TEST_DRIVE: return FloatText(score);
   }
   return FloatText(score);

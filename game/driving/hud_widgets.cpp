@@ -20,21 +20,42 @@ float NeedleRotation::AngleFor(float engineSpeed) const {
   return minAngle + (maxAngle - minAngle) * t;
 }
 
+namespace {
+// Moves `object` to the centre of `slot`, noting where it was.
+NeedleRotation::Borrowed Borrow(GameObject& object, GameObject& slot) {
+  ui::RectTransform& rect = ui::RectOf(object);
+  Transform* home = object.transform().parent();
+  NeedleRotation::Borrowed b{
+      &object, home ? &home->gameObject() : nullptr, rect.anchorMin, rect.anchorMax, rect.pivot, rect.anchoredPosition};
+  object.transform().SetParent(&slot.transform(), false);
+  rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rect.pivot = {0.5f, 0.5f};
+  rect.anchoredPosition = {};
+  return b;
+}
+
+void GiveBack(NeedleRotation::Borrowed& b) {
+  if (!b.object || !b.home || b.home->beingDestroyed()) return;
+  b.object->transform().SetParent(&b.home->transform(), false);
+  ui::RectTransform& rect = ui::RectOf(*b.object);
+  rect.SetAnchors(b.anchorMin, b.anchorMax);
+  rect.pivot = b.pivot;
+  rect.anchoredPosition = b.position;
+  b = {};
+}
+}  // namespace
+
 void NeedleRotation::Start() {
   VehicleSettings& vs = VehicleSettings::Get();
   playerController = vs.activePlayerVehicle;
   if (UIDashboardDisplay* hud = UIDashboardDisplay::Find()) {
     if (!hud->KMHLabel.empty() && hud->KMHLabel[0] && KMHPos) {
-      if (Transform* digits = hud->KMHLabel[0]->transform().parent()) {
-        digits->SetParent(&KMHPos->transform(), false);
-        ui::RectOf(digits->gameObject()).anchoredPosition = {};
-      }
+      if (Transform* group = hud->KMHLabel[0]->transform().parent()) digits = Borrow(group->gameObject(), *KMHPos);
       for (const Ref<ui::Text>& digit : hud->KMHLabel)
         if (digit) digit->fontSize = speedSize;
     }
     if (hud->GearLabel && GearPos) {
-      hud->GearLabel->transform().SetParent(&GearPos->transform(), false);
-      ui::RectOf(hud->GearLabel->gameObject()).anchoredPosition = {};
+      gear = Borrow(hud->GearLabel->gameObject(), *GearPos);
       hud->GearLabel->fontSize = gearSize;
     }
   }
@@ -49,6 +70,11 @@ void NeedleRotation::Update() {
   }
   if (needle) needle->transform().SetLocalRotation(Quaternion::Euler(0, 0, AngleFor(car->engineRPM())));
   if (rpm) rpm->text = std::to_string(static_cast<int>(std::floor(car->engineRPM()))) + " rpm";
+}
+
+void NeedleRotation::OnDestroy() {
+  GiveBack(digits);
+  GiveBack(gear);
 }
 
 void HudEnabler::Update() {

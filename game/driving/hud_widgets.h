@@ -24,12 +24,20 @@ class NeedleRotation : public Component {
   Ref<GameObject> GearPos;  // where the gear label goes
   int speedSize = 48, gearSize = 30;
   Ref<ui::Text> KMHtext;
+  // The HUD's speed digits and gear label sit in this dial while it lives and go back where they
+  // came from when it goes with its car (a restart), so the next car's dial finds them.
+  struct Borrowed {
+    Ref<GameObject> object, home;
+    Vector2 anchorMin, anchorMax, pivot, position;
+  };
+  Borrowed digits, gear;
 
   // The needle's angle for an engine speed.
   float AngleFor(float engineSpeed) const;
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 };
 
 class HudEnabler : public Component {

@@ -201,7 +201,7 @@ void PlayerCarController::Track() {
   } else if (!heading::InFront(heading::HorizontalDirection(previous->look()), previous->position(), position)) {
     _currentInterfaceNum = _previousInterfaceNum;
     _previousInterfaceNum = WrapIndex(_currentInterfaceNum - 1, n);
-    if (race) race->UnregisterInterface(_currentInterfaceNum);
+    if (race) race->UnregisterInterface(true, _currentInterfaceNum);
     _currentTargetLook2D = heading::HorizontalDirection(track.GetInterface(_currentInterfaceNum)->look());
   }
   const int lane = track.GetClosestRaceLine(_currentInterfaceNum, position, false);

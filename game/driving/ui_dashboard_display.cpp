@@ -125,7 +125,7 @@ void UIDashboardDisplay::Refresh(float elapsed) {
 
   if (RPMLabel) {
     char rpm[32];
-    std::snprintf(rpm, sizeof rpm, "%.0f RPM", car->engineRPM());
+    std::snprintf(rpm, sizeof rpm, "%.0f rpm", car->engineRPM());
     RPMLabel->text = rpm;
   }
   if (!KMHLabel.empty()) {

@@ -39,6 +39,27 @@ const CarDefinition* DefinitionNamed(const GameManager& gm, const std::string& i
 
 bool HoldsCar(const Ref<GameObject>& anchor) { return anchor && anchor->transform().childCount() > 0; }
 
+// The boxes of the cars on the other anchors, which the orbiting camera keeps out of.
+std::vector<Bounds> NeighbourBounds(const GameObject& target) {
+  std::vector<Bounds> boxes;
+  GameManager* gm = GameManager::instance();
+  if (!gm) return boxes;
+  for (const Ref<GameObject>& anchor : gm->carAnchors) {
+    if (!HoldsCar(anchor) || target.transform().IsChildOf(anchor->transform())) continue;
+    bool any = false;
+    Bounds box;
+    for (MeshRenderer* renderer : anchor->GetComponentsInChildren<MeshRenderer>()) {
+      const Bounds b = renderer->worldBounds();
+      if (!any) box = b;
+      box.Encapsulate(b.min());
+      box.Encapsulate(b.max());
+      any = true;
+    }
+    if (any) boxes.push_back(box);
+  }
+  return boxes;
+}
+
 int FirstFreeAnchor(const GameManager& gm) {
   for (std::size_t i = 0; i < gm.carAnchorsAddOrder.size(); ++i)
     if (gm.carAnchorsAddOrder[i] && !HoldsCar(gm.carAnchorsAddOrder[i])) return static_cast<int>(i);
@@ -87,6 +108,9 @@ void GarageCarousel::Update() {
   if (gm->ownedCars.empty() && (Input::GetMouseButtonDown(0) || Input::touchCount() > 0)) gm->StartCarScan();
   if (gm->ownedCars.empty() && !profile->unlockedCars.empty()) FillGarage();
   RestoreSelection();
+  // The neighbours' boxes follow them (turntables, a car changing model) every frame.
+  if (OrbitController* orbit = CameraOrbit(); orbit && orbit->orbitTarget)
+    orbit->keepOut = NeighbourBounds(*orbit->orbitTarget);
 }
 
 void GarageCarousel::AddLabel(GameObject& car, const std::string& text, float height) {

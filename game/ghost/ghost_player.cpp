@@ -158,7 +158,7 @@ void GhostPlayer::UpdateTrackPosition() {
   } else if (!InterfacePlane(*_previousTarget).GetSide(p)) {
     _currentInterfaceNum = _previousInterfaceNum;
     _previousInterfaceNum = _currentInterfaceNum == 0 ? count - 1 : _currentInterfaceNum - 1;
-    if (race && reportsGaps) race->UnregisterInterface(_currentInterfaceNum);
+    if (race && reportsGaps) race->UnregisterInterface(false, _currentInterfaceNum);
     _currentTarget = _previousTarget;
     _previousTarget = track->GetInterface(_previousInterfaceNum);
   }

@@ -25,11 +25,6 @@ void Paint(const Ref<ui::Text>& text, Color colour) {
   if (text) text->color = colour;
 }
 
-std::string SpeedText(float kmh, const char* unit) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1f%s", kmh, unit);
-  return text;
-}
 }  // namespace
 
 void RaceSequenceManager::DisplayResult() {
@@ -98,12 +93,12 @@ void RaceSequenceManager::DisplayResult() {
       record = true;
       recordAsTime = false;
       yourScoreTitle = L("RacingHUD.TopLeft.YourSpeed");
-      lastResult.scoreText = SpeedText(maxSpeed, "KMH");
+      lastResult.scoreText = SpeedText(maxSpeed, 1);
       lastResult.score = maxSpeed;
       if (completed) {
         title = hasBest && best < maxSpeed ? "RacingHUD.NewHighScore" : "RacingHUD.Results.SlowerSpeed";
         objectiveTitle = "RacingHUD.PreviousBest";
-        objectiveText = SpeedText(best, " KMH");
+        objectiveText = SpeedText(best, 1);
       } else {
         title = playerVictory ? "RacingHUD.Fast" : "RacingHUD.Slow";
         objectiveTitle = "RacingHUD.TopLeft.Objective";

@@ -45,12 +45,13 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   float countdownTimer = 0;        // s of countdown left
   float endTimer = 0;              // s of results left
 
-  // Time gaps, one entry per track interface: race time and lap of the first car that passed
-  // it (-1 / -1: no record) and the last gap measured there (0: none).
-  std::vector<float> timesAtInterfaces;
-  std::vector<float> timeGaps;
-  std::vector<int> lastLap;
+  // Time gaps: the race time at which each car passed each interface on each lap
+  // ([lap][interface], -1: not passed). A gap compares the two cars at the same interface on the
+  // same lap, so a car a lap behind is behind by the whole lap.
+  std::vector<std::vector<float>> playerTimes, rivalTimes;
+  std::size_t interfaceCount = 0;
   float currentTimeGap = 0;  // s; > 0 while the player is behind the rival
+  bool hasTimeGap = false;   // a gap was measured since the (re)start
 
   float maxSpeed = 0;       // km/h, the top-speed result
   float raceTimer = 0;      // s driven since the start signal
@@ -93,7 +94,7 @@ class RaceSequenceManager : public Component, public Singleton<RaceSequenceManag
   void InitializeTimeGaps();
   void ClearTimeGaps();
   void PassInterface(bool isPlayer, int interfaceId, int lap);
-  void UnregisterInterface(int interfaceId);
+  void UnregisterInterface(bool isPlayer, int interfaceId);
   void DisplayTimeGap();
   void DisplayResult();
 

@@ -10,51 +10,65 @@
 
 namespace kestrova {
 
+namespace {
+// Beyond any challenge's laps; a free drive going round longer stops recording gaps.
+constexpr int kMaxRecordedLaps = 1000;
+}  // namespace
+
 void RaceSequenceManager::InitializeTimeGaps() {
   RaceTrackManager* track = RaceTrackManager::instance();
-  const std::size_t count = track ? static_cast<std::size_t>(track->GetInterfaceCount()) : 0;
-  timesAtInterfaces.assign(count, -1.0f);
-  timeGaps.assign(count, 0.0f);
-  lastLap.assign(count, -1);
+  interfaceCount = track ? static_cast<std::size_t>(track->GetInterfaceCount()) : 0;
+  playerTimes.clear();
+  rivalTimes.clear();
 }
 
 void RaceSequenceManager::ClearTimeGaps() {
   Log::Info("clear time gaps");
-  timesAtInterfaces.assign(timesAtInterfaces.size(), -1.0f);
-  timeGaps.assign(timeGaps.size(), 0.0f);
+  playerTimes.clear();
+  rivalTimes.clear();
+  currentTimeGap = 0;
+  hasTimeGap = false;
   currentLap = 0;
   UIDashboardDisplay* hud = UIDashboardDisplay::Find();
-  if (hud && hud->GapTime && hud->GapTime->BackGround) hud->GapTime->BackGround->color = Color{0, 0, 0, 0.31f};
+  if (!hud || !hud->GapTime) return;
+  if (hud->GapTime->BackGround) hud->GapTime->BackGround->color = Color{0, 0, 0, 0.31f};
+  if (hud->GapTime->Info) hud->GapTime->Info->text.clear();
 }
 
 void RaceSequenceManager::PassInterface(bool isPlayer, int interfaceId, int lap) {
   if (_current != RaceSequence::DRIVE) return;
-  if (interfaceId < 0 || interfaceId >= static_cast<int>(timesAtInterfaces.size())) {
+  if (interfaceId < 0 || static_cast<std::size_t>(interfaceId) >= interfaceCount) {
     Log::Error("interface " + std::to_string(interfaceId) + " is outside of bounds");
     return;
   }
-  const std::size_t i = static_cast<std::size_t>(interfaceId);
-  if (lastLap[i] == lap) {
-    // The rival of the car that recorded this interface is passing it now.
-    const float gap = isPlayer ? raceTimer - timesAtInterfaces[i] : timesAtInterfaces[i] - raceTimer;
-    timeGaps[i] = gap;
-    currentTimeGap = gap;
-  } else {
-    timesAtInterfaces[i] = raceTimer;
-    lastLap[i] = lap;
+  if (lap < 0 || lap >= kMaxRecordedLaps) return;
+  const std::size_t i = static_cast<std::size_t>(interfaceId), l = static_cast<std::size_t>(lap);
+  std::vector<std::vector<float>>& own = isPlayer ? playerTimes : rivalTimes;
+  const std::vector<std::vector<float>>& other = isPlayer ? rivalTimes : playerTimes;
+  if (own.size() <= l) own.resize(l + 1, std::vector<float>(interfaceCount, -1.0f));
+  own[l][i] = raceTimer;
+  // The other car passed here on this lap already: the gap is measured now, signed for the player.
+  const float otherTime = l < other.size() ? other[l][i] : -1.0f;
+  if (otherTime >= 0) {
+    currentTimeGap = isPlayer ? raceTimer - otherTime : otherTime - raceTimer;
+    hasTimeGap = true;
   }
   DisplayTimeGap();
 }
 
-void RaceSequenceManager::UnregisterInterface(int interfaceId) {
-  if (interfaceId < 0 || interfaceId >= static_cast<int>(timesAtInterfaces.size())) {
+void RaceSequenceManager::UnregisterInterface(bool isPlayer, int interfaceId) {
+  if (interfaceId < 0 || static_cast<std::size_t>(interfaceId) >= interfaceCount) {
     Log::Error("interface " + std::to_string(interfaceId) + " is outside of bounds");
     return;
   }
+  // The car went back over the interface: its latest pass there no longer counts.
+  std::vector<std::vector<float>>& own = isPlayer ? playerTimes : rivalTimes;
   const std::size_t i = static_cast<std::size_t>(interfaceId);
-  timesAtInterfaces[i] = -1;
-  lastLap[i] = -1;
-  timeGaps[i] = 0;
+  for (auto lap = own.rbegin(); lap != own.rend(); ++lap)
+    if ((*lap)[i] >= 0) {
+      (*lap)[i] = -1;
+      return;
+    }
 }
 
 void RaceSequenceManager::DisplayTimeGap() {
@@ -65,7 +79,7 @@ void RaceSequenceManager::DisplayTimeGap() {
   const ChallengeDefinition* challenge = gm ? gm->SelectedChallenge() : nullptr;
   const bool noGap =
       challenge && (challenge->type == ChallengeType::DELIVERY || challenge->type == ChallengeType::TOP_SPEED);
-  if (_current != RaceSequence::DRIVE || noGap) {
+  if (_current != RaceSequence::DRIVE || noGap || !hasTimeGap) {
     if (line.Info) line.Info->text.clear();
     return;
   }

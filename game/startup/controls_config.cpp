@@ -9,7 +9,9 @@
 #include "game/core/player_data.h"
 #include "game/core/profile_keys.h"
 #include "game/core/string_extensions.h"
+#include "game/driving/desktop_driving.h"
 #include "game/driving/player_car_controller.h"
+#include "game/garage/ui_kit.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/localization.h"
@@ -42,7 +44,13 @@ void ShowPair(const Ref<GameObject>& on, const Ref<GameObject>& off, float level
   off->SetActive(!(level > 0.1f));
 }
 
-int CurrentControlMode() { return static_cast<int>(VehicleSettings::Get().mobileController); }
+// The kind the car drives with: the stored one, else the one the device used last gives.
+int CurrentControlMode() {
+  PlayerData* profile = PlayerData::instance();
+  const int stored = profile ? profile->GetInt(profile_keys::kControlMode, 0)
+                             : static_cast<int>(VehicleSettings::Get().mobileController);
+  return static_cast<int>(EffectiveControlMode(stored));
+}
 }  // namespace
 
 void FlagManager::Awake() {
@@ -69,6 +77,8 @@ void ControlsConfig::Awake() {
   picture(touchScreenButton, touchScreenImage);
   picture(accelerometerButton, accelerometerImage);
   picture(steeringButton, steeringImage);
+  picture(keyboardButton, keyboardImage);
+  picture(gamepadButton, gamepadImage);
 }
 
 void ControlsConfig::Start() {
@@ -94,10 +104,13 @@ void ControlsConfig::Update() {
     int mode;
   } choices[] = {{touchScreenButton, touchScreenImage, 1},
                  {accelerometerButton, accelerometerImage, 2},
-                 {steeringButton, steeringImage, 3}};
+                 {steeringButton, steeringImage, 3},
+                 {keyboardButton, keyboardImage, 4},
+                 {gamepadButton, gamepadImage, 5}};
   for (const Choice& c : choices) {
     if (c.button) c.button->interactable = c.mode != mode;
-    if (c.image) c.image->SetEnabled(c.mode == mode);
+    // The kind in use is lit; the others keep their picture, which is what takes the clicks.
+    if (c.image) c.image->color = c.mode == mode ? garage_ui::kAccent : Color::white();
   }
   const std::string& language = Localization::Instance().currentLanguage();
   for (const Ref<FlagManager>& flag : flags)

@@ -26,8 +26,8 @@ class ControlsConfig : public Component {
  public:
   static constexpr float kMinInterfaceScale = 0.8f, kMaxInterfaceScale = 1.5f;
 
-  Ref<ui::Button> touchScreenButton, accelerometerButton, steeringButton;
-  Ref<ui::Image> touchScreenImage, accelerometerImage, steeringImage;
+  Ref<ui::Button> touchScreenButton, accelerometerButton, steeringButton, keyboardButton, gamepadButton;
+  Ref<ui::Image> touchScreenImage, accelerometerImage, steeringImage, keyboardImage, gamepadImage;
   Ref<GameObject> SoundOn, SoundOff, SfxOn, SfxOff, MusicOn, MusicOff;
   Ref<ui::Slider> brakeAssistSlider, sensitivitySlider;
   std::vector<Ref<FlagManager>> flags;

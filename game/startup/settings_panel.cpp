@@ -100,9 +100,20 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
     bind(b, [i](ControlsConfig& c) { c.SetControlMode(i + 1); });
     touchOnly->touchObjects.emplace_back(&b->gameObject());
   }
-  // At a desktop the row names the keys instead of the phone's control modes.
-  GameObject* keys = Place(sheet, "DesktopControls", {0, 1}, {40, -136}, {480, 44});
-  AddText(*keys, T("GarageUI.Settings.DesktopControls"), 18, ui::TextAnchor::MiddleLeft, kInk);
+  // At a desktop the row offers the keyboard and pad kinds, with the keys named under it.
+  const char* desktopModes[] = {"GarageUI.Settings.Keyboard", "GarageUI.Settings.Gamepad"};
+  Ref<ui::Button>* desktopButtons[] = {&config->keyboardButton, &config->gamepadButton};
+  for (int i = 0; i < 2; ++i) {
+    ui::Button* b = SmallButton(sheet, desktopModes[i], T(desktopModes[i]), {40 + 165.0f * i, -136}, 155);
+    *desktopButtons[i] = b;
+    bind(b, [i](ControlsConfig& c) {
+      c.SetControlMode(static_cast<int>(i == 0 ? VehicleSettings::MobileController::Keyboard
+                                               : VehicleSettings::MobileController::Gamepad));
+    });
+    touchOnly->desktopObjects.emplace_back(&b->gameObject());
+  }
+  GameObject* keys = Place(sheet, "DesktopControls", {0, 1}, {40, -174}, {480, 22});
+  AddText(*keys, T("GarageUI.Settings.DesktopControls"), 14, ui::TextAnchor::MiddleLeft, kInk);
   touchOnly->desktopObjects.emplace_back(keys);
   Label(sheet, "GarageUI.Settings.BrakeAssist", {40, -200});
   config->brakeAssistSlider = AddSlider(sheet, "BrakeAssistSlider", {40, -246}, 0, 1);
@@ -114,7 +125,8 @@ SettingsPanel BuildSettingsPanel(GameObject& parent) {
 
   Label(sheet, "GarageUI.Settings.SteerAssist", {40, -290});
   ui::Slider* steer = AddSlider(sheet, "SteerAssistSlider", {40, -336}, 0, 1);
-  steer->SetValueWithoutNotify(Stored(profile_keys::kSteerAssist, 0.5f));
+  // Unset reads as 0 here as in the car: no steering help until the player asks for it.
+  steer->SetValueWithoutNotify(Stored(profile_keys::kSteerAssist, 0));
   steer->onValueChanged.AddListener([self](float v) {
     if (self) self->SetSteerAssist(v);
   });

@@ -82,7 +82,7 @@ void Loading::Start() {
     const float s = profile ? profile->GetChallengeScore() : -1;
     if (challenge->type == ChallengeType::TOP_SPEED) {
       Set(bestScoreTitle, L("Loading.BestSpeed"));
-      Set(bestScore, s == -1 ? "--- KMH" : FixedText(s, 1) + " KMH");
+      Set(bestScore, s == -1 ? "--- km/h" : SpeedText(s, 1));
     } else {
       Set(bestScoreTitle, L("Loading.BestTime"));
       Set(bestScore, s == -1 ? "--:--.--" : MathUtils::FloatToTimeString(s));

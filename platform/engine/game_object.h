@@ -48,6 +48,8 @@ class GameObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool value);
   bool CompareTag(std::string_view t) const { return tag == t; }
+  // Its tree is being torn down: children given to it now would outlive it.
+  bool beingDestroyed() const { return destroyed_; }
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {

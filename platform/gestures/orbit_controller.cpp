@@ -1,5 +1,6 @@
 #include "platform/gestures/orbit_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/input.h"
@@ -8,6 +9,32 @@
 #include "platform/ui/event_system.h"
 
 namespace kestrova {
+
+namespace {
+// Where a ray from `from` along the unit `dir` enters `box` (slab test); false when it misses or
+// starts inside.
+bool Entry(const Bounds& box, Vector3 from, Vector3 dir, float& enter) {
+  float near = 0, far = 1e9f;
+  const float o[] = {from.x, from.y, from.z}, d[] = {dir.x, dir.y, dir.z};
+  const Vector3 lo = box.min(), hi = box.max();
+  const float l[] = {lo.x, lo.y, lo.z}, h[] = {hi.x, hi.y, hi.z};
+  bool inside = true;
+  for (int a = 0; a < 3; ++a) {
+    if (o[a] < l[a] || o[a] > h[a]) inside = false;
+    if (std::fabs(d[a]) < 1e-6f) {
+      if (o[a] < l[a] || o[a] > h[a]) return false;
+      continue;
+    }
+    float t0 = (l[a] - o[a]) / d[a], t1 = (h[a] - o[a]) / d[a];
+    if (t0 > t1) std::swap(t0, t1);
+    near = std::max(near, t0);
+    far = std::min(far, t1);
+    if (near > far) return false;
+  }
+  enter = near;
+  return !inside;
+}
+}  // namespace
 
 Transform& OrbitController::orbiterTransform() { return orbiter ? orbiter->transform() : transform(); }
 
@@ -29,8 +56,15 @@ void OrbitController::ResetAngles() {
 void OrbitController::Apply() {
   Quaternion turn = Quaternion::Euler(pitch_, yaw_, 0);
   Vector3 at = pivot();
+  const Vector3 out = turn * Vector3{0, 0, -1};
+  float reach = distance_;
+  for (const Bounds& box : keepOut) {
+    const Bounds grown{box.center, box.extents + Vector3{keepOutMargin, keepOutMargin, keepOutMargin}};
+    float enter = 0;
+    if (Entry(grown, at, out, enter) && enter < reach) reach = enter;
+  }
   Transform& t = orbiterTransform();
-  t.SetPosition(at + turn * Vector3{0, 0, -distance_});
+  t.SetPosition(at + out * reach);
   t.SetRotation(turn);
 }
 

@@ -4,6 +4,8 @@
 // change the distance between `minDistance` and `maxDistance`. Turning carries on and slows
 // down after the finger lifts. A press that lands on the interface does not orbit.
 
+#include <vector>
+
 #include "platform/objects.h"
 
 namespace kestrova {
@@ -20,6 +22,10 @@ class OrbitController : public Component {
   float degreesPerPixel = 0.3f;    // turn per pixel of drag
   float damping = 5;               // how fast a spin dies down, per second
   float zoomPerWheelStep = 0.12f;  // fraction of the distance per wheel step
+  // World boxes the orbiter keeps out of (the neighbouring cars): where one stands between the
+  // pivot and the orbit, the orbiter comes in towards the pivot to stop `keepOutMargin` short of it.
+  std::vector<Bounds> keepOut;
+  float keepOutMargin = 0.4f;  // metres
 
   // Turning speed in degrees per second round the vertical axis; other code may add to it
   // (an idle drift).

@@ -10,6 +10,7 @@
 #include "game/garage/garage_pages.h"
 #include "game/garage/garage_ui_manager.h"
 #include "game/garage/sliding_panel.h"
+#include "game/garage/touch_only.h"
 #include "game/garage/ui_kit.h"
 #include "game/scenes/garage/garage_boards.h"
 #include "game/scenes/garage/garage_cards.h"
@@ -366,7 +367,13 @@ void BuildNoCar(GarageUIManager& m, GameObject* canvas) {
   ui::RectOf(*noCar).Stretch();
   GameObject* card = Place(noCar, "Card", {0.5f, 0.5f}, {}, {560, 220});
   AddPanel(*card);
-  Localized(card, "Text", "GarageUI.NoCar", 24, ui::TextAnchor::UpperCenter, kInk, 28);
+  // The phone's "tap" wording only after touches; at a desktop the card names Enter and the click.
+  auto* wording = noCar->AddComponent<TouchOnly>();
+  wording->touchObjects.emplace_back(
+      &Localized(card, "Text", "GarageUI.NoCar", 24, ui::TextAnchor::UpperCenter, kInk, 28)->gameObject());
+  wording->desktopObjects.emplace_back(
+      &Localized(card, "DesktopText", "GarageUI.NoCarDesktop", 24, ui::TextAnchor::UpperCenter, kInk, 28)
+           ->gameObject());
   Ref<GarageUIManager> self(&m);
   ui::Button* scan = Action(
       card, "Scan", {0.5f, 0}, {0, 24}, {260, 58}, "GarageUI.Scan",

@@ -60,7 +60,8 @@ void GhostTemplate(const CarDefinition* car) {
   }));
 }
 
-// A round dial with a needle, the engine speed under it and slots for the speed and gear.
+// A round dial with a pointer on its rim, the speed and gear inside the pointer's circle and
+// the unit and engine speed in the bottom wedge the pointer never sweeps.
 void TachometerTemplate(const CarDefinition* car) {
   TemplateCatalog::Register(Prefab(car->tachometer, [car](GameObject& root) {
     ui::RectTransform& rt = ui::RectOf(root);
@@ -68,15 +69,16 @@ void TachometerTemplate(const CarDefinition* car) {
     auto* needle = root.AddComponent<NeedleRotation>();
     GameObject* dial = garage_ui::Place(&root, "Dial", {0.5f, 0.5f}, {}, {220, 220});
     dial->AddComponent<ui::Image>()->color = {0.04f, 0.05f, 0.07f, 0.78f};
-    GameObject* hand = garage_ui::Place(dial, "Needle", {0.5f, 0.5f}, {}, {6, 96});
-    ui::RectOf(*hand).pivot = {0.5f, 0.0f};
+    // From 72 to 100 px off the dial's centre, the pivot: clear of the 120 x 56 speed digits.
+    GameObject* hand = garage_ui::Place(dial, "Needle", {0.5f, 0.5f}, {}, {6, 28});
+    ui::RectOf(*hand).pivot = {0.5f, -72.0f / 28.0f};
     hand->AddComponent<ui::Image>()->color = {0.98f, 0.3f, 0.12f, 1};
     needle->needle = hand;
-    GameObject* rpm = garage_ui::Place(dial, "RPM", {0.5f, 1.0f}, {0, -24}, {200, 28});
+    GameObject* rpm = garage_ui::Place(dial, "RPM", {0.5f, 0.5f}, {0, -96}, {160, 20});
     needle->rpm = garage_ui::AddText(*rpm, "", 18, ui::TextAnchor::MiddleCenter, garage_ui::kMutedInk);
-    needle->KMHPos = garage_ui::Place(dial, "KMHPos", {0.5f, 0.5f}, {0, -40}, {150, 56});
-    needle->GearPos = garage_ui::Place(dial, "GearPos", {0.5f, 0.5f}, {0, 40}, {60, 40});
-    GameObject* unit = garage_ui::Place(dial, "Unit", {0.5f, 0.5f}, {0, -78}, {120, 22});
+    needle->KMHPos = garage_ui::Place(dial, "KMHPos", {0.5f, 0.5f}, {0, -8}, {120, 56});
+    needle->GearPos = garage_ui::Place(dial, "GearPos", {0.5f, 0.5f}, {0, 44}, {60, 40});
+    GameObject* unit = garage_ui::Place(dial, "Unit", {0.5f, 0.5f}, {0, -70}, {120, 20});
     needle->KMHtext = garage_ui::AddText(*unit, "km/h", 16, ui::TextAnchor::MiddleCenter, garage_ui::kMutedInk);
     // The dial spans the car's own engine, idle to the limiter.
     const VehicleTuning tuning = TuningForCar(car->ID);

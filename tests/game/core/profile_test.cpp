@@ -314,7 +314,7 @@ TEST(ProfileChallengeScore, MissingCarsAndScores) {
   EXPECT_EQ(p.GetFormattedChallengeScore(c, car), "1:15.45");
   const ChallengeDefinition& speed = game.Challenge("Q17_Circuit_TopSpeed");
   p.challengeScores[speed.name] = 212.46f;
-  EXPECT_EQ(p.GetFormattedChallengeScore(speed, car), "212.5 KMH");
+  EXPECT_EQ(p.GetFormattedChallengeScore(speed, car), "212.5 km/h");
   const ChallengeDefinition& drive = game.Challenge("Q17_Coast_TestDrive");
   p.challengeScores[drive.name] = 12.5f;
   EXPECT_EQ(p.GetFormattedChallengeScore(drive, car), "12.5");

@@ -84,8 +84,8 @@ TEST(ChallengeTexts, BestAndObjectiveByType) {
     const char* bestText;
     const char* targetText;
   };
-  for (Case k : {Case{ChallengeType::TOP_SPEED, 212.46f, 180, "212.5 KMH", "180 KMH"},
-                 Case{ChallengeType::TOP_SPEED, 199.96f, 179.6f, "200.0 KMH", "180 KMH"},
+  for (Case k : {Case{ChallengeType::TOP_SPEED, 212.46f, 180, "212.5 km/h", "180 km/h"},
+                 Case{ChallengeType::TOP_SPEED, 199.96f, 179.6f, "200.0 km/h", "180 km/h"},
                  Case{ChallengeType::TIME_ATTACK, 75.456f, 90, "1:15.45", "1:30.00"},
                  Case{ChallengeType::DELIVERY, 59.999f, 125.5f, "0:59.99", "2:05.50"},
                  Case{ChallengeType::RACE, 95, 0, "Victory", "Victory"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 
 #include "game/core/profile_keys.h"
@@ -151,6 +153,31 @@ TEST(GarageCamera, FlightsEndOnTheSelectedCar) {
   check("next");
   game.screen().TapOnCar(*game.gm().ownedCars[0]);
   check("tapped");
+}
+
+// The orbit round the chosen car keeps out of every neighbouring car's whole body.
+TEST(GarageCamera, TheOrbitKeepsOutOfTheNeighbours) {
+  GarageGame game;
+  game.SettleCamera();
+  const OrbitController& orbit = game.orbit();
+  CarCusto* chosen = game.gm().SelectedCar();
+  ASSERT_NE(chosen, nullptr);
+  int neighbours = 0;
+  for (const auto& anchor : game.gm().carAnchors) {
+    if (!anchor || anchor->transform().childCount() == 0 || chosen->transform().IsChildOf(anchor->transform()))
+      continue;
+    ++neighbours;
+    for (MeshRenderer* r : anchor->GetComponentsInChildren<MeshRenderer>()) {
+      const Bounds part = r->worldBounds();
+      const bool kept = std::any_of(orbit.keepOut.begin(), orbit.keepOut.end(), [&](const Bounds& box) {
+        const Bounds edge{box.center, box.extents + Vector3{1e-3f, 1e-3f, 1e-3f}};  // its own faces count
+        return edge.Contains(part.min()) && edge.Contains(part.max());
+      });
+      EXPECT_TRUE(kept) << anchor->name << " " << r->gameObject().name;
+    }
+  }
+  EXPECT_GT(neighbours, 0);
+  EXPECT_EQ(orbit.keepOut.size(), static_cast<std::size_t>(neighbours));
 }
 
 // The three cars stand on carousel anchors 2, 3 and 4 (fill anchors 2, 0 and 1).

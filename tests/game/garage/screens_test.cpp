@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/startup/controls_config.h"
+
 #include "game/core/interface_palette.h"
 #include "game/core/profile_keys.h"
 #include "game/core/scene_names.h"
@@ -8,6 +10,7 @@
 #include "game/garage/color_picker.h"
 #include "game/garage/garage_pages.h"
 #include "game/garage/sliding_panel.h"
+#include "game/garage/ui_kit.h"
 #include "platform/backends/local/local_game_services.h"
 #include "platform/localization.h"
 #include "platform/tween.h"
@@ -341,6 +344,58 @@ TEST(GarageScreen, TouchModesShowOnlyAfterTouches) {
   game.world().Step(2);
   EXPECT_TRUE(tilt->activeSelf());
   EXPECT_EQ(GameObject::Find("DesktopControls"), nullptr);
+}
+
+// At a keyboard the row offers the keyboard and pad kinds with the one in use lit; the steering
+// help reads as the car reads it.
+TEST(GarageScreen, TheDesktopKindsAreOfferedWithTheOneInUseLit) {
+  GarageGame game;
+  game.screen().settingsCanvas->SetActive(true);
+  game.world().input().PressKey(KeyCode::LeftShift);
+  game.world().Step(2);
+  ControlsConfig& config = *game.screen().settingsCanvas->GetComponentInChildren<ControlsConfig>(true);
+  ASSERT_TRUE(config.keyboardButton && config.gamepadButton);
+  EXPECT_TRUE(config.keyboardButton->gameObject().activeInHierarchy());
+  EXPECT_EQ(config.keyboardImage->color, garage_ui::kAccent);  // nothing stored: the keyboard drives
+  EXPECT_EQ(config.gamepadImage->color, Color::white());
+  game.world().input().SetMouse(ui::RectOf(config.gamepadButton->gameObject()).screenRect().center());
+  game.world().input().MouseDown(0);
+  game.world().Step();
+  game.world().input().MouseUp(0);
+  game.world().Step(2);
+  EXPECT_EQ(game.profile().GetInt(profile_keys::kControlMode, -1), 5);
+  EXPECT_EQ(config.gamepadImage->color, garage_ui::kAccent);
+  EXPECT_EQ(config.keyboardImage->color, Color::white());
+  EXPECT_FALSE(config.gamepadButton->interactable);
+  auto* steer = game.screen().settingsCanvas->transform().Find("Sheet/SteerAssistSlider");
+  ASSERT_NE(steer, nullptr);
+  EXPECT_FLOAT_EQ(steer->gameObject().GetComponentInChildren<ui::Slider>(true)->value(), 0);
+}
+
+// The empty garage's card says "tap" only after touches.
+TEST(GarageScreen, TheEmptyGarageNamesTheKeysAtADesktop) {
+  GarageGame game;
+  GameObject& card = *game.screen().noCarUI;
+  // This garage has cars and keeps the card hidden: it is shown after each input, as an empty
+  // garage shows it.
+  auto show = [&card] {
+    card.SetActive(false);
+    card.SetActive(true);
+  };
+  game.world().input().PressKey(KeyCode::LeftShift);
+  game.world().Step(2);
+  show();
+  Transform* touch = card.transform().Find("Card/Text");
+  Transform* desktop = card.transform().Find("Card/DesktopText");
+  ASSERT_TRUE(touch && desktop);
+  EXPECT_FALSE(touch->gameObject().activeSelf());
+  EXPECT_TRUE(desktop->gameObject().activeSelf());
+  EXPECT_EQ(desktop->gameObject().GetComponent<ui::Text>()->text.find("Tap"), std::string::npos);
+  game.world().input().Tap({5, 5});
+  game.world().Step(2);
+  show();
+  EXPECT_TRUE(touch->gameObject().activeSelf());
+  EXPECT_FALSE(desktop->gameObject().activeSelf());
 }
 
 // Signed in to this device's game services, the name still shows and takes a new one; the

@@ -85,8 +85,8 @@ TEST_F(LoadingTest, BestScoreByChallengeType) {
   };
   for (const Case& c : {Case{"Q17_Circuit_Race", 75.5f, "Loading.BestTime", "1:15.50"},
                         Case{"Q17_Circuit_Race", -1, "Loading.BestTime", "--:--.--"},
-                        Case{"Q17_Circuit_TopSpeed", -1, "Loading.BestSpeed", "--- KMH"},
-                        Case{"Q17_Circuit_TopSpeed", 212.46f, "Loading.BestSpeed", "212.5 KMH"}}) {
+                        Case{"Q17_Circuit_TopSpeed", -1, "Loading.BestSpeed", "--- km/h"},
+                        Case{"Q17_Circuit_TopSpeed", 212.46f, "Loading.BestSpeed", "212.5 km/h"}}) {
     PlayerData& profile = game.core().profile();
     profile.challengeScores.clear();
     if (c.best >= 0) profile.challengeScores[c.challenge] = c.best;

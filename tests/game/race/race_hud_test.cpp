@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/core/profile_keys.h"
+#include "game/core/template_catalog.h"
 #include "game/driving/hud_widgets.h"
+#include "game/scenes/race/race_templates.h"
+#include "platform/engine/prefab.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -83,6 +87,46 @@ TEST_F(RaceHudTest, HintsAreDrawnAboveTheSpeedometer) {
   for (const char* hint : {"BrakeToReverse", "Countdown"}) {
     EXPECT_GT(at(hint), at("Digit0")) << hint;
     EXPECT_GT(at(hint), at("Gear")) << hint;
+  }
+}
+
+// The car's dial, as a spawn places it under the HUD, started.
+NeedleRotation& PlaceDial(RaceGame& game, UIDashboardDisplay& hud) {
+  RegisterRaceTemplates(game.core().records());
+  const Prefab* prefab = TemplateCatalog::Find(game.core().records().cars.front()->tachometer);
+  if (!prefab) throw std::runtime_error("no tachometer template");
+  auto* dial = Instantiate(*prefab, &hud.TachometerParent->transform())->GetComponent<NeedleRotation>();
+  dial->Start();
+  return *dial;
+}
+
+// A restart takes the cars and their dial away; the next car's dial still shows speed and gear.
+TEST_F(RaceHudTest, SpeedAndGearDigitsOutliveARestart) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  DestroyImmediate(&PlaceDial(game, hud).gameObject());
+  NeedleRotation& next = PlaceDial(game, hud);
+  ASSERT_TRUE(hud.KMHLabel[0]);
+  ASSERT_TRUE(hud.GearLabel);
+  EXPECT_EQ(hud.KMHLabel[0]->transform().parent()->parent(), &next.KMHPos->transform());
+  EXPECT_EQ(hud.GearLabel->transform().parent(), &next.GearPos->transform());
+}
+
+// Over the whole sweep the pointer, drawn turned, covers no point of the speed digits or gear.
+TEST_F(RaceHudTest, TheNeedleNeverCrossesTheSpeedOrGear) {
+  UIDashboardDisplay& hud = Hud("Q17_Circuit_Race");
+  NeedleRotation& dial = PlaceDial(game, hud);
+  const ui::RectLayout needle = ui::RectOf(*dial.needle).layout();
+  std::vector<Rect> labels;
+  for (const auto& digit : hud.KMHLabel) labels.push_back(ui::RectOf(digit->gameObject()).screenRect());
+  labels.push_back(ui::RectOf(hud.GearLabel->gameObject()).screenRect());
+  for (float rpm = dial.minEngineRotation; rpm <= dial.maxEngineRotation; rpm += 50) {
+    const float angle = dial.AngleFor(rpm);
+    for (const Rect& label : labels)
+      for (float u = 0; u <= 1.0f; u += 0.05f)
+        for (float v = 0; v <= 1.0f; v += 0.05f) {
+          const Vector2 p{label.x + u * label.width, label.y + v * label.height};
+          ASSERT_FALSE(needle.Contains(p, angle)) << "rpm " << rpm << " at " << p.x << "," << p.y;
+        }
   }
 }
 

@@ -17,9 +17,7 @@ class TimeGapsTest : public ::testing::Test {
     hud = &game.Hud();
     hud->SetChallengeSpecificHUD();
     race = &game.Sequence();
-    race->timesAtInterfaces.assign(20, -1);
-    race->timeGaps.assign(20, 0);
-    race->lastLap.assign(20, -1);
+    race->interfaceCount = 20;
     race->SetCurrent(RaceSequence::DRIVE);
   }
   void PassAt(float time, bool isPlayer, int interfaceId, int lap) {
@@ -48,16 +46,28 @@ TEST_F(TimeGapsTest, TheSecondCarOnALapMeasuresTheGapSignedForThePlayer) {
   EXPECT_EQ(GapColour(), hud->GapTime->BadColor);
 }
 
-TEST_F(TimeGapsTest, AnotherLapOrAnUnregisteredInterfaceRecordsAfresh) {
+// A rival a lap ahead: the player is behind by the lap, red, not ahead.
+TEST_F(TimeGapsTest, ALappedPlayerIsBehindByTheWholeLap) {
   PassAt(10, false, 3, 0);
-  PassAt(50, true, 3, 1);  // a lap later: replaces the record
-  EXPECT_EQ(race->lastLap[3], 1);
-  EXPECT_FLOAT_EQ(race->currentTimeGap, 0);
-  race->UnregisterInterface(3);
-  PassAt(60, true, 3, 1);
-  EXPECT_FLOAT_EQ(race->timesAtInterfaces[3], 60);
-  EXPECT_FLOAT_EQ(race->currentTimeGap, 0);
-  EXPECT_EQ(GapText(), "- 0.00");
+  PassAt(11, true, 3, 0);
+  PassAt(70, false, 3, 1);
+  PassAt(95, false, 3, 2);  // the rival laps the player...
+  PassAt(100, true, 3, 1);  // ...which is measured against the rival's own lap 1
+  EXPECT_NEAR(race->currentTimeGap, 30, 1e-4f);
+  EXPECT_EQ(GapText(), "+ 30.00");
+  EXPECT_EQ(GapColour(), hud->GapTime->BadColor);
+}
+
+TEST_F(TimeGapsTest, GoingBackOverAnInterfaceDropsOnlyThatCarsPass) {
+  PassAt(10, false, 3, 0);
+  race->UnregisterInterface(true, 3);  // the player's: nothing to drop, the rival's stays
+  PassAt(12, true, 3, 0);
+  EXPECT_NEAR(race->currentTimeGap, 2, 1e-4f);
+  race->UnregisterInterface(false, 4);
+  PassAt(20, true, 4, 0);
+  race->UnregisterInterface(true, 4);
+  PassAt(21, false, 4, 0);  // the player's pass was dropped: no gap measured here
+  EXPECT_NEAR(race->currentTimeGap, 2, 1e-4f);
 }
 
 TEST_F(TimeGapsTest, PassesOutsideTheDriveOrTheChainAreIgnored) {
@@ -65,14 +75,21 @@ TEST_F(TimeGapsTest, PassesOutsideTheDriveOrTheChainAreIgnored) {
   EXPECT_TRUE(game.world().log().Contains("interface 20 is outside of bounds"));
   race->SetCurrent(RaceSequence::RESULTS);
   PassAt(5, true, 2, 0);
-  EXPECT_EQ(race->lastLap[2], -1);
+  EXPECT_TRUE(race->playerTimes.empty());
 }
 
-TEST_F(TimeGapsTest, ClearingResetsRecordsAndDarkensTheGapLine) {
-  PassAt(5, true, 2, 0);
+// A restart clears the records and the gap shown; until both cars pass a point none is shown.
+TEST_F(TimeGapsTest, ARestartClearsTheGapAndItsLine) {
+  PassAt(5, false, 2, 0);
+  PassAt(7, true, 2, 0);
+  EXPECT_EQ(GapText(), "+ 2.00");
   race->ClearTimeGaps();
-  EXPECT_FLOAT_EQ(race->timesAtInterfaces[2], -1);
+  EXPECT_TRUE(race->rivalTimes.empty());
+  EXPECT_FLOAT_EQ(race->currentTimeGap, 0);
+  EXPECT_EQ(GapText(), "");
   EXPECT_EQ(GapColour(), (Color{0, 0, 0, 0.31f}));
+  PassAt(3, true, 2, 0);
+  EXPECT_EQ(GapText(), "");
 }
 
 // DisplayResult per challenge type: the title, the objective and what the profile records.
@@ -157,7 +174,7 @@ TEST(ResultsTexts, ATopSpeedReadsWithOneDecimalAndTheObjectiveIsTheTarget) {
   hud.displaySpeed = 231.46f;
   race.playerVictory = true;
   race.SetCurrent(RaceSequence::RESULTS);
-  EXPECT_EQ(hud.resultsPanel->scoreText->text, "231.5KMH");
+  EXPECT_EQ(hud.resultsPanel->scoreText->text, "231.5 km/h");
   EXPECT_EQ(hud.resultsPanel->objectiveText->text, challenge.FormattedTargetScore());
   EXPECT_FLOAT_EQ(game.core().profile().challengeScores[challenge.name], 231.46f);
 }

@@ -5,6 +5,7 @@
 #include "game/core/audio_manager.h"
 #include "game/core/interface_palette.h"
 #include "game/core/profile_keys.h"
+#include "game/garage/ui_kit.h"
 #include "platform/audio.h"
 #include "platform/localization.h"
 #include "platform/vehicle.h"
@@ -89,8 +90,8 @@ TEST_F(SettingsPanel, TheCurrentModeCannotBePressedAndIndicatorsFollowTheLevels)
   game_->world().Step();
   EXPECT_TRUE(panel_->touchScreenButton->interactable);
   EXPECT_FALSE(panel_->accelerometerButton->interactable);
-  EXPECT_TRUE(panel_->accelerometerImage->enabled());
-  EXPECT_FALSE(panel_->steeringImage->enabled());
+  EXPECT_EQ(panel_->accelerometerImage->color, garage_ui::kAccent);
+  EXPECT_EQ(panel_->steeringImage->color, Color::white());
   EXPECT_EQ(game_->profile().GetInt(profile_keys::kControlMode, -1), 2);
   EXPECT_FALSE(panel_->SfxOn->activeSelf());  // exactly 0.1 reads as off
   EXPECT_TRUE(panel_->SfxOff->activeSelf());

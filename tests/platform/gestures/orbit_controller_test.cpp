@@ -50,6 +50,27 @@ TEST(OrbitController, ResettingTheAnglesKeepsTheCameraWhereItIs) {
   EXPECT_GT(Vector3::Dot(camera.forward(), look), 0.9999f);
 }
 
+// A car standing between the pivot and the orbit: the camera comes in to stop short of it and
+// goes back out once the orbit has turned past it.
+TEST(OrbitController, TheCameraStopsShortOfAKeptOutBox) {
+  Rig rig;
+  Transform& camera = rig.orbit->transform();
+  const float full = (camera.position() - rig.orbit->pivot()).magnitude();
+  const Bounds neighbour{{0, 1, -4}, {1, 1, 2}};  // z -6 ... -2: astride the orbit behind the pivot
+  rig.orbit->keepOut = {neighbour};
+  rig.world.Step(1, kDt);
+  const Bounds grown{neighbour.center, neighbour.extents + Vector3{0.39f, 0.39f, 0.39f}};
+  EXPECT_FALSE(grown.Contains(camera.position()));
+  EXPECT_GT(camera.position().z, neighbour.max().z);  // in front of it, not inside or behind
+  EXPECT_LT((camera.position() - rig.orbit->pivot()).magnitude(), full);
+  rig.orbit->horizontalPanSpeed = 90 * 60;  // a quarter turn in the next frame
+  rig.orbit->damping = 0;
+  rig.world.Step(1, kDt);
+  rig.orbit->horizontalPanSpeed = 0;
+  rig.world.Step(1, kDt);
+  EXPECT_NEAR((camera.position() - rig.orbit->pivot()).magnitude(), full, 1e-3f);
+}
+
 TEST(OrbitController, ADragTurnsTheCameraAndTheSpinDiesDown) {
   Rig rig;
   rig.Drag({400, 360}, {200, 0}, 10);
