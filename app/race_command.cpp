@@ -51,6 +51,17 @@ struct RaceArgs {
   std::string ghost;      // --ghost FILE
 };
 
+// The physics steps from the start of the countdown to the results: what a run and its replay
+// share whether it was watched or not (loading and the results screen take what they take).
+class RaceStepCount : public Component {
+ public:
+  long steps = 0;
+  void FixedUpdate() override {
+    const RaceSequenceManager* race = RaceSequenceManager::instance();
+    if (race && (race->current() == RaceSequence::COUNTDOWN || race->current() == RaceSequence::DRIVE)) ++steps;
+  }
+};
+
 // Without a limit of its own a drive still ends: a car left standing would never finish.
 constexpr float kDefaultTimeLimit = 600;
 
@@ -115,6 +126,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   DebugOptions::Current().playerIsAi = args.playerAi;
   RegisterRaceContent(runtime.engine(), Application::dataPath(), records);
   GameObject& managers = BuildRaceManagers(records);
+  auto* stepCount = managers.AddComponent<RaceStepCount>();
   RunInputsSession* inputs = AttachRaceInputs(managers, args.inputs, args.replay, choice.challenge->name,
                                               choice.car->ID, options.seed, args.playerAi);
   RaceTelemetry* telemetry = nullptr;
@@ -159,8 +171,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   const long frameLimit =
       kLaunchFrames + static_cast<long>((script ? script->maxTime : kDefaultTimeLimit) / Time::fixedDeltaTime());
   if (args.realtime) {
-    exitCode = runtime.Run([&](long frame) {
-      frames = frame;
+    exitCode = runtime.Run([&](long) {
       if (!path && !args.ghost.empty()) path = FollowPlayerPath();
       if (finished()) runtime.RequestStop();
     });
@@ -190,7 +201,7 @@ nlohmann::json RunOne(const RunOptions& options, const RaceArgs& args, const Gam
   if (person) person->input = nullptr;  // its keys go before the engine does
   RaceSequenceManager* race = RaceSequenceManager::instance();
   const bool timedOut = (script && script->timedOut) || (race && race->endedAtTimeLimit);
-  nlohmann::json out = Summary(choice, race, timedOut, frames, wall);
+  nlohmann::json out = Summary(choice, race, timedOut, stepCount->steps, wall);
   if (!FinishRaceInputs(inputs, args.inputs, out)) exitCode = 1;
   if (telemetry) {
     out["telemetryRows"] = telemetry->rows();

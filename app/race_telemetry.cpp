@@ -77,7 +77,9 @@ Task RaceTelemetry::Sample() {
     }
     auto* driver = player->GetComponent<PlayerCarController>();
     int target = driver ? driver->GetCurrentTarget() : -1;
-    int lane = driver ? driver->CurrRLN : -1;
+    // The lane the car is on, whoever drives it: the player's controller keeps no lane of its own.
+    RaceTrackManager* track = RaceTrackManager::instance();
+    int lane = track && target >= 0 ? track->GetClosestRaceLine(target, player->transform().position(), false) : -1;
     RaceSequenceManager* race = RaceSequenceManager::instance();
     float time = race ? race->raceTimer : 0.0f;
     float gap = race ? race->currentTimeGap : 0.0f;

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "services/api.h"
+#include "services/device_key.h"
 #include "services/event_log.h"
 #include "services/http_server.h"
 #include "services/run_verification.h"
-#include "services/secrets.h"
 #include "services/storage_factory.h"
 #include "services/token_purger.h"
 
@@ -76,7 +76,8 @@ void Override(const CLI::App& app, const Options& options, ServerSettings& setti
   set("--run-queue", settings.runQueue, g.runQueue);
   set("--runs-per-player", settings.runsPerPlayer, g.runsPerPlayer);
   set("--max-run-reloads", settings.maxRunReloads, g.maxRunReloads);
-  set("--secret", settings.secretFile, g.secretFile);
+  set("--device-key-file", settings.deviceKeyFile, g.deviceKeyFile);
+  set("--create-device-key", settings.createDeviceKey, g.createDeviceKey);
   set("--records", settings.recordsDir, g.recordsDir);
   set("--tracks", settings.tracksDir, g.tracksDir);
 }
@@ -212,8 +213,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--sign-ins-per-minute", g.signInsPerMinute, "sign-ins per client address per minute (else 429)")
       ->capture_default_str();
-  app.add_option("--secret", g.secretFile,
-                 "file of the key for device hashes, made when missing (default: beside the database)");
+  app.add_option("--device-key-file,--secret", g.deviceKeyFile,
+                 "owner-only file of the key for device hashes (default on sqlite: beside the database, made when "
+                 "missing); on redis every server needs the same one");
+  app.add_flag("--create-device-key", g.createDeviceKey,
+               "on redis, make --device-key-file when it is missing (the first machine; copy it to the others)");
   app.add_option("--records", g.recordsDir,
                  "folder of the game's records; each challenge becomes leaderboard <name>_BE");
   app.add_option("--verify-runs", g.verifyRuns, "runs posted with scores: off, optional or required")
@@ -300,10 +304,9 @@ int main(int argc, char** argv) {
   if (verifierOnly) return RunVerifiers(*storage, settings, log, stopSignals);
   std::string deviceKey;
   try {
-    // Servers sharing a store share its key, or one device would be a new player on each.
-    deviceKey = storage->SharedDeviceKey(LoadOrCreateKey(SecretFilePath(settings)));
+    deviceKey = SettleDeviceKey(settings, *storage, log);
   } catch (const std::runtime_error& e) {
-    log.Write("error", "secret", {{"message", e.what()}});
+    log.Write("error", "key", {{"message", e.what()}});
     return 1;
   }
   GeoLookup geo(settings.geoipDatabase, settings.geoipDatabase6);

@@ -44,8 +44,8 @@ end
 return {id, redis.call('GET', ARGV[4] .. id), redis.call('HGET', ARGV[1] .. id, 'hidden')}
 )lua");
 
-// KEYS: the shared key. ARGV: the proposed key. The first server's proposal stays.
-const RedisScript kDeviceKey(R"lua(
+// KEYS: the fingerprint. ARGV: the proposed one. The first server's proposal stays.
+const RedisScript kFingerprint(R"lua(
 redis.call('SET', KEYS[1], ARGV[1], 'NX')
 return redis.call('GET', KEYS[1])
 )lua");
@@ -372,8 +372,12 @@ std::int64_t RedisStorage::RevocationVersion() {
   return reply.IsNil() ? 0 : reply.Integer();
 }
 
-std::string RedisStorage::SharedDeviceKey(const std::string& proposed) {
-  return pool_.Eval(kDeviceKey, {Key("device-key")}, {proposed}).String();
+std::string RedisStorage::DeviceKeyFingerprint(const std::string& proposed) {
+  return pool_.Eval(kFingerprint, {Key("device-key-check")}, {proposed}).String();
 }
+
+std::string RedisStorage::PlainDeviceKey() { return pool_.Command({"GET", Key("device-key")}).String(); }
+
+void RedisStorage::ForgetPlainDeviceKey() { pool_.Command({"DEL", Key("device-key")}); }
 
 }  // namespace kestrova::services

@@ -40,7 +40,9 @@ class RedisStorage final : public Storage {
   bool Healthy() override;
   std::optional<std::int64_t> CountSignIn(const std::string& bucket, std::int64_t minute) override;
   std::int64_t RevocationVersion() override;
-  std::string SharedDeviceKey(const std::string& proposed) override;
+  std::string DeviceKeyFingerprint(const std::string& proposed) override;
+  std::string PlainDeviceKey() override;
+  void ForgetPlainDeviceKey() override;
 
  private:
   std::string Key(const std::string& a, const std::string& b = "", const std::string& c = "") const;

@@ -4,12 +4,14 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace kestrova::services {
@@ -54,21 +56,36 @@ std::string KeyedHash(const std::string& key, const std::string& text) {
   return Hex(digest.data(), size);
 }
 
-std::string LoadOrCreateKey(const std::string& path) {
-  auto valid = [](const std::string& key) {
-    return key.size() == 64 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
-  };
-  std::string key;
-  if (std::ifstream in(path); in) {
-    in >> key;
-    if (!valid(key)) throw std::runtime_error(path + " does not hold a key of 64 hex digits");
-    return key;
+std::string LoadKey(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+  struct stat status {};
+  char text[128] = "";
+  bool statted = ::fstat(fd, &status) == 0;
+  ssize_t size = statted ? ::read(fd, text, sizeof text - 1) : -1;
+  ::close(fd);
+  if (!statted || size < 0) throw std::runtime_error("cannot read " + path);
+  // As ssh does with private keys: a key others can read may already be theirs.
+  if (status.st_mode & 077) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    throw std::runtime_error("permissions " + std::string(mode) + " for " + path +
+                             " are too open: the key file must be readable only by its owner (chmod 600 " + path + ")");
   }
-  key = NewToken();
+  std::string key(text, static_cast<std::size_t>(size));
+  const char* blanks = " \t\r\n";
+  key.erase(0, std::min(key.size(), key.find_first_not_of(blanks)));
+  key.erase(key.find_last_not_of(blanks) + 1);
+  if (key.size() != 64 || key.find_first_not_of("0123456789abcdef") != std::string::npos)
+    throw std::runtime_error(path + " does not hold a key of 64 hex digits");
+  return key;
+}
+
+std::string CreateKeyFile(const std::string& path, const std::string& key) {
   // Exclusive creation: two servers starting together must not end up with different keys.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (errno == EEXIST) return LoadOrCreateKey(path);
+    if (errno == EEXIST) return LoadKey(path);
     throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
   }
   std::string line = key + "\n";
@@ -76,6 +93,11 @@ std::string LoadOrCreateKey(const std::string& path) {
   ::close(fd);
   if (!written) throw std::runtime_error("cannot write " + path);
   return key;
+}
+
+std::string LoadOrCreateKey(const std::string& path) {
+  if (::access(path.c_str(), F_OK) == 0) return LoadKey(path);
+  return CreateKeyFile(path, NewToken());
 }
 
 unsigned RandomAliasNumber() {

@@ -11,8 +11,13 @@ std::string NewToken();
 std::string HashSecret(const std::string& text);
 // HMAC-SHA-256 of the text under the key, as 64 lowercase hex digits.
 std::string KeyedHash(const std::string& key, const std::string& text);
-// The server's key from the file (64 hex digits), made (owner-only) when the file is missing.
-// Throws std::runtime_error when it can be neither read nor made.
+// The key in the file (64 hex digits). Throws std::runtime_error when the file is missing,
+// unreadable, malformed, or readable or writable by anyone but its owner.
+std::string LoadKey(const std::string& path);
+// Writes `key` into a new owner-only file; if another process made the file first, its key.
+// Throws std::runtime_error when it can be neither made nor read.
+std::string CreateKeyFile(const std::string& path, const std::string& key);
+// The key in the file, made with a new key when the file is missing.
 std::string LoadOrCreateKey(const std::string& path);
 // A short random number for new aliases.
 unsigned RandomAliasNumber();

@@ -104,7 +104,9 @@ std::string LoadSettingsFile(const std::string& path, ServerSettings& settings) 
                      Take(root, "token_purge_seconds", settings.tokenPurgeSeconds),
                      Take(root, "sign_ins_per_minute", settings.signInsPerMinute),
                      Take(root, "port_file", settings.portFile),
-                     Take(root, "secret", settings.secretFile),
+                     Take(root, "secret", settings.deviceKeyFile),  // its name before
+                     Take(root, "device_key_file", settings.deviceKeyFile),
+                     Take(root, "create_device_key", settings.createDeviceKey),
                      Take(root, "records", settings.recordsDir),
                      Take(root, "tracks", settings.tracksDir),
                      Take(root, "verify_runs", settings.verifyRuns),
@@ -179,8 +181,8 @@ std::string RunsDatabasePath(const ServerSettings& settings) {
   return (std::filesystem::path(settings.database).parent_path() / "kestrova-runs.db").string();
 }
 
-std::string SecretFilePath(const ServerSettings& settings) {
-  if (!settings.secretFile.empty()) return settings.secretFile;
+std::string DeviceKeyPath(const ServerSettings& settings) {
+  if (!settings.deviceKeyFile.empty()) return settings.deviceKeyFile;
   return (std::filesystem::path(settings.database).parent_path() / "kestrova-services.key").string();
 }
 

@@ -41,13 +41,14 @@ struct ServerSettings {
   int keepAliveSeconds = 5;     // an idle connection between requests
   int stopGraceSeconds = 5;     // after SIGTERM, for requests still arriving or being answered
   int tokenDays = 30;
-  int tokensPerDevice = 5;      // the newest live tokens an account keeps
-  int tokenCacheSeconds = 60;   // a token checked against storage is believed this long
-  int tokenPurgeSeconds = 600;  // expired tokens are deleted this often
-  int signInsPerMinute = 60;    // per client address (per /64 for IPv6)
-  std::string secretFile;       // the device-hash key; empty: next to the database
-  std::string recordsDir;       // the game's records; challenges there become leaderboards
-  std::string tracksDir;        // the track chains; empty: "tracks" beside the records folder
+  int tokensPerDevice = 5;       // the newest live tokens an account keeps
+  int tokenCacheSeconds = 60;    // a token checked against storage is believed this long
+  int tokenPurgeSeconds = 600;   // expired tokens are deleted this often
+  int signInsPerMinute = 60;     // per client address (per /64 for IPv6)
+  std::string deviceKeyFile;     // the device-hash key, owner-only; empty: next to the database (SQLite only)
+  bool createDeviceKey = false;  // on Redis, make deviceKeyFile when it is missing (the first machine)
+  std::string recordsDir;        // the game's records; challenges there become leaderboards
+  std::string tracksDir;         // the track chains; empty: "tracks" beside the records folder
   std::map<std::string, ScoreOrder> leaderboards;
   std::set<std::string> speedBoards;              // boards of top-speed challenges, whose values are km/h
   std::map<std::string, ScoreRange> scoreRanges;  // per leaderboard; given ones win over derived
@@ -76,8 +77,8 @@ struct ServerSettings {
 
 // The range a board takes: its own, else any whole number, but no time of zero.
 ScoreRange RangeOf(const ServerSettings& settings, const std::string& board, ScoreOrder order);
-// The key file of the settings: `secretFile`, or "kestrova-services.key" beside the database.
-std::string SecretFilePath(const ServerSettings& settings);
+// The key file of the settings: `deviceKeyFile`, or "kestrova-services.key" beside the database.
+std::string DeviceKeyPath(const ServerSettings& settings);
 
 // The largest body the transport lets through: a score post may carry a run.
 std::size_t BodyLimit(const ServerSettings& settings);

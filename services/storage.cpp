@@ -19,6 +19,10 @@ std::optional<std::int64_t> Storage::CountSignIn(const std::string&, std::int64_
 
 std::int64_t Storage::RevocationVersion() { return 0; }
 
-std::string Storage::SharedDeviceKey(const std::string& proposed) { return proposed; }
+std::string Storage::DeviceKeyFingerprint(const std::string& proposed) { return proposed; }
+
+std::string Storage::PlainDeviceKey() { return ""; }
+
+void Storage::ForgetPlainDeviceKey() {}
 
 }  // namespace kestrova::services

@@ -125,8 +125,13 @@ class Storage {
   virtual std::optional<std::int64_t> CountSignIn(const std::string& bucket, std::int64_t minute);
   // Moves on whenever a token is signed out or retired, so servers drop the tokens they cached.
   virtual std::int64_t RevocationVersion();
-  // The key of the device hashes, made once for every server: `proposed` unless one is kept.
-  virtual std::string SharedDeviceKey(const std::string& proposed);
+  // Servers sharing the store must hash devices under one key, which the store never holds:
+  // it keeps the key's fingerprint, `proposed` unless one was kept first, and answers it.
+  virtual std::string DeviceKeyFingerprint(const std::string& proposed);
+  // The device key earlier servers kept in the store in the clear, or "" when none is left.
+  virtual std::string PlainDeviceKey();
+  // Deletes that plain key, once it is kept elsewhere.
+  virtual void ForgetPlainDeviceKey();
 };
 
 }  // namespace kestrova::services

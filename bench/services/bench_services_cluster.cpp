@@ -39,10 +39,12 @@ void BM_PostsOnOneRedis(benchmark::State& state) {
     int port = FreePort();
     std::string name = "server-" + std::to_string(i);
     children.push_back(std::make_unique<Child>(
-        std::vector<std::string>{serverExe ? serverExe : KESTROVA_SERVICES_EXE, "--port", std::to_string(port),
-                                 "--storage", "redis", "--redis", redis.Address(), "--database",
-                                 (folder / (name + ".db")).string(), "--verify-runs", "off", "--leaderboard",
-                                 "Circuit_TimeAttack_BE=lower", "--leaderboard", "Coast_TopSpeed_BE=higher"},
+        std::vector<std::string>{
+            serverExe ? serverExe : KESTROVA_SERVICES_EXE, "--port", std::to_string(port), "--storage", "redis",
+            "--redis", redis.Address(), "--database", (folder / (name + ".db")).string(), "--verify-runs", "off",
+            // the first server makes the key file, the others share it
+            "--device-key-file", (folder / "device.key").string(), "--create-device-key", "--leaderboard",
+            "Circuit_TimeAttack_BE=lower", "--leaderboard", "Coast_TopSpeed_BE=higher"},
         (folder / (name + ".log")).string()));
     if (!AwaitHealthy(*children.back(), port)) {
       state.SkipWithError("a server did not start");

@@ -144,8 +144,9 @@ void LoadRun(benchmark::State& state, const std::string& storage) {
   int port = FreePort();
   std::filesystem::remove(folder / "load.db");
   Child server({serverExe ? serverExe : KESTROVA_SERVICES_EXE, "--port", std::to_string(port), "--storage", storage,
-                "--database", (folder / "load.db").string(), "--redis", redisAddress, "--leaderboard",
-                "Circuit_TimeAttack_BE=lower", "--leaderboard", "Coast_TopSpeed_BE=higher"},
+                "--database", (folder / "load.db").string(), "--redis", redisAddress, "--device-key-file",
+                (folder / "device.key").string(), "--create-device-key", "--leaderboard", "Circuit_TimeAttack_BE=lower",
+                "--leaderboard", "Coast_TopSpeed_BE=higher"},
                (folder / "server.log").string());
   if (!AwaitHealthy(server, port)) {
     state.SkipWithError("the server did not start");

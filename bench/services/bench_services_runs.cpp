@@ -202,11 +202,19 @@ void BM_JudgeRunsPostedAtOnce(benchmark::State& state) {
   fs::path settingsFile = folder / "settings.json";
   std::ofstream(settingsFile) << json{{"run_queue", 100000}}.dump();  // every run waits, none is refused
   std::string exe = serverExe ? serverExe : KESTROVA_SERVICES_EXE;
-  std::vector<std::string> common = {"--storage",     "redis",
-                                     "--redis",       redis.Address(),
-                                     "--database",    (folder / "services.db").string(),
-                                     "--leaderboard", std::string(kChallenge) + "_BE=lower",
-                                     "--settings",    settingsFile.string()};
+  std::vector<std::string> common = {"--storage",
+                                     "redis",
+                                     "--redis",
+                                     redis.Address(),
+                                     "--database",
+                                     (folder / "services.db").string(),
+                                     "--leaderboard",
+                                     std::string(kChallenge) + "_BE=lower",
+                                     "--settings",
+                                     settingsFile.string(),
+                                     "--device-key-file",
+                                     (folder / "device.key").string(),
+                                     "--create-device-key"};
   int port = kestrova::bench::FreePort();
   std::vector<std::string> serverArgs = {exe, "--port", std::to_string(port)};
   serverArgs.insert(serverArgs.end(), common.begin(), common.end());

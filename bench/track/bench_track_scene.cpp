@@ -84,7 +84,10 @@ void BM_TrackFrameLlvmpipe(benchmark::State& state) {
     cam->farClipPlane = 3000;
     const int n = track->GetInterfaceCount();
     std::vector<GameObject*> cars;
-    for (int k = 0; k < 14; ++k) cars.push_back(models::BuildCarModel(models::CarStyle::Traffic(k)));
+    // A race's field: the seven cars twice, each from its model file.
+    const char* const ids[] = {"Q58", "RZ64", "MIRO", "Q17", "HL5", "DRN", "KB2"};
+    for (int k = 0; k < 14; ++k)
+      cars.push_back(models::BuildCarModel(ids[k % 7], models::CarStyle::Traffic(k), ids[k % 7]));
     GlRenderer renderer(*window);
     engine.AddSystem(&renderer);
     long frame = 0;

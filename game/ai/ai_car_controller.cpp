@@ -88,6 +88,7 @@ void AICarController::Initialise() {
   _vectorToTarget = transform().forward();
   _laneChangeDecisionCounter = -500;
   _laneInfo.Clear();
+  trapPlanned_ = false;
 }
 
 int AICarController::travelStep() const { return reverseDirection ? -1 : 1; }
@@ -119,7 +120,20 @@ void AICarController::ComputeTargetSpeed(const TrackInterface* tarNode) {
     _currentTargetSpeed = Mathf::Lerp(_prevTargetSpeed, lane->speed(), 1.0f - d / tarNode->radius());
 }
 
+bool AICarController::FlatOut() const {
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  return challenge && challenge->type == ChallengeType::TOP_SPEED && drivesPlayerCar();
+}
+
 float AICarController::aimFactor() { return race_context::PlayerIsAi() ? 0.92f : 0.85f; }
+
+float AICarController::pace() const {
+  // The opponent races at its challenge's pace, whoever drives the player's car, so that a run
+  // with the computer at the player's wheel measures the Duel a person meets.
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  if (drivesPlayerCar() || !challenge) return aimFactor();
+  return challenge->opponentPace;
+}
 
 float AICarController::BrakingLimit() const {
   const RaceTrackManager* track = _trackManager.get();
@@ -128,7 +142,7 @@ float AICarController::BrakingLimit() const {
   const VehicleTuning& tuning = car->tuning();
   const float deceleration = brakingShare * Mathf::Min(tuning.brakeDeceleration, tuning.grip) * 9.81f;
   const int n = track->GetInterfaceCount();
-  const float aim = aimFactor();
+  const float aim = pace();
   const float v = _currentSpeed / 3.6f;
   const float horizon = v * v / (2.0f * deceleration) + 10.0f;
   int i = _currentInterfaceNum;
@@ -140,12 +154,69 @@ float AICarController::BrakingLimit() const {
     if (!ti) break;
     const Vector3 at = MatchingLanePosition(*ti, _tempRLN);
     d += Vector3::Distance(from, at);
-    const float aimed = aim * MatchingLaneSpeed(*ti, _tempRLN, Mathf::Infinity) / 3.6f;
+    const float speed = MatchingLaneSpeed(*ti, _tempRLN, Mathf::Infinity);
+    const bool unbraked = speed >= straightSpeed_ || OnTrapRamp(i);
+    const float aimed = (unbraked ? Mathf::Infinity : aim * speed) / 3.6f;
     limit = Mathf::Min(limit, Mathf::Sqrt(aimed * aimed + 2.0f * deceleration * d) * 3.6f);
     from = at;
+    if (trapRampStart_ != RaceTrackChain::kNoInterface && i == trapEnd_) break;  // the run ends there
     i = WrapIndex(i + travelStep(), n);
   }
   return limit;
+}
+
+Vector3 AICarController::LineCorrected(Vector3 lookPoint, float lookAhead) const {
+  // Steering at a point ahead on a bend draws the car inside the lane by about L²/2R, which on
+  // a lane near the wall of a hairpin is the wall: aim that much to the outside instead.
+  const RaceTrackManager& track = *_trackManager;
+  const int n = track.GetInterfaceCount();
+  const TrackInterface* a = track.GetInterface(WrapIndex(_currentInterfaceNum - travelStep(), n));
+  const TrackInterface* b = track.GetInterface(_currentInterfaceNum);
+  const TrackInterface* c = track.GetInterface(WrapIndex(_currentInterfaceNum + travelStep(), n));
+  if (!a || !b || !c) return lookPoint;
+  const Vector3 pa = heading::Horizontal(MatchingLanePosition(*a, _tempRLN));
+  const Vector3 pb = heading::Horizontal(MatchingLanePosition(*b, _tempRLN));
+  const Vector3 pc = heading::Horizontal(MatchingLanePosition(*c, _tempRLN));
+  const Vector3 ab = pb - pa, bc = pc - pb, ac = pc - pa;
+  const float cross = ab.x * bc.z - ab.z * bc.x;  // twice the triangle's signed area
+  const float sides = ab.magnitude() * bc.magnitude() * ac.magnitude();
+  if (sides <= 1e-3f || Mathf::Abs(cross) <= 1e-6f) return lookPoint;
+  const float radius = sides / (2.0f * Mathf::Abs(cross));
+  // Outward: away from the bend's centre, square to the lane.
+  Vector3 outward = Vector3{ac.z, 0, -ac.x}.normalized();
+  if (cross < 0) outward = outward * -1.0f;
+  return lookPoint + outward * Mathf::Min(lookAhead * lookAhead / (2.0f * radius), kMostLineCorrection);
+}
+
+void AICarController::PlanTrapRun() {
+  trapPlanned_ = true;
+  trapRampStart_ = RaceTrackChain::kNoInterface;
+  straightSpeed_ = Mathf::Infinity;
+  const ChallengeDefinition* challenge = race_context::Challenge();
+  const RaceTrackManager* track = _trackManager.get();
+  const int n = track ? track->GetInterfaceCount() : 0;
+  if (!FlatOut() || n == 0 || !track->GetInterface(challenge->endChallengeInterface)) return;
+  // The variant's top lane speed is a cap on its straights, not a corner.
+  straightSpeed_ = 0;
+  for (int k = 0; k < n; ++k)
+    straightSpeed_ = Mathf::Max(straightSpeed_, MatchingLaneSpeed(*track->GetInterface(k), CurrRLN, 0));
+  int i = challenge->endChallengeInterface;
+  for (int k = 0; k < n; ++k) {
+    const int before = WrapIndex(i - travelStep(), n);
+    if (MatchingLaneSpeed(*track->GetInterface(before), CurrRLN, 0) <
+        MatchingLaneSpeed(*track->GetInterface(i), CurrRLN, 0))
+      break;
+    i = before;
+  }
+  trapRampStart_ = i;
+  trapEnd_ = challenge->endChallengeInterface;
+}
+
+bool AICarController::OnTrapRamp(int interfaceNum) const {
+  if (trapRampStart_ == RaceTrackChain::kNoInterface) return false;
+  const int n = _trackManager->GetInterfaceCount();
+  const auto along = [&](int from, int to) { return WrapIndex((to - from) * travelStep(), n); };
+  return along(trapRampStart_, interfaceNum) <= along(trapRampStart_, trapEnd_);
 }
 
 void AICarController::FixedUpdate() {
@@ -223,15 +294,17 @@ bool AICarController::NavigationStep() {
   _tempRLN = _currentTarget->GetMatchingRaceLineNodeIndex(CurrRLN);
   if (_tempRLN != CurrRLN) _prevRLN = CurrRLN;
   ComputeTargetSpeed(_currentTarget);
+  // Planned once the launch has said whose car this is.
+  if (!trapPlanned_) PlanTrapRun();
   _brakingLimit = BrakingLimit();
-  _targetSpeed = Mathf::Min(_currentTargetSpeed, _brakingLimit / aimFactor());
+  _targetSpeed = Mathf::Min(_currentTargetSpeed, _brakingLimit / pace());
 
   const float lookAhead =
       Mathf::Clamp(_currentSpeed * _predictionSpeedRatio, _minPredictionDistance, _maxPredictionDistance);
   const Vector3 lookPoint = track.GetRoadAheadDirection(
       _currentInterfaceNum, _tempRLN, _prevRLN, Mathf::Clamp01(_laneChangeInterpolator / _laneChangeDuration),
       _currentPosition, lookAhead, _mergeInProgress, 150.0f, _mergeAheadDistance, reverseDirection);
-  _vectorToTarget = lookPoint - _currentPosition;
+  _vectorToTarget = LineCorrected(lookPoint, lookAhead) - _currentPosition;
 
   _forwardVector2D = heading::HorizontalDirection(transform().forward());
   const Vector3 velocity = rigid ? rigid->velocity() : Vector3::zero();
@@ -298,11 +371,15 @@ void AICarController::Steer(float dt) {
     ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed);
   } else {
     steerInput = Mathf::Lerp(steerInput, p, Mathf::Min(_currentSpeed / 50.0f, 1.0f));
-    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * aimFactor());
-    // Above what the planned braking leaves for a slower section ahead, brake hard
-    // enough to follow that curve: the speed error alone would brake too gently to make it.
+    ideal = CalculateIdealThrottle(_currentSpeed, _targetSpeed * pace());
+    // Above what the planned braking leaves for a slower section ahead, brake hard enough to
+    // follow that curve: the speed error alone would brake too gently to make it. A top-speed
+    // run is won on the straight into the trap, whose lane speeds are set for the corner after
+    // it, so below that curve the player's computer driver keeps its foot down.
     if (_currentSpeed > _brakingLimit)
       ideal = Mathf::Min(ideal, -Mathf::Clamp01((_currentSpeed - _brakingLimit) / kBrakingBand));
+    else if (FlatOut())
+      ideal = 1;
   }
   if (ideal > gasInput) {
     gasInput += 0.05f;

@@ -66,6 +66,7 @@ class AICarController : public AbstractCarController {
   static float CalculateIdealThrottle(float currentSpeed, float targetSpeed);
   // The share of the lane speeds the drivers aim at (more with the developer switch playerIsAi).
   static float aimFactor();
+  float pace() const;  // share of the lane speeds aimed at in this race
   void ComputeTargetSpeed(const TrackInterface* tarNode);
 
   // Sensors.
@@ -95,16 +96,23 @@ class AICarController : public AbstractCarController {
   int prevRLN() const { return _prevRLN; }
 
  private:
-  static constexpr float kOffTrackMargin = 5;  // m beyond the walls or the section's reach
-  static constexpr float kBrakingBand = 10;    // km/h above the braking curve for full brake
+  static constexpr float kOffTrackMargin = 5;      // m beyond the walls or the section's reach
+  static constexpr float kBrakingBand = 10;        // km/h above the braking curve for full brake
+  static constexpr float kMostLineCorrection = 2;  // m outward of the look-ahead point on a bend
 
   void Initialise();
   bool drivesPlayerCar() const;
+  bool FlatOut() const;  // full throttle throughout: the player's run at a speed trap
   // The opponent's bookkeeping (arrival time, time gaps) is not done by the AI on the player's car.
   bool reportsRace() const { return !drivesPlayerCar(); }
   int travelStep() const;
   Vector3 travelLook(int interfaceNum) const;
   float BrakingLimit() const;
+  // A top-speed run ends at its trap: the lane speeds falling towards it are set for the corner
+  // after it, which the run never reaches, and the straights' lane speed is the variant's cap.
+  void PlanTrapRun();
+  bool OnTrapRamp(int interfaceNum) const;
+  Vector3 LineCorrected(Vector3 lookPoint, float lookAhead) const;
   bool RefreshTrack();
   bool OffTrack() const;
   bool Relocate();  // false when the car cannot be placed on the track at all
@@ -147,6 +155,10 @@ class AICarController : public AbstractCarController {
   float _crashTimer = 0;
   bool _resettingCar = false;
   int lastValidInterface_ = -1;
+  bool trapPlanned_ = false;
+  int trapRampStart_ = -1;  // lane speeds fall steadily from here into the trap
+  int trapEnd_ = -1;
+  float straightSpeed_ = Mathf::Infinity;  // a lane speed not braked for (a flat-out run's straights)
   bool reportedOutOfWorld_ = false;
   int resetCount_ = 0;
   int recoveryCount_ = 0;

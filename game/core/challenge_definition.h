@@ -29,6 +29,8 @@ struct ChallengeDefinition {
   bool higherScoreIsBetter = true;
   float targetScore = 0;  // seconds for TIME_ATTACK and DELIVERY, km/h for TOP_SPEED
   std::int32_t pointsOnCompletion = 100;
+  // Share of the lane speeds the computer opponent aims at: the Duel's difficulty.
+  float opponentPace = 0.85f;
 
   // The profile's best score; only asked for completed challenges, which always have one.
   float HighScore() const;

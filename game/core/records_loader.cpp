@@ -99,6 +99,7 @@ void ReadChallenge(RecordFields& f, ChallengeDefinition& c) {
   f.Bool("higherScoreIsBetter", c.higherScoreIsBetter, false);
   f.Float("targetScore", c.targetScore, false);
   f.Int("pointsOnCompletion", c.pointsOnCompletion, false);
+  f.Float("opponentPace", c.opponentPace, false);
   f.RejectUnknown();
 
   if (!c.name.empty() && !IsUsableIdentifier(c.name))
@@ -115,6 +116,7 @@ void ReadChallenge(RecordFields& f, ChallengeDefinition& c) {
   if (c.lapNumber < 1) f.Error("lapNumber", "must be 1 or more");
   if (c.targetScore < 0) f.Error("targetScore", "must not be negative");
   if (c.pointsOnCompletion < 0) f.Error("pointsOnCompletion", "must not be negative");
+  if (!(c.opponentPace > 0 && c.opponentPace <= 1.5f)) f.Error("opponentPace", "must be above 0 and at most 1.5");
 }
 
 struct CarFile {

@@ -1,7 +1,5 @@
 #include "game/garage/garage_templates.h"
 
-#include <map>
-
 #include "game/core/car_custo.h"
 #include "game/core/template_catalog.h"
 #include "game/garage/floating_label.h"
@@ -11,26 +9,11 @@
 namespace kestrova {
 
 namespace {
-// The body of each car of the game; unknown codes get the coupé.
-models::CarStyle StyleOf(const std::string& id) {
-  static const std::map<std::string, models::CarStyle> styles = {
-      {"Q17", {models::CarShape::Coupe, {}, 4.3f, 1.85f, 0.34f}},
-      {"RZ64", {models::CarShape::Coupe, {}, 4.1f, 1.80f, 0.33f}},
-      {"DRN", {models::CarShape::Coupe, {}, 4.5f, 1.82f, 0.34f}},
-      {"Q58", {models::CarShape::Sedan, {}, 4.8f, 1.88f, 0.35f}},
-      {"HL5", {models::CarShape::Hatch, {}, 4.0f, 1.75f, 0.32f}},
-      {"MIRO", {models::CarShape::Hatch, {}, 3.8f, 1.70f, 0.31f}},
-      {"KB2", {models::CarShape::Coupe, {}, 4.6f, 1.95f, 0.36f}},
-  };
-  auto it = styles.find(id);
-  return it == styles.end() ? models::CarStyle{} : it->second;
-}
-
 // The car model under `root`, painted with the car's first paint until its CarCusto repaints it.
 models::CarVisual* AddModel(GameObject& root, const CarDefinition& car) {
-  models::CarStyle style = StyleOf(car.ID);
+  models::CarStyle style = models::CarStyle::StandIn(car.ID);
   if (!car.carPaints.empty()) style.paint = car.carPaints.front().uiColor;
-  GameObject* model = models::BuildCarModel(style, car.ID + " Model");
+  GameObject* model = models::BuildCarModel(car.ID, style, car.ID + " Model");
   model->transform().SetParent(&root.transform(), false);
   return model->GetComponent<models::CarVisual>();
 }

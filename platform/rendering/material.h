@@ -24,11 +24,13 @@ class Material {
   TexturePtr mainTexture;               // null: plain colour
   BlendMode blend = BlendMode::Opaque;  // Transparent uses color.a
   Color emission = Color::black();      // added after lighting
-  float smoothness = 0.3f;              // 0 matte .. 1 glossy highlight
+  float smoothness = 0.3f;              // 0 matte .. 1 mirror-like (1 - roughness)
+  float metallic = 0;                   // 0 dielectric (paint, glass, rubber) .. 1 metal (chrome)
   bool doubleSided = false;
   // Named float parameters. The built-in shader reads "_DissolveAmount" (fragments above the
   // amount on the object's height disappear; -400 hides, 400 shows everything) and
-  // "_Glow" (scales the emission), "_Waves" (metres of swell moving the surface, 0 still) and
+  // "_Glow" (scales the emission), "_Reflection" (how much of the mirrored scene a polished
+  // floor shows, when the scene's settings draw one), "_Waves" (metres of swell moving the surface, 0 still) and
   // "_WaveTime" (seconds, moves the swell).
   void SetFloat(const std::string& property, float value) { floats_[property] = value; }
   float GetFloat(const std::string& property, float fallback = 0) const;

@@ -10,6 +10,8 @@
 namespace kestrova {
 
 enum class FogMode { Linear, Exponential };
+// What glossy surfaces reflect: the scene's sky, or a showroom's hall with its overhead lights.
+enum class EnvironmentKind { Sky, Showroom };
 
 struct RenderSettings {
   static RenderSettings& current();
@@ -25,6 +27,11 @@ struct RenderSettings {
   Color skyHorizonColor{0.72f, 0.82f, 0.93f, 1};
   Color skyGroundColor{0.35f, 0.33f, 0.30f, 1};
   float skyClouds = 0.0f;  // share of the sky under clouds, 0 clear .. 1 overcast
+  EnvironmentKind environment = EnvironmentKind::Sky;
+  // A polished floor: the screen's cameras draw the scene mirrored in the plane y = floorHeight,
+  // and materials with a "_Reflection" float show that picture, that much of it (0 .. 1).
+  bool floorReflection = false;
+  float floorHeight = 0;
 
   void Reset() { *this = RenderSettings{}; }
 };

@@ -11,13 +11,18 @@ CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaterni
   return AddCarParts(*car, tuning);
 }
 
+Bounds ChassisBox(const VehicleTuning& tuning) {
+  // The chassis clears the ground by a little less than the wheel radius.
+  return {{0, tuning.wheelRadius * 0.6f + tuning.chassisSize.y * 0.5f, 0}, tuning.chassisSize * 0.5f};
+}
+
 CarController* AddCarParts(GameObject& go, const VehicleTuning& tuning) {
   GameObject* car = &go;
   car->layer = LayerMask::NameToLayer("Car");
   auto* body = car->AddComponent<BoxCollider>();
-  body->size = tuning.chassisSize;
-  // The chassis clears the ground by a little less than the wheel radius.
-  body->center = {0, tuning.wheelRadius * 0.6f + tuning.chassisSize.y * 0.5f, 0};
+  const Bounds box = ChassisBox(tuning);
+  body->size = box.size();
+  body->center = box.center;
   auto* rb = car->AddComponent<Rigidbody>();
   rb->SetMass(tuning.mass);
   rb->SetCenterOfMass({0, tuning.centerOfMassHeight, 0});

@@ -10,6 +10,9 @@ namespace kestrova {
 
 CarController* CreateCar(const VehicleTuning& tuning, Vector3 position, Quaternion rotation = {},
                          std::string name = "Car");
+// The chassis collider's box in the car's frame: the physics' and the car models' (the models
+// carry it so that an artist sees the box the car drives with).
+Bounds ChassisBox(const VehicleTuning& tuning);
 // The same parts on an existing object (a template's root), which keeps its name and pose.
 CarController* AddCarParts(GameObject& car, const VehicleTuning& tuning);
 

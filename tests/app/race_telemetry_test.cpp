@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,26 @@ TEST_F(RaceTelemetryTest, OneRowPerPhysicsStepWithEveryColumnAndAPlotOfIt) {
   RunResult bad = Shell(std::string("/usr/bin/python3 ") + KESTROVA_PLOT_TOOL + " " + File("bad.csv") + " -o " + png);
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("not a telemetry file"), std::string::npos) << bad.output;
+}
+
+// The computer driver starts a Duel on lane 0 and moves over to pass: the lane column is the
+// lane the car is on (the variant has two), not a lane number the player's controller keeps.
+TEST_F(RaceTelemetryTest, TheLaneColumnFollowsTheCarAcrossLanes) {
+  RunResult run = Race("--challenge KB2_Circuit_Race --player-ai --no-save --telemetry " + File("race.csv"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::ifstream csv(File("race.csv"));
+  std::string line;
+  std::getline(csv, line);
+  std::map<int, long> rowsPerLane;
+  while (std::getline(csv, line)) {
+    std::istringstream cells(line);
+    std::string cell;
+    for (int column = 0; column <= 3; ++column) std::getline(cells, cell, ',');
+    ++rowsPerLane[std::stoi(cell)];
+  }
+  EXPECT_GT(rowsPerLane[0], 0);
+  EXPECT_GT(rowsPerLane[1], 0);
+  EXPECT_EQ(rowsPerLane.size(), 2u);
 }
 
 TEST_F(RaceTelemetryTest, RefusesWhatCannotBeWritten) {

@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include "game/core/player_data.h"
+#include "game/core/records_loader.h"
 #include "game/core/scene_names.h"
 #include "game/driving/player_car_controller.h"
 #include "game/driving/ui_dashboard_display.h"
 #include "game/ghost/ghost_player.h"
 #include "game/ghost/ghost_recorder.h"
 #include "game/track/race_track_manager.h"
+#include "game/track/track_chain_file.h"
 #include "platform/physics.h"
 #include "platform/scheduling.h"
 #include "platform/vehicle.h"
@@ -53,6 +55,40 @@ TEST(RaceScenarios, ATopSpeedRunIsScoredAtItsEndInterfaceWithTheShownSpeed) {
   EXPECT_FLOAT_EQ(race.lastResult.score, race.maxSpeed);
   EXPECT_TRUE(race.lastResult.recorded);
   EXPECT_FLOAT_EQ(PlayerData::instance()->challengeScores["Q17_Circuit_TopSpeed"], race.maxSpeed);
+}
+
+// The computer driver of the player's car holds full throttle down the straight into the trap
+// (its lane speeds are capped for the corner after it) and reaches the target.
+TEST(RaceScenarios, TheComputerDriverRunsATopSpeedFlatOutIntoTheTrap) {
+  RaceScenario game;
+  game.Start("KB2_Circuit_TopSpeed");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+  CarController& car = *game.launch().playerCar->GetComponent<CarController>();
+  std::vector<float> throttle;
+  while (game.race()->current() == RaceSequence::DRIVE && game.race()->raceTimer < 120) {
+    throttle.push_back(car.throttleInput);
+    game.Step();
+  }
+  const auto lastSeconds = static_cast<std::ptrdiff_t>(8 / Time::fixedDeltaTime());
+  ASSERT_GT(static_cast<std::ptrdiff_t>(throttle.size()), lastSeconds);
+  EXPECT_FLOAT_EQ(*std::min_element(throttle.end() - lastSeconds, throttle.end()), 1);
+  EXPECT_EQ(game.race()->lastResult.titleKey, "RacingHUD.Fast");
+}
+
+// The computer driver brakes early enough into the coast road's hairpins to stay off the walls,
+// so the time-attack ghost it drives is a clean run.
+TEST(RaceScenarios, TheComputerDriverTakesTheCoastHairpinsWithoutTouchingAWall) {
+  RaceScenario game;
+  int wallHits = 0;
+  auto hits = VehicleSettings::Get().onPlayerCollision.Subscribe([&](CarController&, const Collision& collision) {
+    if (collision.rigidbody || collision.contacts.empty()) return;
+    const float into = std::fabs(Vector3::Dot(collision.relativeVelocity, collision.contacts[0].normal));
+    if (into > 1) ++wallHits;  // a graze along the wall is not a hit
+  });
+  game.Start("Q58_Coast_TimeAttack");
+  ASSERT_TRUE(game.RunUntil(RaceSequence::RESULTS, 400));
+  hits.Unsubscribe();
+  EXPECT_EQ(wallHits, 0);
 }
 
 TEST(RaceScenarios, ADeliveryCarDrivenIntoABlockIsDestroyed) {
@@ -126,6 +162,75 @@ TEST(RaceScenarios, TheOpponentsLaneAndThePlayersPlaceOnASharedStart) {
     EXPECT_NEAR(player.x, c.playerX, 0.3f);
     EXPECT_NEAR(player.z, 15, 0.3f);
   }
+}
+
+// The shipped Duels (copies: each test runs its own game on them).
+std::vector<ChallengeDefinition> ShippedRaces() {
+  std::vector<ChallengeDefinition> races;
+  if (GameRecordsPtr records = LoadGameRecords(std::filesystem::path(KESTROVA_SOURCE_DATA_DIR) / "records").records)
+    for (const auto& challenge : records->challenges)
+      if (challenge->type == ChallengeType::RACE) races.push_back(*challenge);
+  return races;
+}
+
+// Every shipped race starts both cars facing the way the run goes, and the opponent still
+// drives that way a few seconds in: no race begins head-on.
+TEST(RaceScenarios, EveryShippedRaceStartsBothCarsTheSameWay) {
+  const std::vector<ChallengeDefinition> races = ShippedRaces();
+  ASSERT_FALSE(races.empty());
+  for (const ChallengeDefinition& race : races) {
+    const ChallengeDefinition* challenge = &race;
+    SCOPED_TRACE(challenge->name);
+    RaceScenario game;
+    game.Start(challenge->name);
+    ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+    const Transform& player = game.launch().playerCar->transform();
+    const Transform& opponent = game.launch().opponentCar->transform();
+    EXPECT_GT(Vector3::Dot(player.forward(), opponent.forward()), 0.9f);
+    const Vector3 from = opponent.position();
+    game.Step(static_cast<int>(3 / Time::fixedDeltaTime()));
+    EXPECT_GT(Vector3::Dot(opponent.position() - from, player.forward()), 10);
+  }
+}
+
+// A Duel is raced, not decided by the opponent's head start: every track variant a race runs
+// on has two lanes of the race's way at every interface, room for the player to pass.
+TEST(RaceScenarios, EveryRaceVariantHasRoomToOvertake) {
+  for (const ChallengeDefinition& race : ShippedRaces()) {
+    const ChallengeDefinition* challenge = &race;
+    SCOPED_TRACE(challenge->name);
+    TrackChainLoadResult track =
+        LoadTrackChainFile(std::string(KESTROVA_SOURCE_DATA_DIR) + "/tracks/" + challenge->trackManager + ".json");
+    ASSERT_TRUE(track.ok) << track.error;
+    int narrow = 0;
+    for (int i = 0; i < track.file.chain.GetInterfaceCount(); ++i) {
+      const TrackInterface& ti = *track.file.chain.GetInterface(i);
+      int lanes = 0;
+      for (int k = 0; k < ti.raceLineNodeCount(); ++k) lanes += ti.GetRaceLineNode(k)->reverse() ? 0 : 1;
+      narrow += lanes < 2 ? 1 : 0;
+    }
+    EXPECT_EQ(narrow, 0);
+  }
+}
+
+// A Duel's opponent aims at its challenge's share of the lane speeds: a slower pace leaves it
+// behind where the default pace takes it, with the computer at the player's wheel too.
+TEST(RaceScenarios, TheOpponentRacesAtItsChallengesPace) {
+  float covered[2] = {};
+  const float paces[2] = {0.85f, 0.6f};
+  for (int k = 0; k < 2; ++k) {
+    RaceScenario game;
+    ChallengeDefinition challenge = *game.records().FindChallenge("Q17_Circuit_Race");
+    challenge.name = "Test_Paced_Race";
+    challenge.opponentPace = paces[k];
+    game.Start(challenge, "Q17");
+    ASSERT_TRUE(game.RunUntil(RaceSequence::DRIVE, 30));
+    const Vector3 from = game.launch().opponentCar->transform().position();
+    game.Step(static_cast<int>(25 / Time::fixedDeltaTime()));
+    covered[k] = Vector3::Distance(from, game.launch().opponentCar->transform().position());
+  }
+  EXPECT_GT(covered[1], 100);
+  EXPECT_LT(covered[1], covered[0] * 0.9f);
 }
 
 TEST(RaceScenarios, ATimeAttackLeavesExactlyOneGhostAndARunWithoutOpponentNoSetBack) {

@@ -72,11 +72,20 @@ class RaceWindow : public ::testing::Test {
   }
   static Rect ScreenRectOf(const Component& c) { return ui::RectOf(c.gameObject()).screenRect(); }
   static bool Bright(Color c) { return c.r + c.g + c.b > 2.2f; }
-  static bool AnyBright(const Image& image, Rect r) {
+  static bool Near(Color a, Color b) {
+    return std::abs(a.r - b.r) < 0.15f && std::abs(a.g - b.g) < 0.15f && std::abs(a.b - b.b) < 0.15f;
+  }
+  template <typename Match>
+  static bool AnyPixel(const Image& image, Rect r, Match match) {
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
       for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-        if (Bright(At(image, {static_cast<float>(x), static_cast<float>(y)}))) return true;
+        if (match(At(image, {static_cast<float>(x), static_cast<float>(y)}))) return true;
     return false;
+  }
+  static bool AnyBright(const Image& image, Rect r) { return AnyPixel(image, r, Bright); }
+  // A text drawn in its own colour, whatever that is (a won score is green, not white).
+  static bool AnyInColourOf(const Image& image, const ui::Graphic& text) {
+    return AnyPixel(image, ScreenRectOf(text), [&](Color c) { return Near(c, text.color); });
   }
 
   std::unique_ptr<RaceScenario> game;
@@ -113,7 +122,7 @@ TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
   Image results = Shot("results", 150);
   EXPECT_TRUE(hud.PhotoFinish->gameObject().activeInHierarchy());
   EXPECT_GT(Spread(results, ScreenRectOf(*hud.PhotoFinish)), 0.03f) << "the finish photo";
-  EXPECT_TRUE(AnyBright(results, ScreenRectOf(*hud.resultsPanel->scoreText))) << "the score";
+  EXPECT_TRUE(AnyInColourOf(results, *hud.resultsPanel->scoreText)) << "the score";
 }
 
 }  // namespace

@@ -118,5 +118,30 @@ TEST(ServerKey, IsMadeOnceOwnerOnlyAndReadBack) {
   EXPECT_THROW(LoadOrCreateKey(folder.File("broken.key")), std::runtime_error);
 }
 
+TEST(ServerKey, AFileOthersCanReadOrWriteIsRefused) {
+  TempFolder folder;
+  std::string path = folder.File("given.key"), key = NewToken();
+  CreateKeyFile(path, key);
+  for (auto [mode, accepted] :
+       std::vector<std::pair<std::filesystem::perms, bool>>{{std::filesystem::perms(0600), true},
+                                                            {std::filesystem::perms(0400), true},
+                                                            {std::filesystem::perms(0640), false},
+                                                            {std::filesystem::perms(0604), false},
+                                                            {std::filesystem::perms(0620), false},
+                                                            {std::filesystem::perms(0644), false}}) {
+    std::filesystem::permissions(path, mode);
+    if (accepted) {
+      EXPECT_EQ(LoadKey(path), key) << static_cast<int>(mode);
+      continue;
+    }
+    try {
+      LoadKey(path);
+      ADD_FAILURE() << "accepted mode " << std::oct << static_cast<int>(mode);
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("too open"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::services::testing

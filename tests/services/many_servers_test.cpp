@@ -1,11 +1,16 @@
 // Two servers and two verifiers on one Redis behave as one server: one account per device,
 // tokens revoked everywhere, one sign-in limit, the same boards, cloud values and runs, and no
-// run lost when a server and a verifier are killed outright.
+// run lost when a server and a verifier are killed outright. Each server is given the device
+// key, which Redis never holds; one with another key refuses to start.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "fake_game.h"
 #include "server_process.h"
+#include "services/device_key.h"
+#include "services/secrets.h"
 
 namespace kestrova::services::testing {
 namespace {
@@ -40,16 +45,19 @@ class ManyServers : public ::testing::Test {
     settings_.leaderboards = {{kRunBoard, ScoreOrder::LowerIsBetter}, {"Speed_BE", ScoreOrder::HigherIsBetter}};
     game_ = WriteFakeGame(folder_);
   }
-  // A server with a key file of its own, as on a machine of its own; its runs wait for the
-  // verifiers.
+  // A server with a copy of the operator's key file, as on a machine of its own; its runs wait
+  // for the verifiers.
   std::unique_ptr<ServerProcess> StartServer(const std::string& name) {
-    auto server = std::make_unique<ServerProcess>(
-        settings_, folder_,
-        std::vector<std::string>{"--secret", folder_.File(name + ".key"), "--verifiers", "0", "--game-version", "0.1.0",
-                                 "--sign-ins-per-minute", "10", "--score-range", "Speed_BE=0:400",
-                                 "--verifier-stale-seconds", "2"});
+    std::string keyFile = folder_.File(name + ".key");
+    if (!std::filesystem::exists(keyFile)) CreateKeyFile(keyFile, key_);
+    auto server = StartWith({"--device-key-file", keyFile});
     EXPECT_GT(server->Port(), 0) << name;
     return server;
+  }
+  std::unique_ptr<ServerProcess> StartWith(std::vector<std::string> args) {
+    args.insert(args.end(), {"--verifiers", "0", "--game-version", "0.1.0", "--sign-ins-per-minute", "10",
+                             "--score-range", "Speed_BE=0:400", "--verifier-stale-seconds", "2"});
+    return std::make_unique<ServerProcess>(settings_, folder_, args);
   }
   std::unique_ptr<ServerProcess> StartVerifier(const std::string& scratch) {
     std::filesystem::create_directories(scratch);
@@ -62,6 +70,7 @@ class ManyServers : public ::testing::Test {
   TempFolder folder_;
   ServerSettings settings_;
   std::string game_;
+  std::string key_ = NewToken();
 };
 
 // Polls until the call answers `status` or the time is up; the last status seen.
@@ -174,6 +183,100 @@ TEST_F(ManyServers, NoRunIsLostWhenAServerAndAVerifierAreKilled) {
   auto download = b.Call("GET", std::string("/v1/leaderboards/") + kRunBoard + "/runs/" + id, nullptr, players[1]);
   EXPECT_EQ(download.status, 200);
   EXPECT_EQ(download.body["inputs"], FakeRun("Q1_Loop_Race", 300, 3));
+}
+
+// Every key in Redis and every value they hold, as text.
+std::vector<std::string> EverythingStored(RedisPool& pool) {
+  std::vector<std::string> texts;
+  std::function<void(const RedisReply&)> collect = [&](const RedisReply& reply) {
+    if (reply.Size() == 0) texts.push_back(reply.String());
+    for (std::size_t i = 0; i < reply.Size(); ++i) collect(reply.Element(i));
+  };
+  const std::map<std::string, std::vector<std::string>> reads = {{"string", {"GET"}},
+                                                                 {"hash", {"HGETALL"}},
+                                                                 {"list", {"LRANGE", "0", "-1"}},
+                                                                 {"set", {"SMEMBERS"}},
+                                                                 {"stream", {"XRANGE", "-", "+"}},
+                                                                 {"zset", {"ZRANGE", "0", "-1", "WITHSCORES"}}};
+  std::string cursor = "0";
+  do {
+    auto page = pool.Command({"SCAN", cursor, "COUNT", "1000"});
+    cursor = page.Element(0).String();
+    for (std::size_t i = 0; i < page.Element(1).Size(); ++i) {
+      std::string key = page.Element(1).Element(i).String();
+      texts.push_back(key);
+      auto read = reads.find(pool.Command({"TYPE", key}).String());
+      if (read == reads.end()) continue;  // gone meanwhile
+      std::vector<std::string_view> command = {read->second[0], key};
+      command.insert(command.end(), read->second.begin() + 1, read->second.end());
+      collect(pool.Command(command));
+    }
+  } while (cursor != "0");
+  return texts;
+}
+
+void ExpectNothingStoredHolds(const std::string& secret, const ServerSettings& settings) {
+  RedisPool pool(settings.redis);
+  auto texts = EverythingStored(pool);
+  EXPECT_GT(texts.size(), 0u);
+  for (const auto& text : texts) EXPECT_EQ(text.find(secret), std::string::npos) << "redis holds the key: " << text;
+}
+
+std::string ReadLog(const TempFolder& folder) {
+  std::ifstream in(folder.File("server.log"));
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ManyServers, AServerRefusesToStartWithoutTheKeyTheOthersShare) {
+  auto first = StartServer("a");
+  ASSERT_GT(first->Port(), 0);
+  std::string other = folder_.File("other.key"), open = folder_.File("open.key");
+  CreateKeyFile(other, NewToken());
+  CreateKeyFile(open, key_);
+  std::filesystem::permissions(open, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const auto& [what, args, message] :
+       std::vector<Case>{{"no key file", {}, "on redis every server needs the same --device-key-file; see README"},
+                         {"a missing key file", {"--device-key-file", folder_.File("missing.key")}, "is missing"},
+                         {"a world-readable key file", {"--device-key-file", open}, "are too open"},
+                         {"another key", {"--device-key-file", other}, "its fingerprint differs"}}) {
+    auto server = StartWith(args);
+    EXPECT_EQ(server->WaitFor(std::chrono::seconds(5)), 1) << what;
+    EXPECT_NE(ReadLog(folder_).find(message), std::string::npos) << what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("missing.key")));
+  EXPECT_EQ(Front{first->Port()}.SignIn("phone").status, 200);
+  ExpectNothingStoredHolds(key_, settings_);
+}
+
+TEST_F(ManyServers, AKeyEarlierServersKeptInRedisMovesToTheKeyFileAndItsPlayersStay) {
+  std::string plain = NewToken();
+  std::int64_t now = std::time(nullptr), veteran = 0;
+  {
+    RedisStorage earlier(settings_.redis, settings_.redisPrefix);
+    veteran = earlier.SignIn(KeyedHash(plain, "device:phone"), "Veteran", HashSecret("old"), now, now + 3600).id;
+    RedisPool pool(settings_.redis);
+    pool.Command({"SET", settings_.redisPrefix + "device-key", plain});
+  }
+  std::string keyFile = folder_.File("a.key");
+  auto serverA = StartWith({"--device-key-file", keyFile, "--create-device-key"});
+  ASSERT_GT(serverA->Port(), 0);
+  EXPECT_EQ(LoadKey(keyFile), plain);  // owner-only, or it would throw
+  key_ = plain;
+  auto serverB = StartServer("b");
+  for (const Front& front : {Front{serverA->Port()}, Front{serverB->Port()}})
+    EXPECT_EQ(front.SignIn("phone").body["player"]["id"], std::to_string(veteran));
+  ExpectNothingStoredHolds(plain, settings_);
+  RedisPool pool(settings_.redis);
+  EXPECT_EQ(pool.Command({"GET", settings_.redisPrefix + "device-key-check"}).String(), DeviceKeyFingerprintOf(plain));
+  std::string log = ReadLog(folder_), moved = "moved to " + keyFile;
+  auto at = log.find(moved);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(moved, at + 1), std::string::npos) << "logged more than once";
 }
 
 }  // namespace

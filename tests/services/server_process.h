@@ -39,6 +39,8 @@ class ServerProcess {
                                      settings.redis,
                                      "--redis-prefix",
                                      settings.redisPrefix};
+    if (!settings.deviceKeyFile.empty()) args.insert(args.end(), {"--device-key-file", settings.deviceKeyFile});
+    if (settings.createDeviceKey) args.push_back("--create-device-key");
     for (const auto& [id, order] : settings.leaderboards) {
       args.push_back("--leaderboard");
       args.push_back(id + (order == ScoreOrder::HigherIsBetter ? "=higher" : "=lower"));
@@ -56,25 +58,30 @@ class ServerProcess {
     bool verifier = std::find(extra.begin(), extra.end(), "verify") != extra.end();
     for (int i = 0; i < 200 && pid_ > 0 && port_ == 0 && !verifier; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;  // refused to start
+      if (exited_) break;
       std::ifstream in(portFile);
       in >> port_;
     }
   }
   ~ServerProcess() {
-    if (pid_ > 0) Signal(SIGKILL), Wait();
+    if (pid_ > 0 && !exited_) Signal(SIGKILL);
+    if (pid_ > 0) Wait();
   }
 
   int Port() const { return port_; }
-  void Signal(int signal) { ::kill(pid_, signal); }
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) ::kill(pid_, signal);  // never kill(-1): that is every process
+  }
   // The exit status, or -1 when killed by a signal.
   int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    if (!exited_) waitpid(pid_, &status_, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
   // As Wait, but -2 when the process is still running after `limit` (it is left running).
   int WaitFor(std::chrono::milliseconds limit) {
+    if (exited_) return Wait();
     auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       int status = 0;
@@ -90,6 +97,8 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int status_ = 0;
+  bool exited_ = false;  // reaped while waiting for the port
 };
 
 }  // namespace kestrova::services::testing

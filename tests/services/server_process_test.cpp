@@ -15,6 +15,8 @@ class ServerProcessTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     settings_.leaderboards = {{"Speed_BE", ScoreOrder::HigherIsBetter}};
     UseBackend(GetParam(), folder_, settings_);
+    settings_.deviceKeyFile = folder_.File("device.key");  // on Redis every start needs it
+    settings_.createDeviceKey = true;
   }
 
   struct Poster {

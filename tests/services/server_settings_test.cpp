@@ -13,7 +13,8 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 TEST(ServerSettings, FileValuesOverrideTheDefaults) {
   TempFolder folder;
   Write(folder.File("s.json"), R"({"address":"0.0.0.0","port":9000,"port_file":"/run/kestrova/port","storage":"redis",
-      "trusted_proxy":["10.0.0.1"],"leaderboards":{"Race_BE":"lower","Speed_BE":"higher"}})");
+      "trusted_proxy":["10.0.0.1"],"leaderboards":{"Race_BE":"lower","Speed_BE":"higher"},
+      "device_key_file":"/etc/kestrova/device.key","create_device_key":true})");
   ServerSettings settings;
   ASSERT_EQ(LoadSettingsFile(folder.File("s.json"), settings), "");
   EXPECT_EQ(settings.address, "0.0.0.0");
@@ -21,6 +22,8 @@ TEST(ServerSettings, FileValuesOverrideTheDefaults) {
   EXPECT_EQ(settings.portFile, "/run/kestrova/port");
   EXPECT_EQ(settings.storage, "redis");
   EXPECT_EQ(settings.trustedProxies, std::vector<std::string>{"10.0.0.1"});
+  EXPECT_EQ(settings.deviceKeyFile, "/etc/kestrova/device.key");
+  EXPECT_TRUE(settings.createDeviceKey);
   EXPECT_EQ(settings.leaderboards.at("Race_BE"), ScoreOrder::LowerIsBetter);
   EXPECT_EQ(settings.database, ServerSettings{}.database);
   EXPECT_EQ(ValidateSettings(settings), "");

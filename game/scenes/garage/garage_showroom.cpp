@@ -78,13 +78,19 @@ void BuildShowroom() {
   rs.skyTopColor = {0.07f, 0.08f, 0.10f, 1};
   rs.skyHorizonColor = {0.16f, 0.17f, 0.20f, 1};
   rs.skyGroundColor = {0.05f, 0.05f, 0.06f, 1};
+  // Paint and chrome reflect the hall's overhead panels and wall strips.
+  rs.environment = EnvironmentKind::Showroom;
+  rs.floorReflection = true;
+  rs.floorHeight = 0.12f;  // the turntables' tops, where the cars stand
 
   GameObject* hall = GameObject::Create("Showroom");
   // A polished floor, lit in pools round the display spots.
   {
     GameObject* f = GameObject::Create("Floor");
     f->transform().SetParent(&hall->transform());
-    AddMesh(*f, LitFloor(), Surface("GarageFloor", Color::white(), 0.85f))->castShadows = false;
+    auto floor = Surface("GarageFloor", Color::white(), 0.85f);
+    floor->SetFloat("_Reflection", 0.45f);
+    AddMesh(*f, LitFloor(), floor)->castShadows = false;
   }
   // Back wall with light strips, and two side walls.
   {
@@ -111,6 +117,7 @@ void BuildShowroom() {
   }
   // A turntable under every spot, ringed with light.
   auto discMaterial = Surface("GarageTurntable", {0.34f, 0.35f, 0.38f, 1}, 0.9f);
+  discMaterial->SetFloat("_Reflection", 0.55f);
   auto ringMaterial = Surface("GarageSpotRing", {0.6f, 0.4f, 0.15f, 1}, 0, {0.55f, 0.33f, 0.08f, 1});
   const auto& placements = GarageAnchorPlacements();
   for (int i = 0; i < kGarageAnchorCount; ++i) {

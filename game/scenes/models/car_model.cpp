@@ -132,6 +132,17 @@ CarStyle CarStyle::Traffic(int variant) {
   return s;
 }
 
+CarStyle CarStyle::StandIn(const std::string& carId) {
+  static const std::map<std::string, CarStyle> styles = {
+      {"Q17", {CarShape::Coupe, {}, 4.3f, 1.85f, 0.34f}}, {"RZ64", {CarShape::Coupe, {}, 4.1f, 1.80f, 0.33f}},
+      {"DRN", {CarShape::Coupe, {}, 4.5f, 1.82f, 0.34f}}, {"Q58", {CarShape::Sedan, {}, 4.8f, 1.88f, 0.35f}},
+      {"HL5", {CarShape::Hatch, {}, 4.0f, 1.75f, 0.32f}}, {"MIRO", {CarShape::Hatch, {}, 3.8f, 1.70f, 0.31f}},
+      {"KB2", {CarShape::Coupe, {}, 4.6f, 1.95f, 0.36f}},
+  };
+  auto it = styles.find(carId);
+  return it == styles.end() ? CarStyle{} : it->second;
+}
+
 GameObject* BuildCarModel(const CarStyle& style, const std::string& name) {
   const CarMeshes& meshes = MeshesFor(style);
   GameObject* root = GameObject::Create(name);
@@ -143,8 +154,10 @@ GameObject* BuildCarModel(const CarStyle& style, const std::string& name) {
   Child(*root, "Glass", {})->AddComponent<MeshRenderer>(meshes.glass, GlassMaterial());
   auto* head = Child(*root, "Headlights", {})->AddComponent<MeshRenderer>(meshes.headlights, HeadlightMaterial());
   head->castShadows = false;
+  visual->lightsOff_ = BrakeLightMaterial(false);
+  visual->lightsOn_ = BrakeLightMaterial(true);
   visual->brakeLights_ =
-      Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, BrakeLightMaterial(false));
+      Child(*root, "BrakeLights", {})->AddComponent<MeshRenderer>(meshes.brakeLights, visual->lightsOff_);
   visual->brakeLights_->castShadows = false;
 
   float hl = style.length * 0.5f, x = style.width * 0.5f - 0.06f;
@@ -180,7 +193,7 @@ void CarVisual::Roll(float metres) {
 void CarVisual::SetBraking(bool braking) {
   if (braking == braking_) return;
   braking_ = braking;
-  if (MeshRenderer* r = brakeLights_.get()) r->SetMaterial(BrakeLightMaterial(braking));
+  if (MeshRenderer* r = brakeLights_.get()) r->SetMaterial(braking ? lightsOn_ : lightsOff_);
 }
 
 void CarVisual::SetPaint(MaterialPtr paint) {

@@ -1,7 +1,8 @@
 #pragma once
-// Procedural low-polygon cars: a body with a cabin and windows, head and brake lights, and
-// four wheels on steering pivots. The body is painted by its material (one slot); the trim
-// is in the vertex colours. `CarVisual` turns and steers the wheels and lights the brakes.
+// The cars: each of the game's cars from its model file (data/models/<car>.glb, parts with
+// their own materials and levels of detail), and procedural low-polygon cars for traffic and
+// for a car whose model does not load. The body is painted by its material (one slot).
+// `CarVisual` turns and steers the wheels and lights the brakes.
 
 #include <array>
 #include <string>
@@ -22,6 +23,9 @@ struct CarStyle {
 
   // One of a few everyday looks for traffic, picked by number.
   static CarStyle Traffic(int variant);
+  // The simple body drawn for one of the game's cars when its model file does not load;
+  // unknown codes get the coupé.
+  static CarStyle StandIn(const std::string& carId);
 };
 
 class CarVisual : public Component {
@@ -41,8 +45,10 @@ class CarVisual : public Component {
 
  private:
   friend GameObject* BuildCarModel(const CarStyle& style, const std::string& name);
+  friend class CarModelAssembly;
   Ref<MeshRenderer> body_;
   Ref<MeshRenderer> brakeLights_;
+  MaterialPtr lightsOff_, lightsOn_;  // the rear lights, and the same lit by the brakes
   std::array<Ref<GameObject>, 4> pivots_;
   std::array<Ref<GameObject>, 4> tires_;
   float radius_ = 0.34f, steer_ = 0, spin_ = 0;
@@ -51,6 +57,10 @@ class CarVisual : public Component {
 
 // The model as a new root object (origin on the ground between the axles, facing +z).
 GameObject* BuildCarModel(const CarStyle& style, const std::string& name = "CarModel");
+// The car's own model from data/models/<carId>.glb, painted `style.paint`; when the file is
+// missing or does not load, the error is logged (once per car) and the procedural car of
+// `style` stands in.
+GameObject* BuildCarModel(const std::string& carId, const CarStyle& style, const std::string& name);
 // Every renderer under `root` takes the ghost material and stops casting shadows.
 void ApplyGhostLook(GameObject& root);
 

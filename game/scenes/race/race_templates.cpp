@@ -29,7 +29,7 @@ models::CarStyle StyleOf(const CarDefinition& car) {
 }
 
 GameObject* AddModel(GameObject& root, const CarDefinition& car, const std::string& name) {
-  GameObject* model = models::BuildCarModel(StyleOf(car), name);
+  GameObject* model = models::BuildCarModel(car.ID, StyleOf(car), name);
   model->transform().SetParent(&root.transform(), false);
   return model;
 }

@@ -42,12 +42,15 @@ GameObject* BuildScanCar(const CarDefinition& car, float printedWidth) {
   GameObject* model = nullptr;
   if (const Prefab* scanPrefab = TemplateCatalog::Find(car.scanPrefab)) model = Instantiate(*scanPrefab);
   models::CarStyle style = ScanCarStyle(car);
-  if (!model) model = models::BuildCarModel(style, car.ID + " Scan");
+  if (!model) model = models::BuildCarModel(car.ID, style, car.ID + " Scan");
   for (MeshRenderer* renderer : model->GetComponentsInChildren<MeshRenderer>(true))
     for (MaterialPtr& m : renderer->materials)
       if (m) m = std::make_shared<Material>(*m);
   // Lengthways along the picture, as the car is printed on it.
-  float scale = kCarLengthOnTarget * printedWidth / style.length;
+  float length = style.length;
+  if (auto* visual = model->GetComponentInChildren<models::CarVisual>())
+    if (visual->body() && visual->body()->mesh) length = visual->body()->mesh->bounds().size().z;
+  float scale = kCarLengthOnTarget * printedWidth / length;
   model->transform().SetLocalScale({scale, scale, scale});
   model->transform().SetLocalRotation(Quaternion::Euler(0, -90, 0));
   model->AddComponent<CarScanAnim>();

@@ -1,12 +1,14 @@
 #pragma once
 // The OpenGL 3.3 drawing of the frame plan: the sun's shadow map (size and filtering from the
-// quality settings), each camera into the screen or its render texture with its sky or clear
-// colour, instanced batches of opaque then blended surfaces with fog, then the interface and
-// the developer overlays on the screen.
+// quality settings), the environment map when the sky changes, each camera into the screen
+// (multisampled when the quality asks for anti-aliasing) or its render texture with its sky or
+// clear colour, instanced batches of opaque then blended surfaces with fog, then the interface
+// and the developer overlays on the screen.
 
 #include <functional>
 #include <memory>
 
+#include "platform/backends/sdl_gl/gl_environment.h"
 #include "platform/backends/sdl_gl/gl_program.h"
 #include "platform/backends/sdl_gl/gl_resources.h"
 #include "platform/rendering.h"
@@ -44,9 +46,15 @@ class GlRenderer : public Renderer {
   void RenderShadowMap(const ShadowPass& shadow);
   void RenderCamera(const CameraPass& pass, const FramePlan& plan, const Lighting& light, RenderStats& stats);
   void DrawBatches(const std::vector<DrawBatch>& batches, bool blended, const ShadowPass& shadow);
-  // The camera's uniforms, on both scene programs.
-  void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light);
+  // The camera's uniforms, on both scene programs; a `mirror` moves the world before the view.
+  void SetSceneUniforms(const CameraPass& pass, const FramePlan& plan, const Lighting& light,
+                        const Matrix4x4* mirror = nullptr);
+  // The opaque scene mirrored in the floor, into the reflection target the floor samples.
+  void RenderFloorReflection(const CameraPass& pass, const FramePlan& plan, const Lighting& light, GLuint screen);
   void DrawSky(const CameraPass& pass, const Lighting& light);
+  // The framebuffer the screen's cameras draw into: the multisampled one, or the window's.
+  GLuint ScreenTarget(int samples);
+  void ReleaseMultisample();
 
   SdlWindow& window_;
   std::unique_ptr<GlResources> resources_;
@@ -54,6 +62,11 @@ class GlRenderer : public Renderer {
   GLuint skyVao_ = 0;
   GLuint shadowFramebuffer_ = 0, shadowMap_ = 0;
   int shadowSize_ = 0;
+  std::unique_ptr<GlEnvironment> environment_;
+  GLuint reflectionFramebuffer_ = 0, reflectionColor_ = 0, reflectionDepth_ = 0;
+  int reflectionWidth_ = 0, reflectionHeight_ = 0;
+  GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0;
   std::vector<float> instanceScratch_;
   LayerDrawer interface_, overlay_;
 };

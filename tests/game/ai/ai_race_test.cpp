@@ -81,8 +81,11 @@ TEST_P(AiRace, BothDriversFinishCloseTogetherWithoutDrivingThroughEachOther) {
   std::printf("%s%s: the player's car %s by %.1f s; closest approach %.2f m\n", c->name.c_str(),
               c->directWay ? "" : " (opponent reversed)", w.race->playerVictory ? "won" : "lost", gap, closest);
   EXPECT_GT(closest, 1.0f) << c->name << ": the two cars overlapped";
-  // Cars driving the same way, one performance: they finish close together.
-  if (c->directWay) EXPECT_LT(std::fabs(gap), 10.0f) << c->name;
+  // Cars driving the same way, one performance: they finish close together, apart from what the
+  // opponent's own pace against the pace of the player's driver makes of the race.
+  const float aim = AICarController::aimFactor();
+  const float paceGap = w.race->raceTimer * std::fabs(aim - c->opponentPace) / aim;
+  if (c->directWay) EXPECT_LT(std::fabs(gap), 10.0f + paceGap) << c->name;
   EXPECT_NE(player, nullptr);
 }
 

@@ -91,6 +91,7 @@ TEST(RecordsLoader, ValidSetLoadsWithLinksAndDefaults) {
   EXPECT_TRUE(c.directWay);
   EXPECT_TRUE(c.higherScoreIsBetter);
   EXPECT_EQ(c.pointsOnCompletion, 100);
+  EXPECT_FLOAT_EQ(c.opponentPace, 0.85f);
   EXPECT_EQ(r.globalParams.unlocks[1].unlockID, "Bonus_Car");
 }
 
@@ -166,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "challenges[0].maxTime", "from 0 to 86400"},
         BrokenCase{"MissingRequiredField", [](Fixture& f) { f.cars["AA1"].erase("drivePrefab"); }, "cars/AA1.json",
                    "drivePrefab", "missing"},
+        BrokenCase{"OpponentPaceOutOfRange", [](Fixture& f) { FirstChallenge(f)["opponentPace"] = 0; }, "cars/AA1.json",
+                   "challenges[0].opponentPace", "above 0"},
         BrokenCase{"MisspeltField", [](Fixture& f) { FirstChallenge(f)["lapNumbr"] = 2; }, "cars/AA1.json",
                    "challenges[0].lapNumbr", "unknown field"},
         BrokenCase{"ColourOutOfRange",

@@ -43,6 +43,18 @@ TEST(RaceReplayCommand, ARecordedRunReplaysToTheSameResultLine) {
   EXPECT_EQ(replayed, recorded);
 }
 
+// A watched run (its results screen stays, its loading takes wall time) counts the same steps
+// from the countdown to the results as its replay, which runs as fast as it can.
+TEST(RaceReplayCommand, AWatchedRunAndItsReplayCountTheSameSteps) {
+  const std::string inputs = ::testing::TempDir() + "kestrova-race-watched.inputs";
+  nlohmann::json watched = Race("--challenge Q17_Circuit_TopSpeed --player-ai --realtime --record-inputs " + inputs);
+  ASSERT_TRUE(watched.is_object()) << "no result line";
+  nlohmann::json replayed = Race("--inputs " + inputs);
+  ASSERT_TRUE(replayed.is_object()) << "no result line";
+  for (const char* field : {"frames", "outcome", "score", "playerTime"})
+    EXPECT_EQ(replayed[field], watched[field]) << field;
+}
+
 TEST(RaceReplayCommand, ScriptedKeysDriveAndAResetIsPartOfTheRun) {
   // A test drive at the keyboard: throttle, the reset key, throttle again.
   const std::string dir = ::testing::TempDir();

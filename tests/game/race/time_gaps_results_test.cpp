@@ -136,6 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "1:40.00", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// However early a won delivery arrives, its title says it came in time, never that it only
+// just made it.
+TEST(ResultsTexts, ADeliveryFarAheadOfItsTargetIsNotCalledJustInTime) {
+  RaceGame game;
+  const ChallengeDefinition& challenge = game.Select("Q17_Coast_Delivery");
+  UIDashboardDisplay& hud = game.Hud();
+  RaceSequenceManager& race = game.Sequence();
+  race.raceTimer = challenge.targetScore - 108;
+  race.playerVictory = true;
+  race.SetCurrent(RaceSequence::RESULTS);
+  EXPECT_EQ(hud.resultsPanel->resultTitle->text, "In time!");
+}
+
 TEST(ResultsTexts, ATopSpeedReadsWithOneDecimalAndTheObjectiveIsTheTarget) {
   RaceGame game;
   const ChallengeDefinition& challenge = game.Select("Q17_Circuit_TopSpeed");

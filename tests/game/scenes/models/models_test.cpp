@@ -2,10 +2,15 @@
 // shared materials for batching, the ghost look and the scenery pieces.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/scenes/models/car_model.h"
+#include "game/scenes/models/car_model_levels.h"
 #include "game/scenes/models/model_materials.h"
 #include "game/scenes/models/scenery.h"
 #include "game/scenes/models/shapes.h"
+#include "platform/device/application.h"
 #include "tests/support/test_world.h"
 
 namespace kestrova::models {
@@ -104,6 +109,76 @@ TEST_F(CarModelTest, TrafficVariantsLookDifferent) {
   float vanTop = van->GetComponent<CarVisual>()->body()->worldBounds().max().y;
   float hatchTop = hatch->GetComponent<CarVisual>()->body()->worldBounds().max().y;
   EXPECT_GT(vanTop, hatchTop + 0.3f);
+}
+
+TEST_F(CarModelTest, ACarFromItsFileIsPaintedOnTheBodyOnlyAndLightsItsBrakes) {
+  CarStyle style;
+  style.paint = {0.1f, 0.2f, 0.9f, 1};
+  GameObject* car = BuildCarModel("Q58", style, "Q58 Model");
+  auto* visual = car->GetComponent<CarVisual>();
+  ASSERT_NE(visual, nullptr);
+  ASSERT_NE(car->GetComponent<CarLevels>(), nullptr) << "drawn from the stand-in, not the file";
+  ASSERT_NE(visual->body(), nullptr);
+  EXPECT_EQ(visual->body()->gameObject().name, "Body");
+  int painted = 0, parts = 0;
+  for (MeshRenderer* r : car->GetComponentsInChildren<MeshRenderer>()) {
+    ++parts;
+    painted += r->material()->color == style.paint;
+  }
+  EXPECT_EQ(painted, 1);
+  EXPECT_GT(parts, 10);
+  visual->SetPaint(PaintMaterial({1, 1, 0, 1}));
+  EXPECT_EQ(visual->body()->material()->color, (Color{1, 1, 0, 1}));
+  // The wheels turn where the physics' wheels are, and the rims spin with the tyres.
+  EXPECT_FLOAT_EQ(visual->wheel(1)->localPosition().x, 0.775f);
+  EXPECT_FLOAT_EQ(visual->wheelRadius(), 0.33f * 1.01f);
+  auto* rear = car->transform().Find("RearLights")->gameObject().GetComponent<MeshRenderer>();
+  const float glow = rear->material()->emission.r;
+  visual->SetBraking(true);
+  EXPECT_GT(rear->material()->emission.r, glow * 2);
+  visual->SetBraking(false);
+  EXPECT_FLOAT_EQ(rear->material()->emission.r, glow);
+}
+
+TEST_F(CarModelTest, FartherCarsDrawCoarserLevels) {
+  struct Case {
+    float distance, fieldOfView;
+    int current, expected;
+  };
+  const Case cases[] = {
+      {5, 60, 0, 0},  {20, 60, 0, 1}, {15, 60, 1, 1},  // nearer than the boundary, but within its margin
+      {14, 60, 1, 0}, {60, 60, 1, 2}, {20, 20, 0, 0},  // a narrow view brings the car near
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CarLevels::LevelFor(c.distance, c.fieldOfView, c.current), c.expected)
+        << c.distance << " m at " << c.fieldOfView << " degrees";
+  GameObject* car = BuildCarModel("KB2", CarStyle{}, "KB2 Model");
+  auto* levels = car->GetComponent<CarLevels>();
+  MeshRenderer* body = car->GetComponent<CarVisual>()->body();
+  const int fine = body->mesh->triangleCount();
+  levels->SetLevel(2);
+  EXPECT_LT(body->mesh->triangleCount(), fine / 4);
+  levels->SetLevel(0);
+  EXPECT_EQ(body->mesh->triangleCount(), fine);
+}
+
+TEST_F(CarModelTest, AMissingOrDamagedModelFileLeavesTheSimpleCarAndSaysSo) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrova_models_test";
+  std::filesystem::create_directories(dir / "models");
+  std::ofstream(dir / "models" / "BROKEN.glb") << "glTF but not really";
+  Application::SetDataPath(dir.string());
+  for (const char* id : {"BROKEN", "ABSENT"}) {
+    GameObject* car = BuildCarModel(id, CarStyle{}, "Stand-in");
+    ASSERT_NE(car->GetComponent<CarVisual>(), nullptr) << id;
+    EXPECT_EQ(car->GetComponent<CarLevels>(), nullptr) << id;
+    EXPECT_NE(car->GetComponent<CarVisual>()->body(), nullptr) << id;
+    bool logged = false;
+    for (const LogEntry& e : world.log().Entries())
+      logged |= e.level == LogLevel::Error && e.message.find(std::string("Car model of ") + id) != std::string::npos;
+    EXPECT_TRUE(logged) << id;
+  }
+  Application::SetDataPath("");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CarModelTest, TreesShareOneMeshAndMaterial) {

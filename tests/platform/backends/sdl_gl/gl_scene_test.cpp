@@ -25,7 +25,9 @@ MeshRenderer* Place(MeshPtr mesh, Color color, Vector3 at, int layer = 0) {
   return go->AddComponent<MeshRenderer>(std::move(mesh), MakeMaterial("m", color));
 }
 
-// Flat light: colours come out as authored.
+// Flat light: colours come out as authored up to 0.8; brighter ones go through the tone map's
+// shoulder, which shows a full 1 as kToneMappedOne.
+constexpr float kToneMappedOne = 0.926f;
 void FlatLight() {
   RenderSettings::current().ambientLight = Color::white();
   RenderSettings::current().fog = false;
@@ -105,7 +107,7 @@ TEST_F(GlWindowTest, ACameraDrawsIntoARenderTextureThatARawImageShows) {
 
   Image frame = Frame();
   // Rows are top-down: the image spans rows kHeight-120 .. kHeight-20.
-  EXPECT_TRUE(Near(frame.At(70, kHeight - 70), {1, 0, 0, 1})) << "the box in the middle of the picture";
+  EXPECT_TRUE(Near(frame.At(70, kHeight - 70), {kToneMappedOne, 0, 0, 1})) << "the box in the middle of the picture";
   EXPECT_TRUE(Near(frame.At(25, kHeight - 25), {0, 0, 1, 1})) << "the photo camera's background at a corner";
   EXPECT_TRUE(Near(frame.At(200, 100), Color::black())) << "the main camera does not see layer 9";
   EXPECT_EQ(target->renderedFrames(), 1u);
@@ -171,7 +173,7 @@ TEST_F(GlWindowTest, MaterialsBlendEmitAndDissolveByTheirParameters) {
        [](Material& mm) {
          mm.emission = {0, 1, 0, 1};
        },
-       {0, 1, 0, 1}},
+       {0, kToneMappedOne, 0, 1}},
       {"_Glow scales the emission",
        [](Material& mm) {
          mm.emission = {0, 1, 0, 1}, mm.SetFloat("_Glow", 0.5f);
@@ -205,6 +207,69 @@ TEST_F(GlWindowTest, AScreenshotSavesTheFrameAsDrawn) {
   EXPECT_EQ(file.rgba, frame.rgba);
   EXPECT_TRUE(Near(file.At(5, 5), {1, 0.5f, 0, 1}));
   std::filesystem::remove(path);
+}
+
+TEST_F(GlWindowTest, GlossyMetalReflectsTheSkyAndAPolishedFloorMirrorsTheScene) {
+  // No sun and no ambient light: whatever shows is reflected or emitted.
+  RenderSettings& rs = RenderSettings::current();
+  rs.fog = false;
+  rs.ambientLight = Color::black();
+  rs.skyTopColor = rs.skyHorizonColor = rs.skyGroundColor = {0.2f, 0.4f, 0.9f, 1};
+  Camera* cam = MakeCamera(CameraClearFlags::SolidColor, Color::black());
+  cam->transform().SetPosition({0, 1, 0});
+  MeshRenderer* box = Place(Box({0.5f, 0.5f, 0.5f}), Color::white(), {0, 1, 6});
+  const Vector3 p = cam->WorldToScreenPoint({0, 1, 6});
+  const int x = int(p.x), y = kHeight - 1 - int(p.y);
+  struct Case {
+    const char* name;
+    float metallic, smoothness;
+    bool reflects;
+  };
+  for (const Case& c :
+       {Case{"polished chrome shows the sky", 1, 0.95f, true}, Case{"matte paint does not", 0, 0.1f, false}}) {
+    box->material()->metallic = c.metallic;
+    box->material()->smoothness = c.smoothness;
+    EXPECT_EQ(Frame().At(x, y).b > 0.3f, c.reflects) << c.name;
+  }
+
+  // A red lamp over a black polished floor: its mirror image lies under it.
+  box->material()->metallic = 0;
+  box->material()->emission = {1, 0, 0, 1};
+  auto floor = MakeMaterial("Floor", Color::black());
+  floor->SetFloat("_Reflection", 1);
+  GameObject* ground = GameObject::Create("Floor");
+  ground->transform().SetPosition({0, -0.01f, 10});
+  ground->AddComponent<MeshRenderer>(Box({20, 0.01f, 20}), floor);
+  const Vector3 image = cam->WorldToScreenPoint({0, -1, 6});
+  const int ix = int(image.x), iy = kHeight - 1 - int(image.y);
+  rs.floorReflection = true;
+  EXPECT_GT(Frame().At(ix, iy).r, 0.3f) << "the floor mirrors the lamp";
+  rs.floorReflection = false;
+  EXPECT_LT(Frame().At(ix, iy).r, 0.05f) << "without the mirror the floor is black";
+}
+
+TEST_F(GlWindowTest, AntiAliasingSmoothsTheStairStepsOfASlantedEdge) {
+  RenderSettings::current().fog = false;
+  RenderSettings::current().ambientLight = Color::black();
+  MakeCamera(CameraClearFlags::SolidColor, Color::black());
+  MeshRenderer* box = Place(Box({1, 1, 1}), Color::black(), {0, 0, 6});
+  box->material()->emission = Color::white();
+  box->transform().SetRotation(Quaternion::Euler(0, 0, 27));
+  auto partial = [&] {
+    Image frame = Frame();
+    int n = 0;
+    for (int py = 0; py < kHeight; ++py)
+      for (int px = 0; px < kWidth; ++px) {
+        float v = frame.At(px, py).g;
+        n += v > 0.1f && v < 0.8f;
+      }
+    return n;
+  };
+  QualitySettings::SetQualityLevel(0);
+  EXPECT_EQ(partial(), 0) << "without anti-aliasing every pixel is in or out";
+  QualitySettings::Reset();
+  ASSERT_GT(QualitySettings::antiAliasing(), 1);
+  EXPECT_GT(partial(), 40) << "with it the edges have pixels part covered";
 }
 
 }  // namespace
