@@ -1,6 +1,7 @@
 #include "platform/backends/local/local_leaderboards.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,11 @@ namespace kestrova {
 namespace {
 constexpr const char* kFileName = "local_leaderboards.json";
 constexpr int kFormat = 1;
+constexpr std::int64_t kMaxSequence = INT64_MAX / 2;
+
+bool FitsInt64(const nlohmann::json& v) {
+  return v.is_number_integer() && (!v.is_number_unsigned() || v.get<std::uint64_t>() <= INT64_MAX);
+}
 }  // namespace
 
 LocalLeaderboards::LocalLeaderboards(const GameServices& players, OrderOf order, std::string folder)
@@ -125,8 +131,12 @@ void LocalLeaderboards::Load() {
   try {
     for (auto& [id, entries] : doc["boards"].items()) {
       for (const auto& e : entries) {
-        Entry entry{e.at("player").get<std::string>(), e.at("alias").get<std::string>(),
-                    e.at("value").get<std::int64_t>(), e.at("sequence").get<std::int64_t>()};
+        const nlohmann::json &value = e.at("value"), &sequence = e.at("sequence");
+        // A value past 64 bits would wrap, and a sequence near the top would leave none for later reports.
+        if (!FitsInt64(value) || !FitsInt64(sequence) || sequence.get<std::int64_t>() >= kMaxSequence)
+          return refuse("a score out of range on " + id);
+        Entry entry{e.at("player").get<std::string>(), e.at("alias").get<std::string>(), value.get<std::int64_t>(),
+                    sequence.get<std::int64_t>()};
         nextSequence_ = std::max(nextSequence_, entry.sequence + 1);
         boards_[id].push_back(std::move(entry));
       }

@@ -1,7 +1,10 @@
 #include "platform/backends/sdl_gl/input_mapping.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/device/files.h"
 #include "platform/log.h"
@@ -19,6 +22,19 @@ std::vector<KeyCode> Keys(const nlohmann::json& list, const std::string& where) 
       out.push_back(code);
   }
   return out;
+}
+
+// A number past a float's range would turn into infinity and be written back as null,
+// losing every control at the next start.
+float Float(const nlohmann::json& value) {
+  const double v = value.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+    throw std::out_of_range(value.dump() + " is out of range");
+  return static_cast<float>(v);
+}
+
+float Float(const nlohmann::json& object, const char* key, float fallback) {
+  return object.contains(key) ? Float(object.at(key)) : fallback;
 }
 
 nlohmann::json KeyList(const std::vector<KeyCode>& keys) {
@@ -61,7 +77,7 @@ InputMapping InputMapping::Load(const std::string& path) {
       for (const auto& z : j.at("zones")) {
         TouchZone zone;
         zone.name = z.at("name").get<std::string>();
-        zone.point = {z.at("x").get<float>(), z.at("y").get<float>()};
+        zone.point = {Float(z.at("x")), Float(z.at("y"))};
         zone.keys = Keys(z.value("keys", nlohmann::json::array()), "zone " + zone.name);
         zone.gamepad = z.value("gamepad", std::vector<std::string>{});
         m.zones.push_back(std::move(zone));
@@ -71,8 +87,9 @@ InputMapping InputMapping::Load(const std::string& path) {
       const auto& t = j.at("tilt");
       if (t.contains("left")) m.tiltLeft = Keys(t.at("left"), "tilt");
       if (t.contains("right")) m.tiltRight = Keys(t.at("right"), "tilt");
-      m.maxTilt = t.value("max", m.maxTilt);
-      m.tiltRate = t.value("rate", m.tiltRate);
+      if (!t.is_object()) throw std::invalid_argument("tilt is not an object");
+      m.maxTilt = Float(t, "max", m.maxTilt);
+      m.tiltRate = Float(t, "rate", m.tiltRate);
       m.tiltAxis = t.value("gamepadAxis", m.tiltAxis);
     }
     if (j.contains("secondFinger")) {
@@ -82,8 +99,8 @@ InputMapping InputMapping::Load(const std::string& path) {
       else
         m.secondFinger = k;
     }
-    m.triggerThreshold = j.value("triggerThreshold", m.triggerThreshold);
-  } catch (const nlohmann::json::exception& e) {
+    m.triggerThreshold = Float(j, "triggerThreshold", m.triggerThreshold);
+  } catch (const std::exception& e) {
     Log::Error("Input settings " + path + " have a bad entry (" + e.what() + "); using the default keys");
     return Defaults();
   }

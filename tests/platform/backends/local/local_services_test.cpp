@@ -119,6 +119,12 @@ TEST_F(LocalServices, ADamagedFileIsMovedAsideAndTheBoardsStartEmpty) {
       {"an entry of the wrong shape", R"({"format":1,"boards":{"Lap_BE":[{"player":7}]}})"},
       {"a board that is no list", R"({"format":1,"boards":{"Lap_BE":5}})"},
       {"hidden of the wrong type", R"({"format":1,"boards":{},"hidden":{"ann":"yes"}})"},
+      {"a fractional score past 64 bits",
+       R"({"format":1,"boards":{"Lap_BE":[{"player":"b","alias":"Bo","value":1.5e300,"sequence":0}]}})"},
+      {"a whole score past 64 bits",
+       R"({"format":1,"boards":{"Lap_BE":[{"player":"b","alias":"Bo","value":18446744073709551615,"sequence":0}]}})"},
+      {"the last sequence",
+       R"({"format":1,"boards":{"Lap_BE":[{"player":"b","alias":"Bo","value":5,"sequence":9223372036854775807}]}})"},
       {"random bytes", std::string("\x01\xff{\x00", 4)},
       {"a folder", ""},
   };

@@ -225,9 +225,16 @@ TEST(InputMappingTest, TheSettingsFileRemapsAndABrokenOneKeepsTheDefaults) {
   EXPECT_EQ(InputMapping::Load(saved).zones[0].point, (Vector2{0.5f, 0.5f}));
 
   auto bad = (dir / "kestrova_input_bad.json").string();
-  { std::ofstream(bad) << R"({"zones": [{"name": 3}]})"; }
-  EXPECT_EQ(InputMapping::Load(bad).zones.size(), InputMapping::Defaults().zones.size());
-  EXPECT_TRUE(log.Contains("bad entry"));
+  for (const char* text : {R"({"zones": [{"name": 3}]})", R"({"zones": [{"name": "far", "x": 1e300, "y": 0.5}]})",
+                           R"({"tilt": {"max": -1e39}})"}) {
+    SCOPED_TRACE(text);
+    { std::ofstream(bad) << text; }
+    LogCapture entry;
+    const InputMapping read = InputMapping::Load(bad);
+    EXPECT_EQ(read.zones.size(), InputMapping::Defaults().zones.size());
+    EXPECT_FLOAT_EQ(read.maxTilt, InputMapping::Defaults().maxTilt);
+    EXPECT_TRUE(entry.Contains("bad entry"));
+  }
   { std::ofstream(bad) << "{ not json"; }
   EXPECT_EQ(InputMapping::Load(bad).zones.size(), InputMapping::Defaults().zones.size());
   EXPECT_TRUE(log.Contains("not valid JSON"));
