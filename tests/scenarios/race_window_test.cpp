@@ -113,7 +113,9 @@ TEST_F(RaceWindow, LoadingScreenDriveHudAndResultsWithTheFinishPhoto) {
   Image results = Shot("results", 150);
   EXPECT_TRUE(hud.PhotoFinish->gameObject().activeInHierarchy());
   EXPECT_GT(Spread(results, ScreenRectOf(*hud.PhotoFinish)), 0.03f) << "the finish photo";
-  EXPECT_TRUE(AnyBright(results, ScreenRectOf(*hud.resultsPanel->scoreText))) << "the score";
+  // The score is drawn in the colour of the outcome (green when the target is beaten): look for
+  // text against the panel rather than for white.
+  EXPECT_GT(Spread(results, ScreenRectOf(*hud.resultsPanel->scoreText)), 0.05f) << "the score";
 }
 
 }  // namespace
