@@ -236,29 +236,16 @@ void PlayerCarController::UpdateNavigationMode(float speed) {
                                       MatchingLaneSpeed(*track.GetInterface(_previousInterfaceNum), 0, 0)) /
                            3.0f;
   // A car at rest has no direction of travel: only a moving car can be going backwards.
-  const bool moving = _velocityVector2D.magnitude() > kRestingSpeed;
-  const bool backwards = moving && dot <= 0.0f;
-  // Told once per recovery: a car that slowed below the crawl speed before turning round (a
-  // gentle launch out of a three-point turn) is as much the wrong way as one that swung round.
-  auto tellWrongWay = [&] {
-    if (_toldWrongWay) return;
-    Log::Warning("WRONG WAY !");
-    _toldWrongWay = true;
-  };
+  const bool backwards = _velocityVector2D.magnitude() > kRestingSpeed && dot <= 0.0f;
   if (NavMode == RaceDriverNavigationMode::LineFollowing) {
     if (angle > 55.0f) {
-      tellWrongWay();
+      Log::Warning("WRONG WAY !");
       ActivateRecoveryMode(true);
     } else if (backwards || (speed <= crawlSpeed && _colliderEmpty)) {
       ActivateRecoveryMode(true);
     }
   } else if (NavMode == RaceDriverNavigationMode::Recovery) {
-    if (speed > crawlSpeed && dot >= 0.0f && angle < 55.0f) {
-      ActivateRecoveryMode(false);
-      _toldWrongWay = false;
-    } else if (angle > 55.0f && moving) {
-      tellWrongWay();
-    }
+    if (speed > crawlSpeed && dot >= 0.0f && angle < 55.0f) ActivateRecoveryMode(false);
   }
 }
 

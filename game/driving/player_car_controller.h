@@ -95,7 +95,6 @@ class PlayerCarController : public AbstractCarController {
   int _currRLN = 0;
   Vector3 _forwardVector2D, _currentTargetLook2D, _velocityVector2D;
   bool _colliderEmpty = true;
-  bool _toldWrongWay = false;  // this recovery's wrong-way warning was given
   Ref<RaceTrackManager> _trackManager;
   Subscription collisionSubscription_;
   Subscription resetRequest_;

@@ -11,10 +11,6 @@ namespace {
 
 constexpr float kG = 9.81f;
 constexpr float kRollingCoefficient = 0.012f;
-// Share of the car's weight on its driven axle at rest: a front-engined car, so a front-driven
-// one carries more over its driven wheels than a rear-driven one.
-constexpr float kRearDrivenLoad = 0.48f;
-constexpr float kFrontDrivenLoad = 0.6f;
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 
@@ -69,22 +65,6 @@ void AddWheels(btRaycastVehicle& vehicle, const btRaycastVehicle::btVehicleTunin
   vehicle.resetSuspension();
 }
 
-float TractionLimit(const VehicleTuning& t) {
-  // The driven tyres push with at most their grip times the load on them. Accelerating moves
-  // load from the front axle to the rear one (by the centre of mass's height over the wheelbase),
-  // so a rear-driven car gains traction as it pulls away and a front-driven one loses it.
-  const float transfer = t.grip * t.centerOfMassHeight / t.wheelBase;
-  const float weight = t.mass * kG;
-  switch (t.drive) {
-    case DriveWheels::Rear:
-      return t.grip * weight * (t.drivenAxleLoad > 0 ? t.drivenAxleLoad : kRearDrivenLoad) / (1 - transfer);
-    case DriveWheels::Front:
-      return t.grip * weight * (t.drivenAxleLoad > 0 ? t.drivenAxleLoad : kFrontDrivenLoad) / (1 + transfer);
-    case DriveWheels::All: break;
-  }
-  return t.grip * weight;
-}
-
 void VehicleDynamics::Step(btRaycastVehicle& vehicle, btRigidBody& chassis, const VehicleTuning& t,
                            float dragCoefficient, const WheelCommand& c, float dt) {
   const btMatrix3x3& basis = chassis.getWorldTransform().getBasis();
@@ -96,7 +76,6 @@ void VehicleDynamics::Step(btRaycastVehicle& vehicle, btRigidBody& chassis, cons
 
   const bool front = t.drive != DriveWheels::Rear, rear = t.drive != DriveWheels::Front;
   const int driven = (front ? 2 : 0) + (rear ? 2 : 0);
-  const float driveForce = std::clamp(c.driveForce, -TractionLimit(t), TractionLimit(t));
   const float brakePerWheel = c.stop * t.brakeDeceleration * t.mass * kG / 4;
   float skid = 0;
   for (int i = 0; i < 4; ++i) {
@@ -111,7 +90,7 @@ void VehicleDynamics::Step(btRaycastVehicle& vehicle, btRigidBody& chassis, cons
     float wheelBrake = brakePerWheel * wheelBrake_[i];
     if (!isFront && c.handbrake > 0) wheelBrake = std::max(wheelBrake, c.handbrake * t.mass * kG * 0.5f);
     const bool drives = (isFront && front) || (!isFront && rear);
-    vehicle.applyEngineForce(drives && wheelBrake <= 0 ? driveForce / driven : 0, i);
+    vehicle.applyEngineForce(drives && wheelBrake <= 0 ? c.driveForce / driven : 0, i);
     // Bullet takes the brake as the most impulse rolling friction may apply this step.
     vehicle.setBrake(wheelBrake * dt, i);
     w.m_frictionSlip = t.grip * (!isFront && c.handbrake > 0 ? Mathf::Lerp(1.0f, t.handbrakeGrip, c.handbrake) : 1.0f);

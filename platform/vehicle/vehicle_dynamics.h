@@ -37,9 +37,6 @@ struct WheelCommand {
   float brakeAssist = 1;  // 0 … 1
 };
 
-// The most drive force the driven tyres pass to the road, N.
-float TractionLimit(const VehicleTuning& t);
-
 class VehicleDynamics {
  public:
   // `dragCoefficient` in N per (m/s)², as the drivetrain derives it from the top speed.

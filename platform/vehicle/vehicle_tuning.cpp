@@ -100,7 +100,6 @@ VehicleTuning Read(const json& j) {
     else
       throw Refusal{"drive", "is not \"rear\", \"front\" or \"all\""};
   }
-  t.drivenAxleLoad = Number(j, "drivenAxleLoad", t.drivenAxleLoad, 0, 1);
   t.topSpeed = Number(j, "topSpeed", t.topSpeed, 10, 600);
   t.reverseTopSpeed = Number(j, "reverseTopSpeed", t.reverseTopSpeed, 1, 200);
   t.grip = Number(j, "grip", t.grip, 0.05f, 5);

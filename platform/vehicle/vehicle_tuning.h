@@ -31,7 +31,6 @@ struct VehicleTuning {
   float reverseRatio = 3.0f;
   float gearChangeTime = 0.25f;  // s without drive while changing
   DriveWheels drive = DriveWheels::Rear;
-  float drivenAxleLoad = 0;    // share of the weight on the driven axle at rest; 0: by the drive
   float topSpeed = 220;        // km/h reached in top gear at full throttle on the flat
   float reverseTopSpeed = 30;  // km/h
   // Tyres, brakes, steering.

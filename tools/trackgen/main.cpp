@@ -33,10 +33,9 @@ int main(int argc, char** argv) {
     std::cerr << "no track descriptions in " << tracks << "\n";
     return 1;
   }
-  // Lane speeds fit the car with the least grip and the weakest brakes among the recorded cars.
+  // Lane speeds fit the car with the least grip among the recorded cars.
   kestrova::trackgen::LaneSpeedLimits limits;
   limits.grip = 0.0f;
-  limits.brakingG = 0.0f;
   for (const auto& entry : fs::directory_iterator(fs::path(cars) / "records" / "cars")) {
     if (entry.path().extension() != ".json") continue;
     const std::string code = entry.path().stem().string();
@@ -47,14 +46,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (limits.grip == 0.0f || tuning.tuning->grip < limits.grip) limits.grip = tuning.tuning->grip;
-    const float braking = std::min(tuning.tuning->brakeDeceleration, tuning.tuning->grip);
-    if (limits.brakingG == 0.0f || braking < limits.brakingG) limits.brakingG = braking;
   }
   if (limits.grip <= 0.0f) {
     std::cerr << "no recorded cars under " << cars << "/records/cars\n";
     return 1;
   }
-  std::cout << "lane speeds for a grip of " << limits.grip << " and braking of " << limits.brakingG << " g\n";
+  std::cout << "lane speeds for a grip of " << limits.grip << "\n";
   bool ok = true;
   for (const fs::path& file : files) {
     try {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/vehicle/vehicle_dynamics.h"
 #include "tests/platform/vehicle/vehicle_fixture.h"
 
 namespace kestrova {
@@ -21,26 +20,6 @@ TEST(CarDriving, ReachesTheAuthoredTopSpeedOnTheFlat) {
     EXPECT_EQ(car->currentGear(), static_cast<int>(t.gears.size())) << code;
     EXPECT_NEAR(car->transform().position().x, 0, 2.0f) << code;  // straight on
   }
-}
-
-// Full throttle from a standstill pulls no harder than the driven tyres hold: load moves onto the
-// rear axle as the car pulls away, so a front-driven car launches more gently than a rear-driven
-// one with the same engine.
-TEST(CarDriving, LaunchesWithinTheGripOfItsDrivenWheels) {
-  float launch[2] = {};
-  for (DriveWheels drive : {DriveWheels::Rear, DriveWheels::Front}) {
-    DrivingScene s;
-    VehicleTuning t = TuningForCar("default");
-    t.drive = drive;
-    CarController* car = CreateCar(t, {0, 0.3f, -2900});
-    s.Steps(25);
-    car->throttleInput = 1;
-    s.Steps(50);  // one second in first gear
-    const float g = car->speed() / 3.6f / 9.81f;
-    EXPECT_LE(g, vehicle_detail::TractionLimit(t) / (t.mass * 9.81f) * 1.02f);
-    launch[drive == DriveWheels::Front ? 1 : 0] = g;
-  }
-  EXPECT_LT(launch[1], launch[0] * 0.97f);
 }
 
 TEST(CarDriving, StopsFrom100InAPlausibleDistance) {
