@@ -170,7 +170,9 @@ TEST(GarageCamera, TheOrbitKeepsOutOfTheNeighbours) {
     for (MeshRenderer* r : anchor->GetComponentsInChildren<MeshRenderer>()) {
       const Bounds part = r->worldBounds();
       const bool kept = std::any_of(orbit.keepOut.begin(), orbit.keepOut.end(), [&](const Bounds& box) {
-        const Bounds edge{box.center, box.extents + Vector3{1e-3f, 1e-3f, 1e-3f}};  // its own faces count
+        // Its own faces count, and a turntable turns its car a little after the frame's box is taken
+        // (the orbit keeps a wider margin than that).
+        const Bounds edge{box.center, box.extents + Vector3{0.05f, 0.05f, 0.05f}};
         return edge.Contains(part.min()) && edge.Contains(part.max());
       });
       EXPECT_TRUE(kept) << anchor->name << " " << r->gameObject().name;
