@@ -39,9 +39,9 @@ struct PhotoView {
 // A target page of its own kind, 800 x 560.
 cv::Mat MakeInkTarget(std::uint64_t seed);
 
-// The target photographed as the spec says, in a frame of `width` x `height` (or over
+// The target photographed as `shot` describes it, in a frame of `width` x `height` (or over
 // `background`, resized to the frame, when given).
-PhotoView Photograph(const cv::Mat& target, const PhotoSpec& spec, int width = 640, int height = 480,
+PhotoView Photograph(const cv::Mat& target, const PhotoSpec& shot, int width = 640, int height = 480,
                      const cv::Mat& background = {});
 
 // The light falling unevenly on a whole picture (a real photograph too).
